@@ -1,0 +1,233 @@
+// Crc32's argument checks, text encodings and stream loop; the byte loop is the fastest routine of
+// Crc32Paths that this processor runs.
+#include "framework/core/Crc32.h"
+
+#include <cstring>
+#include <memory>
+
+#include "framework/core/Crc32Paths.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Stream.h"
+
+namespace VEX::Kestrel::Core::Algorithm
+{
+
+namespace
+{
+
+inline uint32_t Update(uint32_t state, const uint8_t* data, size_t size)
+{
+    static const Crc32Paths::UpdateFn s_Update = Crc32Paths::Best();
+    return size == 0 ? state : s_Update(state, data, size);
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// Decodes one code point from text at i, advancing i; malformed input gives U+FFFD for one byte.
+char32_t NextCodePoint(std::string_view text, size_t& i)
+{
+    auto b0 = static_cast<uint8_t>(text[i]);
+    if (b0 < 0x80)
+    {
+        ++i;
+        return b0;
+    }
+    // Continuation bytes, lead-byte payload and the smallest code point of that length.
+    int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0)
+    {
+        ++i;
+        return Replacement;
+    }
+    char32_t cp = b0 & (0x3F >> extra);
+    const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (i + static_cast<size_t>(extra) >= text.size())
+    {
+        ++i;
+        return Replacement;
+    }
+    for (int k = 1; k <= extra; ++k)
+    {
+        auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+        if ((b & 0xC0) != 0x80)
+        {
+            ++i;
+            return Replacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    {
+        ++i;
+        return Replacement;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+// Appends cp in encoding to out (at most 4 bytes); returns the bytes written.
+size_t Encode(char32_t cp, Crc32::Encoding encoding, uint8_t* out)
+{
+    switch (encoding)
+    {
+        case Crc32::Encoding::Ascii:
+            out[0] = cp < 0x80 ? static_cast<uint8_t>(cp) : '?';
+            return 1;
+        case Crc32::Encoding::Latin1:
+            out[0] = cp < 0x100 ? static_cast<uint8_t>(cp) : '?';
+            return 1;
+        case Crc32::Encoding::Utf32LE:
+            for (int k = 0; k < 4; ++k)
+            {
+                out[k] = static_cast<uint8_t>(cp >> (8 * k));
+            }
+            return 4;
+        case Crc32::Encoding::Utf16LE:
+        case Crc32::Encoding::Utf16BE:
+        {
+            char16_t units[2];
+            size_t n = 1;
+            if (cp < 0x10000)
+            {
+                units[0] = static_cast<char16_t>(cp);
+            }
+            else
+            {
+                units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                n = 2;
+            }
+            bool big = encoding == Crc32::Encoding::Utf16BE;
+            for (size_t u = 0; u < n; ++u)
+            {
+                out[2 * u + (big ? 1 : 0)] = static_cast<uint8_t>(units[u]);
+                out[2 * u + (big ? 0 : 1)] = static_cast<uint8_t>(units[u] >> 8);
+            }
+            return 2 * n;
+        }
+        case Crc32::Encoding::Utf8:
+            break;
+    }
+    throw ArgumentException("Unknown encoding.", "encoding");
+}
+
+void CheckRange(size_t size, int offset, int length)
+{
+    if (offset < 0)
+    {
+        throw ArgumentOutOfRangeException("offset");
+    }
+    if (length < 0 || static_cast<int64_t>(offset) + length > static_cast<int64_t>(size))
+    {
+        throw ArgumentOutOfRangeException("length");
+    }
+}
+
+}  // namespace
+
+uint32_t Crc32::Sum(std::span<const uint8_t> buffer)
+{
+    return HashFinal(Update(HashInit(), buffer.data(), buffer.size()));
+}
+
+uint32_t Crc32::Sum(const std::vector<uint8_t>* buffer)
+{
+    if (buffer == nullptr)
+    {
+        throw ArgumentNullException("buffer");
+    }
+    return Sum(std::span<const uint8_t>(*buffer));
+}
+
+uint32_t Crc32::Sum(std::span<const uint8_t> buffer, int offset, int length)
+{
+    CheckRange(buffer.size(), offset, length);
+    return HashFinal(Update(HashInit(), buffer.data() + offset, static_cast<size_t>(length)));
+}
+
+uint32_t Crc32::Sum(const std::vector<uint8_t>* buffer, int offset, int length)
+{
+    if (buffer == nullptr)
+    {
+        throw ArgumentNullException("buffer");
+    }
+    return Sum(std::span<const uint8_t>(*buffer), offset, length);
+}
+
+uint32_t Crc32::Sum(const char* text, Encoding encoding)
+{
+    if (text == nullptr)
+    {
+        throw ArgumentNullException("text");
+    }
+    return Sum(std::string_view(text), encoding);
+}
+
+uint32_t Crc32::Sum(std::string_view text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+    {
+        return Sum(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    // Transcoded in small pieces so no copy of the whole text is made.
+    uint8_t chunk[256];
+    size_t used = 0;
+    uint32_t value = HashInit();
+    for (size_t i = 0; i < text.size();)
+    {
+        if (used > sizeof chunk - 4)
+        {
+            value = Update(value, chunk, used);
+            used = 0;
+        }
+        used += Encode(NextCodePoint(text, i), encoding, chunk + used);
+    }
+    return HashFinal(Update(value, chunk, used));
+}
+
+uint32_t Crc32::Sum(Stream* inputStream)
+{
+    if (inputStream == nullptr)
+    {
+        throw ArgumentNullException("inputStream");
+    }
+    return Sum(*inputStream);
+}
+
+uint32_t Crc32::Sum(Stream& inputStream)
+{
+    if (!inputStream.CanRead())
+    {
+        throw InvalidOperationException("Input stream is not readable.");
+    }
+    uint8_t* buffer = InternalBuffer();
+    uint32_t value = HashInit();
+    int n;
+    while ((n = inputStream.Read(buffer, InternalBufferSize)) > 0)
+    {
+        value = Update(value, buffer, static_cast<size_t>(n));
+    }
+    return HashFinal(value);
+}
+
+uint32_t Crc32::HashCore(uint32_t value, const uint8_t* array, int offset, int length)
+{
+    return length <= 0 ? value : Update(value, array + offset, static_cast<size_t>(length));
+}
+
+uint32_t Crc32::HashCore(uint32_t value, std::span<const uint8_t> bytes)
+{
+    return Update(value, bytes.data(), bytes.size());
+}
+
+uint8_t* Crc32::InternalBuffer()
+{
+    thread_local std::unique_ptr<uint8_t[]> s_InternalBuffer;
+    if (!s_InternalBuffer)
+    {
+        s_InternalBuffer = std::make_unique<uint8_t[]>(InternalBufferSize);
+    }
+    return s_InternalBuffer.get();
+}
+
+}  // namespace VEX::Kestrel::Core::Algorithm

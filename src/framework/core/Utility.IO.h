@@ -1,0 +1,20 @@
+// Utility::IO: removing the empty folders below a directory.
+#pragma once
+
+#include <filesystem>
+
+namespace VEX::Kestrel::Core::Utility
+{
+
+class IO
+{
+public:
+    // Removes every folder below directory that holds no file anywhere beneath it, deepest first;
+    // the directory itself stays. Symbolic links are never followed: a link counts as an entry
+    // that keeps its folder. A missing directory fails with DirectoryNotFoundException
+    // "Directory doesn't exist at path '{full path}'."; a file-system error with IOException, the
+    // folders already removed staying removed.
+    static void DeleteEmptyFolders(const std::filesystem::path& startingDirectoryPath);
+};
+
+}  // namespace VEX::Kestrel::Core::Utility

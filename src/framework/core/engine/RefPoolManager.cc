@@ -1,0 +1,85 @@
+// RefPoolManager: module creation, the frame tick, and plain forwarding of every operation.
+#include "framework/core/engine/RefPoolManager.h"
+
+#include "engine/TypeRegistry.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/TypeName.h"
+#include "framework/core/engine/Utility.Time.h"
+
+KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::RefPoolManager,
+                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::RefPoolManager>())
+{
+    type.Field("m_DefaultCapacity", &VEX::Kestrel::Engine::RefPoolManager::m_DefaultCapacity);
+}
+
+namespace VEX::Kestrel::Engine
+{
+
+void RefPoolManager::Awake()
+{
+    ComponentEx::Awake();
+    auto module = std::make_unique<Core::RefPoolModule>();
+    module->SetDefaultCapacity(m_DefaultCapacity);
+    m_Module = std::move(module);
+}
+
+void RefPoolManager::Update()
+{
+    ModuleOrThrow().Update(Utility::Time::GetTimeStruct());
+}
+
+Core::IRefPoolModule& RefPoolManager::ModuleOrThrow() const
+{
+    // Reachable before the creation hook and after ShutDown.
+    if (!m_Module)
+    {
+        throw Core::InvalidOperationException("The reference pool manager has no module.");
+    }
+    return *m_Module;
+}
+
+int RefPoolManager::PoolCount() const
+{
+    return ModuleOrThrow().PoolCount();
+}
+
+bool RefPoolManager::Contains(const Core::TypeDescriptor* objectType)
+{
+    return ModuleOrThrow().Contains(objectType);
+}
+
+std::shared_ptr<Core::IBaseRefPool> RefPoolManager::Add(const Core::TypeDescriptor* objectType,
+                                                        int initCapacity)
+{
+    return ModuleOrThrow().Add(objectType, initCapacity);
+}
+
+std::shared_ptr<Core::IBaseRefPool> RefPoolManager::Add(const Core::TypeDescriptor* objectType)
+{
+    return ModuleOrThrow().Add(objectType);
+}
+
+std::shared_ptr<Core::IBaseRefPool> RefPoolManager::GetOrAdd(const Core::TypeDescriptor* objectType)
+{
+    return ModuleOrThrow().GetOrAdd(objectType);
+}
+
+void RefPoolManager::ClearAll()
+{
+    ModuleOrThrow().ClearAll();
+}
+
+void RefPoolManager::Init()
+{
+    ModuleOrThrow().Init();
+    m_ReadyToUse = true;
+}
+
+void RefPoolManager::ShutDown()
+{
+    m_ReadyToUse = false;
+    ModuleOrThrow().ShutDown();
+    m_Module.reset();
+}
+
+}  // namespace VEX::Kestrel::Engine

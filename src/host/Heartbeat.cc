@@ -1,0 +1,38 @@
+// Heartbeat: counts game time in Update and logs a beat whenever an interval has passed.
+#include "host/Heartbeat.h"
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/TypeRegistry.h"
+
+KESTREL_REGISTER_COMPONENT(Heartbeat, "Heartbeat")
+{
+    type.Field("m_Interval", &Heartbeat::m_Interval).Field("m_Message", &Heartbeat::m_Message);
+}
+
+void Heartbeat::Start()
+{
+    Engine::Debug::Log(m_Message + " started on '" + transform()->GetPath() + "'");
+}
+
+void Heartbeat::Update()
+{
+    if (m_Interval <= 0)
+    {
+        return;
+    }
+    m_Elapsed += Engine::Time::deltaTime();
+    while (m_Elapsed >= m_Interval)
+    {
+        m_Elapsed -= m_Interval;
+        ++m_Beats;
+        Engine::Debug::Log(m_Message + " " + std::to_string(m_Beats) + " at frame " +
+                           std::to_string(Engine::Time::frameCount()));
+    }
+}
+
+void Heartbeat::OnApplicationQuit()
+{
+    Engine::Debug::Log(m_Message + " stopped after " + std::to_string(m_Beats) + " beats");
+}

@@ -1,0 +1,23 @@
+// HostOptions: the command line of kestrel-host.
+#pragma once
+
+#include <string>
+
+#include "engine/Debug.h"
+
+// What to play and for how long. Parse throws std::invalid_argument with a message for the user.
+struct HostOptions
+{
+    std::string packageDir;  // the app package's built-in folder
+    std::string dataDir;     // persistent data
+    std::string cacheDir;    // temporary cache
+    std::string scene;       // the first scene's file
+    int fps = 30;
+    double seconds = 0;  // 0: no limit
+    int frames = 0;      // 0: no limit
+    Engine::LogEcho echo = Engine::LogEcho::All;
+    bool help = false;
+
+    static HostOptions Parse(int argc, const char* const* argv);
+    static const char* Usage();
+};

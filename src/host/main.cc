@@ -1,0 +1,142 @@
+// kestrel-host: plays a first scene on the headless engine for a while and reports what ran.
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/SceneManager.h"
+#include "host/HostOptions.h"
+
+namespace
+{
+
+void OnSignal(int)
+{
+    Engine::Application::Quit();
+}
+
+// Makes a folder the host was given and returns its absolute path.
+std::string PrepareFolder(const std::string& path, bool create)
+{
+    if (path.empty())
+    {
+        return path;
+    }
+    namespace fs = std::filesystem;
+    if (create)
+    {
+        fs::create_directories(path);
+    }
+    if (!fs::is_directory(path))
+    {
+        throw std::runtime_error("'" + path + "' is not a folder");
+    }
+    return fs::absolute(path).lexically_normal().string();
+}
+
+std::string Fixed2(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    try
+    {
+        options = HostOptions::Parse(argc, argv);
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::fprintf(stderr, "kestrel-host: %s\n%s", e.what(), HostOptions::Usage());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(HostOptions::Usage(), stdout);
+        return 0;
+    }
+
+    try
+    {
+        Engine::Application::SetStreamingAssetsPath(PrepareFolder(options.packageDir, false));
+        Engine::Application::SetPersistentDataPath(PrepareFolder(options.dataDir, true));
+        Engine::Application::SetTemporaryCachePath(PrepareFolder(options.cacheDir, true));
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "kestrel-host: %s\n", e.what());
+        return 1;
+    }
+    Engine::Debug::SetEcho(options.echo);
+
+    std::mutex countMutex;
+    std::map<Engine::LogType, int> counts;
+    const int countId = Engine::Application::AddLogMessageReceivedThreaded(
+        [&](const std::string&, const std::string&, Engine::LogType type)
+        {
+            std::lock_guard<std::mutex> lock(countMutex);
+            ++counts[type];
+        });
+
+    int exitCode = 0;
+    {
+        Engine::Player player;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        try
+        {
+            Engine::SceneManager::LoadScene(options.scene);
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "kestrel-host: %s\n", e.what());
+            exitCode = 1;
+        }
+        if (exitCode == 0)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const int frames = player.Run({options.fps, options.seconds, options.frames});
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            player.SendApplicationQuit();
+
+            int components = 0;
+            const auto objects = Engine::Object::FindObjectsOfType<Engine::GameObject>(true);
+            for (const Engine::GameObject* go : objects)
+            {
+                components += go->componentCount();
+            }
+            std::lock_guard<std::mutex> lock(countMutex);
+            std::printf("kestrel-host: scene \"%s\" (%s)\n",
+                        Engine::SceneManager::GetActiveScene().name().c_str(), options.scene.c_str());
+            std::printf("kestrel-host: ran %d frames in %s s at %d fps\n", frames, Fixed2(elapsed).c_str(),
+                        options.fps);
+            std::printf("kestrel-host: objects alive: %zu game objects, %d components\n", objects.size(),
+                        components);
+            std::printf("kestrel-host: log entries: Log %d, Warning %d, Error %d, Assert %d, Exception %d\n",
+                        counts[Engine::LogType::Log], counts[Engine::LogType::Warning],
+                        counts[Engine::LogType::Error], counts[Engine::LogType::Assert],
+                        counts[Engine::LogType::Exception]);
+        }
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    Engine::Application::RemoveLogMessageReceivedThreaded(countId);
+    std::fflush(stdout);
+    return exitCode;
+}

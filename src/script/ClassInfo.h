@@ -1,0 +1,73 @@
+// ClassInfo: what the binding layer knows of one bound C++ class.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string>
+#include <typeindex>
+
+namespace Script
+{
+
+// One bound class: its dotted name, its bound base and the casts to and from it, and the registry
+// references of its Lua side (metatable, member tables, identity cache, class table).
+struct ClassInfo
+{
+    ClassInfo(std::string name, std::type_index type) : name(std::move(name)), type(type) {}
+
+    std::string name;
+    std::type_index type;
+    const ClassInfo* base = nullptr;
+    void* (*toBase)(void*) = nullptr;    // this class's pointer -> base's pointer
+    void* (*fromBase)(void*) = nullptr;  // base's pointer -> this class's (the object is one of these)
+
+    int metatable = LUA_NOREF;
+    int methods = LUA_NOREF;
+    int getters = LUA_NOREF;
+    int setters = LUA_NOREF;
+    int overloads = LUA_NOREF;
+    int cache = LUA_NOREF;  // the root class's weak-valued table: object address -> userdata
+    int classTable = LUA_NOREF;
+
+    bool IsA(const ClassInfo* other) const
+    {
+        for (const ClassInfo* c = this; c != nullptr; c = c->base)
+        {
+            if (c == other)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // p (a pointer to this class) as a pointer to `target`, an ancestor; null when unrelated.
+    void* CastTo(void* p, const ClassInfo* target) const
+    {
+        const ClassInfo* c = this;
+        while (c != nullptr && c != target)
+        {
+            p = c->toBase(p);
+            c = c->base;
+        }
+        return c != nullptr ? p : nullptr;
+    }
+
+    // p (a pointer to the ancestor `from`, whose object is really one of this class) as a pointer
+    // to this class; null when `from` is not an ancestor.
+    void* CastFrom(void* p, const ClassInfo* from) const
+    {
+        if (this == from)
+        {
+            return p;
+        }
+        if (base == nullptr)
+        {
+            return nullptr;
+        }
+        void* b = base->CastFrom(p, from);
+        return b != nullptr ? fromBase(b) : nullptr;
+    }
+};
+
+}  // namespace Script

@@ -1,0 +1,471 @@
+// LuaConvert<T>: how a C++ value goes onto the Lua stack and how a Lua value is read as T.
+//
+// Get(L, idx) reads without raising a Lua error and throws InvalidCastException (a Lua-style
+// message such as "number expected, got string") when the value does not fit. Push(L, v) may
+// raise when kRaises is true (it allocates), so such pushes run in a protected step; pushes with
+// kRaises false never raise. Conversions of LuaValue, LuaFunction, LuaTable, std::function and
+// Delegate live beside those classes.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "framework/core/Delegate.h"
+#include "framework/core/Exceptions.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "framework/core/TypeName.h"
+#include "script/ClassRegistry.h"
+#include "script/LuaState.h"
+#include "script/ObjectBox.h"
+
+namespace Script
+{
+
+class LuaValue;
+
+template <class T, class Enable = void>
+struct LuaConvert;
+
+// Class types with conversions of their own; every other class type is a bound class.
+template <class T>
+struct IsSpecialClass : std::false_type
+{
+};
+template <>
+struct IsSpecialClass<std::string> : std::true_type
+{
+};
+template <>
+struct IsSpecialClass<std::string_view> : std::true_type
+{
+};
+template <>
+struct IsSpecialClass<std::vector<uint8_t>> : std::true_type
+{
+};
+template <>
+struct IsSpecialClass<std::span<const uint8_t>> : std::true_type
+{
+};
+template <class T>
+struct IsSpecialClass<std::optional<T>> : std::true_type
+{
+};
+template <class T>
+struct IsSpecialClass<std::shared_ptr<T>> : std::true_type
+{
+};
+template <class T>
+struct IsSpecialClass<std::function<T>> : std::true_type
+{
+};
+template <class T>
+struct IsSpecialClass<VEX::Kestrel::Core::Delegate<T>> : std::true_type
+{
+};
+template <class T>
+struct IsSpecialClass<Engine::Ref<T>> : std::true_type
+{
+};
+
+template <class T>
+constexpr bool IsBoundClass =
+    std::is_class_v<T> && !IsSpecialClass<T>::value && !std::is_base_of_v<LuaValue, T>;
+
+namespace Convert
+{
+
+// The type of the value at idx as messages name it (a bound object's class name).
+const char* TypeNameAt(lua_State* L, int idx);
+[[noreturn]] void Mismatch(lua_State* L, int idx, const char* expected);
+[[noreturn]] void Fail(const std::string& message);
+
+// A bound object read from the stack: box is null for nil; ptr is null when the object is gone.
+struct ObjectRef
+{
+    void* ptr;
+    ObjectBox* box;
+};
+
+// The object at idx as a pointer to cls (upcast along the bound bases). Throws for values that are
+// neither nil nor an object of cls or a class derived from it.
+ObjectRef ObjectAt(lua_State* L, int idx, const ClassInfo* cls, const std::string& typeName);
+
+template <class T>
+const ClassInfo* ClassOf(lua_State* L)
+{
+    return LuaState::From(L)->Classes().Find(TypeSlot<T>());
+}
+
+template <class T>
+const std::string& BoundName(lua_State* L)
+{
+    const ClassInfo* cls = ClassOf<T>(L);
+    return cls != nullptr ? cls->name : VEX::Kestrel::Core::TypeName<T>();
+}
+
+// Pushes the userdata of p, known as the most derived bound class of its dynamic type. May raise.
+template <class U>
+ObjectBox* PushObject(lua_State* L, U* p)
+{
+    LuaState* state = LuaState::From(L);
+    const ClassInfo* cls = state->Classes().Find(TypeSlot<U>());
+    if (cls == nullptr)
+    {
+        luaL_error(L, "class '%s' is not bound", typeid(U).name());
+    }
+    void* ptr = p;
+    const void* key = p;
+    if constexpr (std::is_polymorphic_v<U>)
+    {
+        key = dynamic_cast<const void*>(p);
+        if (typeid(*p) != typeid(U))
+        {
+            const ClassInfo* dynamic = state->Classes().Find(std::type_index(typeid(*p)));
+            void* derived = dynamic != nullptr ? dynamic->CastFrom(ptr, cls) : nullptr;
+            if (derived != nullptr)
+            {
+                ptr = derived;
+                cls = dynamic;
+            }
+        }
+    }
+    ObjectBox* box = ObjectBox::Push(L, cls, ptr, key);
+    if constexpr (std::is_base_of_v<Engine::Object, U>)
+    {
+        if (!box->isEngineObject)
+        {
+            box->engineObject = Engine::Ref<Engine::Object>(static_cast<Engine::Object*>(p));
+            box->isEngineObject = true;
+        }
+    }
+    return box;
+}
+
+}  // namespace Convert
+
+template <>
+struct LuaConvert<std::nullptr_t>
+{
+    static constexpr bool kRaises = false;
+    static void Push(lua_State* L, std::nullptr_t) noexcept { lua_pushnil(L); }
+};
+
+template <>
+struct LuaConvert<bool>
+{
+    static constexpr bool kRaises = false;
+    // Lua's truth: nil and false are false, every other value true.
+    static bool Get(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+    static void Push(lua_State* L, bool v) noexcept { lua_pushboolean(L, v ? 1 : 0); }
+};
+
+template <class T>
+struct LuaConvert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+{
+    static constexpr bool kRaises = false;
+
+    static T Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TNUMBER)
+        {
+            Convert::Mismatch(L, idx, "number");
+        }
+        int ok = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &ok);
+        if (!ok)
+        {
+            Convert::Fail("number has no integer representation");
+        }
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(lua_Integer))
+        {
+            // Lua shows unsigned 64-bit values above the signed range as negative integers.
+            return static_cast<T>(v);
+        }
+        else
+        {
+            if (!std::in_range<T>(v))
+            {
+                Convert::Fail("number out of range");
+            }
+            return static_cast<T>(v);
+        }
+    }
+
+    static void Push(lua_State* L, T v) noexcept { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+};
+
+template <class T>
+struct LuaConvert<T, std::enable_if_t<std::is_floating_point_v<T>>>
+{
+    static constexpr bool kRaises = false;
+
+    static T Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TNUMBER)
+        {
+            Convert::Mismatch(L, idx, "number");
+        }
+        double v = static_cast<double>(lua_tonumberx(L, idx, nullptr));
+        if constexpr (std::is_same_v<T, float>)
+        {
+            if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+            {
+                return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(v > 0 ? 1 : -1));
+            }
+        }
+        return static_cast<T>(v);
+    }
+
+    static void Push(lua_State* L, T v) noexcept { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+
+// Enums travel as their integer values.
+template <class T>
+struct LuaConvert<T, std::enable_if_t<std::is_enum_v<T>>>
+{
+    static constexpr bool kRaises = false;
+    using Underlying = std::underlying_type_t<T>;
+
+    static T Get(lua_State* L, int idx) { return static_cast<T>(LuaConvert<Underlying>::Get(L, idx)); }
+    static void Push(lua_State* L, T v) noexcept { LuaConvert<Underlying>::Push(L, static_cast<Underlying>(v)); }
+};
+
+template <>
+struct LuaConvert<std::string_view>
+{
+    static constexpr bool kRaises = true;
+
+    // A view of the Lua string, valid while the value stays on the stack.
+    static std::string_view Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TSTRING)
+        {
+            Convert::Mismatch(L, idx, "string");
+        }
+        size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        return std::string_view(s, len);
+    }
+
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+template <>
+struct LuaConvert<std::string>
+{
+    static constexpr bool kRaises = true;
+    static std::string Get(lua_State* L, int idx) { return std::string(LuaConvert<std::string_view>::Get(L, idx)); }
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+template <>
+struct LuaConvert<const char*>
+{
+    static constexpr bool kRaises = true;
+    static const char* Get(lua_State* L, int idx) { return LuaConvert<std::string_view>::Get(L, idx).data(); }
+    static void Push(lua_State* L, const char* v)
+    {
+        if (v == nullptr)
+        {
+            lua_pushnil(L);
+        }
+        else
+        {
+            lua_pushstring(L, v);
+        }
+    }
+};
+
+template <>
+struct LuaConvert<char*> : LuaConvert<const char*>
+{
+};
+
+// Byte arrays are Lua strings.
+template <>
+struct LuaConvert<std::span<const uint8_t>>
+{
+    static constexpr bool kRaises = true;
+
+    static std::span<const uint8_t> Get(lua_State* L, int idx)
+    {
+        std::string_view s = LuaConvert<std::string_view>::Get(L, idx);
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    }
+
+    static void Push(lua_State* L, std::span<const uint8_t> v)
+    {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+};
+
+template <>
+struct LuaConvert<std::vector<uint8_t>>
+{
+    static constexpr bool kRaises = true;
+
+    static std::vector<uint8_t> Get(lua_State* L, int idx)
+    {
+        std::span<const uint8_t> s = LuaConvert<std::span<const uint8_t>>::Get(L, idx);
+        return std::vector<uint8_t>(s.begin(), s.end());
+    }
+
+    static void Push(lua_State* L, const std::vector<uint8_t>& v)
+    {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+};
+
+// nil is the empty optional.
+template <class T>
+struct LuaConvert<std::optional<T>>
+{
+    static constexpr bool kRaises = LuaConvert<T>::kRaises;
+
+    static std::optional<T> Get(lua_State* L, int idx)
+    {
+        if (lua_isnoneornil(L, idx))
+        {
+            return std::nullopt;
+        }
+        return LuaConvert<T>::Get(L, idx);
+    }
+
+    static void Push(lua_State* L, const std::optional<T>& v)
+    {
+        if (v)
+        {
+            LuaConvert<T>::Push(L, *v);
+        }
+        else
+        {
+            lua_pushnil(L);
+        }
+    }
+};
+
+// A bound object read as a reference: nil and destroyed objects are refused. A C++ value of a
+// bound class goes to Lua as a shared copy (see PushResult in ClassBinder.h).
+template <class T>
+struct LuaConvert<T, std::enable_if_t<IsBoundClass<T>>>
+{
+    static constexpr bool kRaises = true;
+
+    static T& Get(lua_State* L, int idx)
+    {
+        const std::string& name = Convert::BoundName<T>(L);
+        Convert::ObjectRef r = Convert::ObjectAt(L, idx, Convert::ClassOf<T>(L), name);
+        if (r.ptr != nullptr)
+        {
+            return *static_cast<T*>(r.ptr);
+        }
+        if (r.box != nullptr)
+        {
+            Convert::Fail("the object of type '" + name + "' has been destroyed");
+        }
+        Convert::Mismatch(L, idx, name.c_str());
+    }
+
+    static void PushShared(lua_State* L, const std::shared_ptr<T>& p)
+    {
+        ObjectBox* box = Convert::PushObject<T>(L, p.get());
+        if (!box->owner)
+        {
+            box->owner = p;
+        }
+    }
+};
+
+// A plain pointer: nil and destroyed objects read as null; Lua does not keep the object alive.
+template <class T>
+struct LuaConvert<T*, std::enable_if_t<IsBoundClass<std::remove_const_t<T>>>>
+{
+    using U = std::remove_const_t<T>;
+    static constexpr bool kRaises = true;
+
+    static T* Get(lua_State* L, int idx)
+    {
+        return static_cast<U*>(Convert::ObjectAt(L, idx, Convert::ClassOf<U>(L), Convert::BoundName<U>(L)).ptr);
+    }
+
+    static void Push(lua_State* L, T* p)
+    {
+        if (p == nullptr)
+        {
+            lua_pushnil(L);
+        }
+        else
+        {
+            Convert::PushObject<U>(L, const_cast<U*>(p));
+        }
+    }
+};
+
+// A shared object: its userdata holds a share. Reading one that Lua holds only by plain pointer
+// is refused, since no share exists to hand out.
+template <class T>
+struct LuaConvert<std::shared_ptr<T>>
+{
+    using U = std::remove_const_t<T>;
+    static_assert(IsBoundClass<U>, "shared_ptr converts only for bound classes");
+    static constexpr bool kRaises = true;
+
+    static std::shared_ptr<T> Get(lua_State* L, int idx)
+    {
+        const std::string& name = Convert::BoundName<U>(L);
+        Convert::ObjectRef r = Convert::ObjectAt(L, idx, Convert::ClassOf<U>(L), name);
+        if (r.ptr == nullptr)
+        {
+            return nullptr;
+        }
+        if (!r.box->owner)
+        {
+            Convert::Fail("the object of type '" + name + "' is not shared");
+        }
+        return std::shared_ptr<T>(r.box->owner, static_cast<U*>(r.ptr));
+    }
+
+    static void Push(lua_State* L, const std::shared_ptr<T>& p)
+    {
+        if (!p)
+        {
+            lua_pushnil(L);
+            return;
+        }
+        ObjectBox* box = Convert::PushObject<U>(L, const_cast<U*>(p.get()));
+        if (!box->owner)
+        {
+            box->owner = std::const_pointer_cast<U>(p);
+        }
+    }
+};
+
+// An engine object's weak handle: a destroyed object (or nil) reads as the null handle and
+// pushes as nil.
+template <class T>
+struct LuaConvert<Engine::Ref<T>>
+{
+    static constexpr bool kRaises = true;
+
+    static Engine::Ref<T> Get(lua_State* L, int idx) { return Engine::Ref<T>(LuaConvert<T*>::Get(L, idx)); }
+
+    static void Push(lua_State* L, const Engine::Ref<T>& ref) { LuaConvert<T*>::Push(L, ref.Get()); }
+};
+
+}  // namespace Script

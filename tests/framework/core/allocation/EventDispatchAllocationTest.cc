@@ -1,0 +1,234 @@
+// Counts heap allocations made while the event bus dispatches: none once it has warmed up.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/core/EventIdToTypeMap.h"
+#include "framework/core/EventModule.h"
+#include "framework/core/ThreadId.h"
+
+namespace
+{
+
+thread_local bool t_Counting = false;
+thread_local long t_Allocations = 0;
+
+void* CountedAlloc(std::size_t size, std::size_t align = 0)
+{
+    if (t_Counting)
+    {
+        ++t_Allocations;
+    }
+    if (size == 0)
+    {
+        size = 1;
+    }
+    void* p = align > alignof(std::max_align_t)
+                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                  : std::malloc(size);
+    if (!p)
+    {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+// Allocations made on this thread while fn runs.
+template <class F>
+long AllocationsDuring(F&& fn)
+{
+    t_Allocations = 0;
+    t_Counting = true;
+    fn();
+    t_Counting = false;
+    return t_Allocations;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return CountedAlloc(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept
+{
+    return operator new(size, t);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+namespace VEX::Kestrel::Core
+{
+
+class TickArgs final : public BaseEventArgs
+{
+public:
+    static int TheEventId()
+    {
+        static const int s_Id = EventIdToTypeMap::Generate<TickArgs>();
+        return s_Id;
+    }
+    int EventId() const override { return TheEventId(); }
+    int Value = 0;
+};
+
+}  // namespace VEX::Kestrel::Core
+
+using namespace VEX::Kestrel::Core;
+
+namespace
+{
+
+// Returns released arguments to a pool, as the game's releaser does.
+class PoolingReleaser : public IEventArgsReleaser
+{
+public:
+    PoolingReleaser() { pool.reserve(4096); }
+    void Release(std::unique_ptr<BaseEventArgs> eventArgs) override { pool.push_back(std::move(eventArgs)); }
+    std::unique_ptr<BaseEventArgs> Take()
+    {
+        if (pool.empty())
+        {
+            return std::make_unique<TickArgs>();
+        }
+        auto a = std::move(pool.back());
+        pool.pop_back();
+        return a;
+    }
+    std::vector<std::unique_ptr<BaseEventArgs>> pool;
+};
+
+struct Counter
+{
+    long sum = 0;
+    void Hear(const std::any&, BaseEventArgs& e) { sum += static_cast<TickArgs&>(e).Value + 1; }
+};
+
+long s_FreeSum = 0;
+void FreeHear(const std::any&, BaseEventArgs&)
+{
+    ++s_FreeSum;
+}
+
+}  // namespace
+
+TEST(EventDispatchAllocation, CounterSeesAllocations)
+{
+    EXPECT_EQ(AllocationsDuring([] { delete new int(1); }), 1);
+}
+
+TEST(EventDispatchAllocation, CopyingAListenerAllocatesNothing)
+{
+    Counter c;
+    long calls = 0;
+    const OnHearEvent member(&c, &Counter::Hear);
+    const OnHearEvent free(&FreeHear);
+    const OnHearEvent callable =
+        OnHearEvent::FromCallable([&calls](const std::any&, BaseEventArgs&) { ++calls; });
+    bool equal = false;
+    EXPECT_EQ(AllocationsDuring(
+                  [&]
+                  {
+                      OnHearEvent a = member, b = free, d = callable;
+                      equal = a == member && b == free && d == callable;
+                  }),
+              0);
+    EXPECT_TRUE(equal);
+}
+
+TEST(EventDispatchAllocation, DispatchAllocatesNothingOnceWarm)
+{
+    EventModule bus;
+    bus.SetMainThreadId(CurrentThreadId());
+    auto releaser = std::make_shared<PoolingReleaser>();
+    bus.SetEventArgsReleaser(releaser);
+    bus.Init();
+
+    Counter a, b;
+    long lambdaSum = 0;
+    bus.AddEventListener(TickArgs::TheEventId(), OnHearEvent(&a, &Counter::Hear));
+    bus.AddEventListener(TickArgs::TheEventId(), OnHearEvent(&FreeHear));
+    bus.AddEventListener(TickArgs::TheEventId(), OnHearEvent(&b, &Counter::Hear));
+    bus.AddEventListener(
+        TickArgs::TheEventId(),
+        OnHearEvent::FromCallable([&lambdaSum](const std::any&, BaseEventArgs&) { ++lambdaSum; }));
+    const std::any sender = &bus;  // a pointer sender is held inline by std::any
+
+    auto round = [&](int events)
+    {
+        for (int i = 0; i < events; ++i)
+        {
+            bus.SendEvent(sender, releaser->Take());
+        }
+        bus.Update(TimeStruct(0.016f, 0.016f, 0, 0));
+        for (int i = 0; i < events; ++i)
+        {
+            bus.SendEventNow(sender, releaser->Take());
+        }
+    };
+    round(1000);
+    round(1000);  // both queues have reached their size
+
+    EXPECT_EQ(AllocationsDuring([&] { round(1000); }), 0);
+    EXPECT_EQ(a.sum, 6000);
+    EXPECT_EQ(b.sum, 6000);
+    EXPECT_EQ(lambdaSum, 6000);
+    EXPECT_EQ(s_FreeSum, 6000);
+}

@@ -1,0 +1,229 @@
+// The engine-side framework core: ComponentEx, the clock reader and the event manager on a player.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "framework/core/EventIdToTypeMap.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/ThreadId.h"
+#include "framework/core/engine/EventManager.h"
+#include "framework/core/engine/Utility.Time.h"
+
+namespace
+{
+
+using ::Engine::GameObject;
+using VEX::Kestrel::Core::BaseEventArgs;
+using VEX::Kestrel::Core::EventIdToTypeMap;
+using VEX::Kestrel::Core::IEventArgsReleaser;
+using VEX::Kestrel::Core::OnHearEvent;
+using VEX::Kestrel::Engine::ComponentEx;
+using VEX::Kestrel::Engine::EventManager;
+
+class PingEventArgs : public BaseEventArgs
+{
+public:
+    static int TheEventId()
+    {
+        static const int s_Id = EventIdToTypeMap::Generate<PingEventArgs>();
+        return s_Id;
+    }
+    int EventId() const override { return TheEventId(); }
+};
+
+// Records what CacheTransform reads at each point of its life.
+class Probe : public ComponentEx
+{
+public:
+    static inline std::vector<std::string> s_Seen;
+
+protected:
+    void Awake() override
+    {
+        s_Seen.push_back(std::string("before base Awake: ") + (CacheTransform() ? "set" : "none"));
+        ComponentEx::Awake();
+        s_Seen.push_back(CacheTransform() == transform() ? "awake: own transform" : "awake: wrong");
+    }
+    void OnDestroy() override
+    {
+        s_Seen.push_back(CacheTransform() == transform() ? "destroy: own transform" : "destroy: wrong");
+        ComponentEx::OnDestroy();
+        s_Seen.push_back(std::string("after base OnDestroy: ") + (CacheTransform() ? "set" : "none"));
+    }
+};
+
+class CountingReleaser : public IEventArgsReleaser
+{
+public:
+    int released = 0;
+    void Release(std::unique_ptr<BaseEventArgs>) override { ++released; }
+};
+
+class CoreEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::Engine::Debug::SetEcho(::Engine::LogEcho::None);
+        m_LogId = ::Engine::Application::AddLogMessageReceivedThreaded(
+            [this](const std::string& condition, const std::string&, ::Engine::LogType type)
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (type == ::Engine::LogType::Exception)
+                {
+                    m_Exceptions.push_back(condition);
+                }
+            });
+        m_Player = std::make_unique<::Engine::Player>();
+        Probe::s_Seen.clear();
+    }
+
+    void TearDown() override
+    {
+        m_Player.reset();
+        ::Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
+        ::Engine::Debug::SetEcho(::Engine::LogEcho::All);
+    }
+
+    std::vector<std::string> Exceptions()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Exceptions;
+    }
+
+    std::unique_ptr<::Engine::Player> m_Player;
+    int m_LogId = 0;
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Exceptions;
+};
+
+TEST_F(CoreEngineTest, CacheTransformIsSetFromCreationUntilDestruction)
+{
+    GameObject* go = GameObject::Create("probe");
+    go->SetActive(false);
+    Probe* probe = go->AddComponent<Probe>();
+    EXPECT_EQ(probe->CacheTransform(), nullptr);  // not created yet: its object is inactive
+    go->SetActive(true);
+    EXPECT_EQ(probe->CacheTransform(), go->transform());
+    ::Engine::Object::DestroyImmediate(go);
+    EXPECT_THAT(Probe::s_Seen,
+                ::testing::ElementsAre("before base Awake: none", "awake: own transform",
+                                       "destroy: own transform", "after base OnDestroy: none"));
+}
+
+TEST_F(CoreEngineTest, GetTimeStructReadsTheEngineClock)
+{
+    ::Engine::Time::SetTimeScale(0.5f);
+    m_Player->Tick(0.1f);
+    m_Player->Tick(0.2f);
+    const auto time = VEX::Kestrel::Engine::Utility::Time::GetTimeStruct();
+    EXPECT_FLOAT_EQ(time.DeltaTime, 0.1f);
+    EXPECT_FLOAT_EQ(time.UnscaledDeltaTime, 0.2f);
+    EXPECT_FLOAT_EQ(time.Time, 0.15f);
+    EXPECT_FLOAT_EQ(time.UnscaledTime, 0.3f);
+}
+
+TEST_F(CoreEngineTest, TheManagerMakesItsModuleForTheCreatingThreadAndTicksIt)
+{
+    EventManager* manager = GameObject::Create("EventManager")->AddComponent<EventManager>();
+    ASSERT_NE(manager->Module(), nullptr);
+    EXPECT_EQ(manager->CacheTransform(), manager->transform());
+
+    // Ticked before Init: the module's error is logged and the frame goes on.
+    m_Player->Tick(0.02f);
+    ASSERT_EQ(Exceptions().size(), 1u);
+    EXPECT_THAT(Exceptions()[0], ::testing::HasSubstr("Not initialized."));
+
+    auto releaser = std::make_shared<CountingReleaser>();
+    manager->SetEventArgsReleaser(releaser);
+    EXPECT_EQ(manager->EventArgsReleaser(), releaser);
+    manager->Init();
+
+    int heard = 0;
+    struct Listener
+    {
+        int* heard;
+        void OnHear(const std::any&, BaseEventArgs&) { ++*heard; }
+    } listener{&heard};
+    const OnHearEvent onHear(&listener, &Listener::OnHear);
+    manager->AddEventListener(PingEventArgs::TheEventId(), onHear);
+
+    std::thread sender([&] { manager->SendEvent({}, std::make_unique<PingEventArgs>()); });
+    sender.join();
+    EXPECT_EQ(heard, 0);
+    m_Player->Tick(0.02f);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(releaser->released, 1);
+
+    manager->SendEventNow({}, std::make_unique<PingEventArgs>());
+    EXPECT_EQ(heard, 2);
+    manager->RemoveEventListener(PingEventArgs::TheEventId(), onHear);
+    manager->SendEventNow({}, std::make_unique<PingEventArgs>());
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(releaser->released, 3);
+    EXPECT_EQ(Exceptions().size(), 1u);
+}
+
+TEST_F(CoreEngineTest, OperationsFromAnotherThreadFailWithTheModulesMessage)
+{
+    EventManager* manager = GameObject::Create("EventManager")->AddComponent<EventManager>();
+    manager->Init();
+    const int mainId = VEX::Kestrel::Core::CurrentThreadId();
+    std::string message;
+    int otherId = 0;
+    std::thread other(
+        [&]
+        {
+            otherId = VEX::Kestrel::Core::CurrentThreadId();
+            try
+            {
+                manager->SendEventNow({}, std::make_unique<PingEventArgs>());
+            }
+            catch (const VEX::Kestrel::Core::InvalidOperationException& e)
+            {
+                message = e.what();
+            }
+        });
+    other.join();
+    EXPECT_EQ(message, "Current thread " + std::to_string(otherId) + " is not the main thread " +
+                           std::to_string(mainId) + ".");
+}
+
+TEST_F(CoreEngineTest, DestructionDropsTheModule)
+{
+    GameObject* go = GameObject::Create("EventManager");
+    EventManager* manager = go->AddComponent<EventManager>();
+    manager->Init();
+    auto releaser = std::make_shared<CountingReleaser>();
+    manager->SetEventArgsReleaser(releaser);
+    std::weak_ptr<CountingReleaser> watch = releaser;
+    releaser.reset();
+    ::Engine::Object::Destroy(go);
+    m_Player->Tick(0.02f);
+    // The module held the last reference to its releaser.
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+TEST_F(CoreEngineTest, TheManagerCanBePlacedByAScene)
+{
+    ::Engine::SceneManager::LoadSceneFromText(R"({"objects": [{"name": "Boot", "children": [
+        {"name": "Event", "components": [{"type": "VEX.Kestrel.Engine.EventManager"}]}]}]})",
+                                              "managers.json");
+    GameObject* go = GameObject::Find("Boot/Event");
+    ASSERT_NE(go, nullptr);
+    auto* manager = go->GetComponent<EventManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->Module(), nullptr);
+}
+
+}  // namespace
