@@ -1,0 +1,17 @@
+// IRedDotManager: the red-dot manager component as the composition root and the game see it.
+#pragma once
+
+#include "framework/core/IManager.h"
+#include "framework/core/IRedDotModule.h"
+
+namespace VEX::Kestrel::Engine::RedDot
+{
+
+// The engine-side face of the red-dot graph: every graph operation goes to its module unchanged.
+class IRedDotManager : public Core::IManager, public Core::RedDot::IRedDotModule
+{
+public:
+    virtual Core::RedDot::IRedDotModule* Module() const = 0;
+};
+
+}  // namespace VEX::Kestrel::Engine::RedDot
