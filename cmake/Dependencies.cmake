@@ -19,7 +19,8 @@ find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 add_library(kestrel_rapidjson INTERFACE)
 target_include_directories(kestrel_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library: its header must be read with the options it was
+# built with, which pkg-config gives.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(kestrel_httplib INTERFACE)
-target_include_directories(kestrel_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(kestrel_httplib INTERFACE Threads::Threads)
+target_link_libraries(kestrel_httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)

@@ -1,0 +1,120 @@
+// AssetIndexBase: the layout in order: header, augmented block, groups, basic infos, assets,
+// resources, each collection a signed 32-bit count and its records.
+#include "framework/asset/AssetIndexBase.h"
+
+#include <algorithm>
+
+#include "framework/asset/BinaryReader.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Utility.Text.h"
+
+namespace VEX::Kestrel::Core::Asset
+{
+
+namespace
+{
+
+template <class Map>
+void WriteMap(BinaryWriter& writer, const Map& map)
+{
+    writer.WriteInt32(static_cast<int32_t>(map.size()));
+    for (const auto& entry : map)
+    {
+        entry.second->ToBinary(writer);
+    }
+}
+
+// Room for count records, but never more than the bytes left could hold.
+template <class Container>
+void ReserveFor(BinaryReader& reader, Container& container, int32_t count, int64_t minRecordSize)
+{
+    int64_t remaining = reader.Remaining();
+    if (count > 0 && remaining >= 0)
+    {
+        container.reserve(static_cast<size_t>(std::min<int64_t>(count, remaining / minRecordSize)));
+    }
+}
+
+// A count of 0 or less reads no records; each record's path keys the map and must be new.
+template <class Record, class Map, class KeyOf>
+void ReadMap(BinaryReader& reader, Map& map, int64_t minRecordSize, KeyOf keyOf)
+{
+    int32_t count = reader.ReadInt32();
+    map.clear();
+    ReserveFor(reader, map, count, minRecordSize);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto record = std::make_shared<Record>();
+        record->FromBinary(reader);
+        std::string key = keyOf(*record);
+        auto [it, added] = map.try_emplace(std::move(key), std::move(record));
+        if (!added)
+        {
+            throw ArgumentException(
+                Utility::Text::Format("An item with the same key has already been added. Key: {0}", it->first));
+        }
+    }
+}
+
+}  // namespace
+
+void AssetIndexBase::ToBinary(BinaryWriter& writer) const
+{
+    InternalToBinary(writer);
+}
+
+void AssetIndexBase::FromBinary(BinaryReader& reader)
+{
+    InternalFromBinary(reader);
+}
+
+void AssetIndexBase::Clear()
+{
+    m_ResourceInfos.clear();
+    m_AssetInfos.clear();
+    m_ResourceGroupInfos.clear();
+    m_ResourceBasicInfos.clear();
+}
+
+void AssetIndexBase::InternalToBinary(BinaryWriter& writer) const
+{
+    writer.WriteString(Header());
+    SerializeAugmentedData(writer);
+    writer.WriteInt32(static_cast<int32_t>(m_ResourceGroupInfos.size()));
+    for (const auto& group : m_ResourceGroupInfos)
+    {
+        group->ToBinary(writer);
+    }
+    WriteMap(writer, m_ResourceBasicInfos);
+    WriteMap(writer, m_AssetInfos);
+    WriteMap(writer, m_ResourceInfos);
+}
+
+void AssetIndexBase::InternalFromBinary(BinaryReader& reader)
+{
+    std::string header = reader.ReadString();
+    if (header != Header())
+    {
+        throw InvalidOperationException(
+            Utility::Text::Format("Expected header is '{0}', but actual header is '{1}'.", Header(), header));
+    }
+    DeserializeAugmentedData(reader);
+
+    // The smallest records: a group is id and count; a basic info a one-byte path, id and count;
+    // an asset two one-byte paths and a count; a resource a one-byte path, CRC, size, empty hash.
+    int32_t groupCount = reader.ReadInt32();
+    m_ResourceGroupInfos.clear();
+    ReserveFor(reader, m_ResourceGroupInfos, groupCount, 8);
+    for (int32_t i = 0; i < groupCount; ++i)
+    {
+        auto group = std::make_shared<ResourceGroupInfo>();
+        group->FromBinary(reader);
+        m_ResourceGroupInfos.push_back(std::move(group));
+    }
+    ReadMap<ResourceBasicInfo>(reader, m_ResourceBasicInfos, 10, [](const ResourceBasicInfo& r) { return r.Path; });
+    ReadMap<AssetInfo>(reader, m_AssetInfos, 7, [](const AssetInfo& r) { return r.Path(); });
+    ReadMap<ResourceInfo>(reader, m_ResourceInfos, 15, [](const ResourceInfo& r) { return r.Path; });
+}
+
+}  // namespace VEX::Kestrel::Core::Asset

@@ -1,0 +1,14 @@
+// AssetIndexForRemote: its header.
+#include "framework/asset/AssetIndexForRemote.h"
+
+#include "framework/asset/Constant.h"
+
+namespace VEX::Kestrel::Core::Asset
+{
+
+const std::string& AssetIndexForRemote::Header() const
+{
+    return Constant::RemoteIndexFileHeader;
+}
+
+}  // namespace VEX::Kestrel::Core::Asset

@@ -1,0 +1,14 @@
+// DownloadTaskImplFactory: passes its time-outs on to each transport.
+#include "framework/asset/engine/DownloadTaskImplFactory.h"
+
+#include "framework/asset/engine/DownloadTaskImpl.h"
+
+namespace VEX::Kestrel::Engine
+{
+
+std::unique_ptr<Core::IDownloadTaskImpl> DownloadTaskImplFactory::Get()
+{
+    return std::make_unique<DownloadTaskImpl>(m_ConnectTimeout, m_LowSpeedTimeout);
+}
+
+}  // namespace VEX::Kestrel::Engine
