@@ -57,6 +57,7 @@ protected:
 
 private:
     friend class detail::World;
+    friend class AssetBundleStore;  // tells loaded assets that nothing refers to apart
     template <class T>
     friend class Ref;
 

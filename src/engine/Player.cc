@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/Application.h"
+#include "engine/AssetBundleStore.h"
 #include "engine/Debug.h"
 #include "engine/EngineException.h"
 #include "engine/Input.h"
@@ -95,6 +96,7 @@ Player::~Player()
     world.inFrame = false;
     SceneManager::DropPendingLoads();
     world.DestroyAll();
+    AssetBundleStore::Get().DestroyAll();
     Time::Get().realClock.store(false);
     g_Current = nullptr;
 }

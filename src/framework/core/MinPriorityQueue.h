@@ -2,13 +2,15 @@
 // once, and any entry can be found or removed by its key.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,12 +35,46 @@ public:
     using NodePool = IMinPriorityQueueNodePool<TKey, TValue>;
 
 private:
-    // The priority sits next to its node so that heap walks compare without following pointers.
+    // A heap element: the priority and the entry's row, so that heap walks compare and record
+    // positions without following pointers into the nodes.
     struct Entry
     {
-        int32_t Priority = 0;
-        NodePtr Node;
+        int32_t Priority;
+        uint32_t Row;
     };
+
+    // Per entry, in a row that stays put while the entry moves through the heap: its node, its
+    // key's hash, and the next row of its key-map bucket.
+    struct Row
+    {
+        NodePtr Item;
+        uint32_t Hash = 0;
+        uint32_t Next = 0;  // that row + 1; 0 ends the bucket
+    };
+
+    // Heap storage aligned to cache lines, see Heap().
+    template <class T>
+    struct LineAllocator
+    {
+        using value_type = T;
+        LineAllocator() = default;
+        template <class U>
+        LineAllocator(const LineAllocator<U>&)
+        {
+        }
+        T* allocate(size_t count)
+        {
+            return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{kLine}));
+        }
+        void deallocate(T* items, size_t) { ::operator delete(items, std::align_val_t{kLine}); }
+        template <class U>
+        bool operator==(const LineAllocator<U>&) const
+        {
+            return true;
+        }
+    };
+    static constexpr size_t kLine = 64;
+    using HeapStorage = std::vector<Entry, LineAllocator<Entry>>;
 
 public:
     // Walks the nodes in heap-array order.
@@ -52,8 +88,8 @@ public:
         using iterator_category = std::forward_iterator_tag;
 
         const_iterator() = default;
-        reference operator*() const { return m_It->Node; }
-        pointer operator->() const { return &m_It->Node; }
+        reference operator*() const { return (*m_Rows)[m_It->Row].Item; }
+        pointer operator->() const { return &**this; }
         const_iterator& operator++()
         {
             ++m_It;
@@ -69,8 +105,12 @@ public:
 
     private:
         friend class MinPriorityQueue;
-        explicit const_iterator(typename std::vector<Entry>::const_iterator it) : m_It(it) {}
-        typename std::vector<Entry>::const_iterator m_It;
+        const_iterator(typename HeapStorage::const_iterator it, const std::vector<Row>* rows)
+            : m_It(it), m_Rows(rows)
+        {
+        }
+        typename HeapStorage::const_iterator m_It;
+        const std::vector<Row>* m_Rows = nullptr;
     };
 
     MinPriorityQueue() : MinPriorityQueue(0, nullptr) {}
@@ -83,17 +123,24 @@ public:
         {
             throw ArgumentOutOfRangeException("capacity");
         }
-        m_Dict.reserve(static_cast<size_t>(capacity));
-        m_MinBinaryHeap.reserve(static_cast<size_t>(capacity));
+        const size_t count = static_cast<size_t>(capacity);
+        m_MinBinaryHeap.reserve(count + 1);
+        m_MinBinaryHeap.push_back(Entry{});  // the unused element before position 0
+        m_Rows.reserve(count);
+        m_Positions.reserve(count);
+        m_FreeRows.reserve(count);
+        ReserveBuckets(count);
         m_NodePool = nodePool ? std::move(nodePool) : std::make_shared<DefaultMinPriorityQueueNodePool<TKey, TValue>>();
     }
 
     // Nodes still held are freed here, so none keeps pointing at a queue that is gone.
     ~MinPriorityQueue()
     {
-        for (const Entry& entry : m_MinBinaryHeap)
+        for (size_t position = 0; position < Size(); ++position)
         {
-            entry.Node->m_Queue = nullptr;
+            Node& node = *m_Rows[Heap()[position].Row].Item;
+            node.m_QueueIndex = static_cast<int32_t>(position);
+            node.m_Queue = nullptr;
         }
     }
 
@@ -102,121 +149,215 @@ public:
 
     void Insert(const TKey& key, TValue value, int32_t priority)
     {
-        // One lookup both tests for the key and reserves its slot; failures below take it back.
-        auto [slot, inserted] = m_Dict.try_emplace(key, nullptr);
-        if (!inserted)
+        const uint32_t hash = HashOf(key);
+        if (FindRow(key, hash) != 0)
         {
             throw InvalidOperationException(Utility::Text::Format("Duplicate key '{0}'", KeyText(key)));
         }
-        try
+        NodePtr node = m_NodePool->Acquire();
+        if (!node)
         {
-            NodePtr node = m_NodePool->Acquire();
-            if (!node)
-            {
-                throw InvalidOperationException("Node pool returned no node.");
-            }
-            if (node->m_Queue != nullptr)
-            {
-                throw InvalidOperationException("Queue node in use.");
-            }
-            node->m_Priority = priority;
-            node->m_Key = key;
-            node->m_Value = std::move(value);
-            node->m_QueueIndex = static_cast<int32_t>(m_MinBinaryHeap.size());
-            m_MinBinaryHeap.push_back(Entry{priority, node});
-            node->m_Queue = this;
-            slot->second = node.get();
+            throw InvalidOperationException("Node pool returned no node.");
         }
-        catch (...)
+        if (node->m_Queue != nullptr)
         {
-            m_Dict.erase(slot);
-            throw;
+            throw InvalidOperationException("Queue node in use.");
         }
-        SiftUp(m_MinBinaryHeap.size() - 1);
+        // Whatever can fail happens before the queue changes.
+        ReserveOneMore();
+        node->m_Priority = priority;
+        node->m_Key = key;
+        node->m_Value = std::move(value);
+
+        uint32_t row;
+        if (!m_FreeRows.empty())
+        {
+            row = m_FreeRows.back();
+            m_FreeRows.pop_back();
+        }
+        else
+        {
+            row = static_cast<uint32_t>(m_Rows.size());
+            m_Rows.emplace_back();
+            m_Positions.push_back(0);
+        }
+        const size_t position = Size();
+        m_Positions[row] = static_cast<int32_t>(position);
+        node->m_Row = row;
+        node->m_QueueIndex = static_cast<int32_t>(position);
+        node->m_Queue = this;
+        m_Rows[row].Item = std::move(node);
+        m_Rows[row].Hash = hash;
+        Link(row);
+        m_MinBinaryHeap.push_back(Entry{priority, row});
+        SiftUp(position);
     }
 
     // False when the key is absent.
     bool Remove(const TKey& key)
     {
-        auto it = m_Dict.find(key);
-        if (it == m_Dict.end())
+        const uint32_t found = FindRow(key, HashOf(key));
+        if (found == 0)
         {
             return false;
         }
-        size_t position = static_cast<size_t>(it->second->m_QueueIndex);
-        m_Dict.erase(it);
-
-        NodePtr removed = std::move(m_MinBinaryHeap[position].Node);
-        size_t last = m_MinBinaryHeap.size() - 1;
-        if (position != last)
-        {
-            m_MinBinaryHeap[position] = std::move(m_MinBinaryHeap[last]);
-            m_MinBinaryHeap[position].Node->m_QueueIndex = static_cast<int32_t>(position);
-        }
-        m_MinBinaryHeap.pop_back();
-        if (position != last)
-        {
-            Restore(position);
-        }
-
-        removed->m_Key = TKey{};
-        removed->m_Value = TValue{};
-        removed->m_Queue = nullptr;
-        removed->m_Priority = 0;
-        m_NodePool->Release(std::move(removed));
+        const uint32_t row = found - 1;
+        Unlink(row);
+        RemoveAt(static_cast<size_t>(m_Positions[row]));
         return true;
     }
 
     const NodePtr& Min() const
     {
-        if (m_MinBinaryHeap.empty())
+        if (Size() == 0)
         {
             throw InvalidOperationException("Empty queue.");
         }
-        return m_MinBinaryHeap.front().Node;
+        return m_Rows[Heap()[0].Row].Item;
     }
 
+    // Removes the root's entry; its map entry is found by its row, without comparing keys.
     void PopMin()
     {
-        if (m_MinBinaryHeap.empty())
+        if (Size() == 0)
         {
             throw InvalidOperationException("Empty queue.");
         }
-        TKey key = m_MinBinaryHeap.front().Node->m_Key;
-        Remove(key);
+        const uint32_t row = Heap()[0].Row;
+        Unlink(row);
+        RemoveAt(0);
+
+        // Start fetching what the next pops read, so that a run of pops overlaps its memory
+        // waits. The next root is almost always one of the root's children, and the children
+        // after that come from among the grandchildren; so the children's nodes and buckets are
+        // fetched one pop ahead (their rows were fetched a pop before, as grandchildren), and
+        // the grandchildren's rows now. (Written out here: a function holding only prefetches
+        // counts as having no effect and its call may be dropped.)
+        const Entry* heap = Heap();
+        const size_t ahead = std::min<size_t>(Size(), 7);
+        for (size_t i = 0; i < ahead; ++i)
+        {
+            const Row& next = m_Rows[heap[i].Row];
+            if (i < 3)
+            {
+                __builtin_prefetch(next.Item.get());
+                __builtin_prefetch(&m_Buckets[BucketOf(next.Hash)]);
+            }
+            else
+            {
+                __builtin_prefetch(&next);
+            }
+        }
     }
 
-    int32_t Count() const { return static_cast<int32_t>(m_MinBinaryHeap.size()); }
+    int32_t Count() const { return static_cast<int32_t>(Size()); }
 
     const NodePtr& operator[](const TKey& key) const
     {
-        auto it = m_Dict.find(key);
-        if (it == m_Dict.end())
+        const uint32_t found = FindRow(key, HashOf(key));
+        if (found == 0)
         {
             throw InvalidOperationException(Utility::Text::Format("Key '{0}' not found.", KeyText(key)));
         }
-        return m_MinBinaryHeap[static_cast<size_t>(it->second->m_QueueIndex)].Node;
+        return m_Rows[found - 1].Item;
     }
 
-    bool ContainsKey(const TKey& key) const { return m_Dict.contains(key); }
+    bool ContainsKey(const TKey& key) const { return FindRow(key, HashOf(key)) != 0; }
 
     bool TryGetQueueNode(const TKey& key, NodePtr& queueNode) const
     {
-        auto it = m_Dict.find(key);
-        if (it == m_Dict.end())
+        const uint32_t found = FindRow(key, HashOf(key));
+        if (found == 0)
         {
             queueNode = nullptr;
             return false;
         }
-        queueNode = m_MinBinaryHeap[static_cast<size_t>(it->second->m_QueueIndex)].Node;
+        queueNode = m_Rows[found - 1].Item;
         return true;
     }
 
     // The nodes in heap-array order, not sorted.
-    const_iterator begin() const { return const_iterator(m_MinBinaryHeap.begin()); }
-    const_iterator end() const { return const_iterator(m_MinBinaryHeap.end()); }
+    const_iterator begin() const { return const_iterator(m_MinBinaryHeap.begin() + 1, &m_Rows); }
+    const_iterator end() const { return const_iterator(m_MinBinaryHeap.end(), &m_Rows); }
 
 private:
+    friend class MinPriorityQueueNode<TKey, TValue>;
+
+    // The key map (key to row, under the key type's own hash and equality) is a bucket array of
+    // chain heads, chained through the rows: the bucket is the hash modulo a prime, as in the
+    // standard unordered containers, so a run of integer keys fills neighbouring buckets; a
+    // row's stored hash means a key is compared only when the hashes agree, and growing needs
+    // no key at all.
+    static uint32_t HashOf(const TKey& key)
+    {
+        const uint64_t hash = static_cast<uint64_t>(std::hash<TKey>{}(key));
+        return static_cast<uint32_t>(hash ^ (hash >> 32));
+    }
+
+    size_t BucketOf(uint32_t hash) const { return hash % m_BucketCount; }
+
+    // The row + 1 of the key's entry, or 0.
+    uint32_t FindRow(const TKey& key, uint32_t hash) const
+    {
+        for (uint32_t link = m_Buckets[BucketOf(hash)]; link != 0; link = m_Rows[link - 1].Next)
+        {
+            const Row& row = m_Rows[link - 1];
+            if (row.Hash == hash && row.Item->m_Key == key)
+            {
+                return link;
+            }
+        }
+        return 0;
+    }
+
+    void Link(uint32_t row)
+    {
+        uint32_t& head = m_Buckets[BucketOf(m_Rows[row].Hash)];
+        m_Rows[row].Next = head;
+        head = row + 1;
+    }
+
+    void Unlink(uint32_t row)
+    {
+        uint32_t* link = &m_Buckets[BucketOf(m_Rows[row].Hash)];
+        while (*link != row + 1)
+        {
+            link = &m_Rows[*link - 1].Next;
+        }
+        *link = m_Rows[row].Next;
+    }
+
+    // At least one bucket per entry; growing relinks every entry.
+    void ReserveBuckets(size_t count)
+    {
+        if (count <= m_BucketCount && !m_Buckets.empty())
+        {
+            return;
+        }
+        // The largest primes below the powers of two from 2^3 to 2^32.
+        static constexpr uint32_t kPrimes[] = {
+            7u,        13u,        31u,        61u,        127u,       251u,        509u,        1021u,
+            2039u,     4093u,      8191u,      16381u,     32749u,     65521u,     131071u,     262139u,
+            524287u,   1048573u,   2097143u,   4194301u,   8388593u,   16777213u,  33554393u,   67108859u,
+            134217689u, 268435399u, 536870909u, 1073741789u, 2147483647u, 4294967291u};
+        uint32_t buckets = kPrimes[std::size(kPrimes) - 1];
+        for (uint32_t prime : kPrimes)
+        {
+            if (prime >= count)
+            {
+                buckets = prime;
+                break;
+            }
+        }
+        std::vector<uint32_t> heads(buckets, 0);
+        m_Buckets.swap(heads);
+        m_BucketCount = buckets;
+        for (size_t position = 0; position < Size(); ++position)
+        {
+            Link(Heap()[position].Row);
+        }
+    }
+
     static std::string KeyText(const TKey& key)
     {
         if constexpr (std::is_constructible_v<FormatArg, const TKey&>)
@@ -229,79 +370,140 @@ private:
         }
     }
 
-    int32_t PriorityAt(size_t position) const { return m_MinBinaryHeap[position].Priority; }
+    int32_t PositionOf(uint32_t row) const { return m_Positions[row]; }
+
+    size_t Size() const { return m_MinBinaryHeap.size() - 1; }
+
+    // Position i lives at storage element i + 1 of line-aligned storage, so a node's two
+    // children share a cache line, and so do its four grandchildren and its eight
+    // great-grandchildren.
+    Entry* Heap() { return m_MinBinaryHeap.data() + 1; }
+    const Entry* Heap() const { return m_MinBinaryHeap.data() + 1; }
+
+    template <class Items>
+    static void GrowForOneMore(Items& items, size_t atLeast)
+    {
+        if (items.capacity() < atLeast)
+        {
+            items.reserve(std::max<size_t>({atLeast, items.capacity() * 2, 8}));
+        }
+    }
+
+    void ReserveOneMore()
+    {
+        GrowForOneMore(m_MinBinaryHeap, m_MinBinaryHeap.size() + 1);
+        if (m_FreeRows.empty())
+        {
+            const size_t rows = m_Rows.size() + 1;
+            GrowForOneMore(m_Rows, rows);
+            GrowForOneMore(m_Positions, rows);
+            // Every row may come back free, so removals never allocate.
+            GrowForOneMore(m_FreeRows, rows);
+        }
+        // Growing relinks the entries, which is safe here: nothing has changed yet.
+        ReserveBuckets(Size() + 1);
+    }
+
+    // Takes the entry at position out of the heap (its map entry is already gone), resets its
+    // node and hands it back to the pool.
+    void RemoveAt(size_t position)
+    {
+        const uint32_t row = Heap()[position].Row;
+        const size_t last = Size() - 1;
+        if (position != last)
+        {
+            Place(position, Heap()[last]);
+            m_MinBinaryHeap.pop_back();
+            Restore(position);
+        }
+        else
+        {
+            m_MinBinaryHeap.pop_back();
+        }
+        NodePtr node = std::move(m_Rows[row].Item);
+        m_FreeRows.push_back(row);
+
+        node->m_Key = TKey{};
+        node->m_Value = TValue{};
+        node->m_Queue = nullptr;
+        node->m_Priority = 0;
+        node->m_QueueIndex = static_cast<int32_t>(position);
+        m_NodePool->Release(std::move(node));
+    }
 
     // Moves the entry at position up past every parent with a strictly greater priority (an
-    // equal parent stays above it); returns whether it moved. Entries move into a hole, and
-    // each moved node's QueueIndex is written once.
+    // equal parent stays above it); returns whether it moved. Entries move into a hole, each
+    // written once.
     bool SiftUp(size_t position)
     {
-        size_t start = position;
-        const int32_t priority = m_MinBinaryHeap[position].Priority;
-        while (position > 0)
+        Entry* heap = Heap();
+        const Entry moving = heap[position];
+        size_t hole = position;
+        while (hole > 0)
         {
-            size_t parent = (position - 1) / 2;
-            if (!(priority < PriorityAt(parent)))
+            const size_t parent = (hole - 1) / 2;
+            if (!(moving.Priority < heap[parent].Priority))
             {
                 break;
             }
-            position = parent;
+            Place(hole, heap[parent]);
+            hole = parent;
         }
-        if (position == start)
+        if (hole == position)
         {
             return false;
         }
-        Entry moving = std::move(m_MinBinaryHeap[start]);
-        for (size_t hole = start; hole != position;)
-        {
-            size_t parent = (hole - 1) / 2;
-            Place(hole, std::move(m_MinBinaryHeap[parent]));
-            hole = parent;
-        }
-        Place(position, std::move(moving));
+        Place(hole, moving);
         return true;
     }
 
     // Sinks the entry at position below every smaller child: a child is chosen only when
     // strictly smaller than the current choice, so the parent wins ties and the left child wins
-    // a tie between the children.
+    // a tie between the children. (Taking the smaller child, the left on a tie, and moving only
+    // when it is strictly smaller than the sinking entry is the same choice.)
     void MaxHeapify(size_t position)
     {
-        const size_t count = m_MinBinaryHeap.size();
-        const int32_t priority = m_MinBinaryHeap[position].Priority;
+        Entry* heap = Heap();
+        const size_t count = Size();
+        const Entry moving = heap[position];
         size_t hole = position;
-        Entry moving;
-        bool lifted = false;
-        while (true)
+        size_t left = 2 * hole + 1;
+        while (left + 1 < count)
         {
-            size_t left = 2 * hole + 1;
-            size_t right = left + 1;
-            size_t smallest = hole;
-            int32_t smallestPriority = priority;
-            if (left < count && PriorityAt(left) < smallestPriority)
+            // The great-grandchildren lie in one line and the next generation in two: fetch
+            // them while this level is decided.
+            const size_t ahead = 8 * hole + 7;
+            if (ahead < count)
             {
-                smallest = left;
-                smallestPriority = PriorityAt(left);
+                __builtin_prefetch(heap + ahead);
+                if (2 * ahead + 1 < count)
+                {
+                    __builtin_prefetch(heap + 2 * ahead + 1);
+                }
+                if (2 * ahead + 9 < count)
+                {
+                    __builtin_prefetch(heap + 2 * ahead + 9);
+                }
             }
-            if (right < count && PriorityAt(right) < smallestPriority)
+            const size_t child = left + static_cast<size_t>(heap[left + 1].Priority < heap[left].Priority);
+            if (!(heap[child].Priority < moving.Priority))
             {
-                smallest = right;
-            }
-            if (smallest == hole)
-            {
+                left = count;  // settled
                 break;
             }
-            if (!lifted)
-            {
-                moving = std::move(m_MinBinaryHeap[position]);
-                lifted = true;
-            }
-            Place(hole, std::move(m_MinBinaryHeap[smallest]));
-            hole = smallest;
+            Place(hole, heap[child]);
+            hole = child;
+            left = 2 * hole + 1;
         }
-        if (lifted)
+        // A last node with a single child.
+        if (left + 1 == count && heap[left].Priority < moving.Priority)
         {
-            Place(hole, std::move(moving));
+            Place(hole, heap[left]);
+            hole = left;
+        }
+        if (hole != position)
+        {
+            Place(hole, moving);
         }
     }
 
@@ -313,16 +515,23 @@ private:
         }
     }
 
-    void Place(size_t position, Entry entry)
+    void Place(size_t position, const Entry& entry)
     {
-        entry.Node->m_QueueIndex = static_cast<int32_t>(position);
-        m_MinBinaryHeap[position] = std::move(entry);
+        m_Positions[entry.Row] = static_cast<int32_t>(position);
+        Heap()[position] = entry;
     }
 
-    // The heap owns the nodes; the map points into them.
-    std::unordered_map<TKey, Node*> m_Dict;
-    std::vector<Entry> m_MinBinaryHeap;
+    // The key map: bucket heads (row + 1, 0 for none), chained through m_Rows.
+    std::vector<uint32_t> m_Buckets;
+    uint32_t m_BucketCount = 0;
+    // The binary heap: position i at storage element i + 1 (see Heap()).
+    HeapStorage m_MinBinaryHeap;
     std::shared_ptr<NodePool> m_NodePool;
+    // Rows are reused; a row's heap position is kept apart from its node so heap moves write
+    // only to this dense table.
+    std::vector<Row> m_Rows;
+    std::vector<int32_t> m_Positions;
+    std::vector<uint32_t> m_FreeRows;
 };
 
 }  // namespace VEX::Kestrel::Core

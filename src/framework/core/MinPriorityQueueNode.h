@@ -18,7 +18,9 @@ public:
     int32_t Priority() const { return m_Priority; }
     const TKey& Key() const { return m_Key; }
     const TValue& Value() const { return m_Value; }
-    int32_t QueueIndex() const { return m_QueueIndex; }
+    // While held, the queue keeps the positions in one dense table (heap moves then never touch
+    // the nodes); a free node keeps the position it was removed from.
+    int32_t QueueIndex() const { return m_Queue != nullptr ? m_Queue->PositionOf(m_Row) : m_QueueIndex; }
     const MinPriorityQueue<TKey, TValue>* Queue() const { return m_Queue; }
 
 private:
@@ -28,6 +30,8 @@ private:
     TKey m_Key{};
     TValue m_Value{};
     int32_t m_QueueIndex = 0;
+    // The node's row in its queue's position table.
+    uint32_t m_Row = 0;
     MinPriorityQueue<TKey, TValue>* m_Queue = nullptr;
 };
 

@@ -1,5 +1,6 @@
-// RedDotModule: nodes carry their own per-tick flags (modified, marked) so that a tick touches
-// only the nodes above the changed leaves, walks with reusable stacks and allocates nothing.
+// RedDotModule: the values, flags and edges a tick needs sit in flat arrays by node id, so that a
+// tick touches only the entries above the changed leaves, walks with a reusable stack and
+// allocates nothing.
 #include "framework/core/RedDotModule.h"
 
 #include <algorithm>
@@ -13,18 +14,28 @@
 namespace VEX::Kestrel::Core::RedDot
 {
 
+namespace
+{
+
+// m_Kinds values.
+constexpr uint8_t kLeaf = 0;
+constexpr uint8_t kOr = 1;
+constexpr uint8_t kSum = 2;
+
+}  // namespace
+
 class RedDotModule::Node
 {
 public:
-    explicit Node(std::string key) : Key(std::move(key)) {}
+    Node(std::string key, uint32_t id) : Key(std::move(key)), Id(id) {}
     virtual ~Node() = default;
     virtual RedDotNodeType Type() const = 0;
 
     const std::string Key;
-    int32_t Value = 0;
-    // Filled by SetUp: the keys of the non-leaves that depend on this node, and those nodes.
+    // The node's place in insertion order: its index in the module's per-node arrays.
+    const uint32_t Id;
+    // Filled by SetUp: the keys of the non-leaves that depend on this node.
     std::vector<std::string> ReverseDependencies;
-    std::vector<NonLeafNode*> ReverseDependencyNodes;
     std::vector<std::shared_ptr<IRedDotObserver>> Observers;
 };
 
@@ -33,48 +44,20 @@ class RedDotModule::LeafNode final : public Node
 public:
     using Node::Node;
     RedDotNodeType Type() const override { return RedDotNodeType::Leaf; }
-
-    bool Modified = false;
 };
 
 class RedDotModule::NonLeafNode final : public Node
 {
 public:
-    NonLeafNode(std::string key, NonLeafOperation operation, std::vector<std::string> dependencies)
-        : Node(std::move(key)), Operation(operation), Dependencies(std::move(dependencies))
+    NonLeafNode(std::string key, uint32_t id, NonLeafOperation operation, std::vector<std::string> dependencies)
+        : Node(std::move(key), id), Operation(operation), Dependencies(std::move(dependencies))
     {
     }
     RedDotNodeType Type() const override { return RedDotNodeType::NonLeaf; }
 
-    int32_t Compute() const
-    {
-        if (Operation == NonLeafOperation::Or)
-        {
-            for (const Node* dependency : DependencyNodes)
-            {
-                if (dependency->Value != 0)
-                {
-                    return 1;
-                }
-            }
-            return 0;
-        }
-        // Summed wide and held at the 32-bit bounds rather than wrapping round.
-        int64_t total = 0;
-        for (const Node* dependency : DependencyNodes)
-        {
-            total += dependency->Value;
-        }
-        return static_cast<int32_t>(std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(),
-                                                         std::numeric_limits<int32_t>::max()));
-    }
-
     const NonLeafOperation Operation;
-    // Without duplicates, in the order first given; resolved to nodes by SetUp.
+    // Without duplicates, in the order first given.
     const std::vector<std::string> Dependencies;
-    std::vector<Node*> DependencyNodes;
-    // Non-zero while marked for recalculation: the stamp of its entry in m_KeysNeedingRecalc.
-    uint64_t MarkStamp = 0;
 };
 
 const std::string& RedDotModule::KeyRange::Iterator::operator*() const
@@ -184,9 +167,23 @@ RedDotModule::Node& RedDotModule::NodeOrThrow(const std::string& key) const
     return *node;
 }
 
+void RedDotModule::AddNodeRow()
+{
+    // Sized rather than appended, so a failure part way leaves every array fit for a retry.
+    const size_t count = m_Nodes.Count() + 1;
+    m_Values.resize(count, 0);
+    m_Kinds.resize(count, kLeaf);
+    m_Observed.resize(count, 0);
+    m_Modified.resize(count, 0);
+    m_MarkStamps.resize(count, 0);
+}
+
 void RedDotModule::AddLeafNode(const std::string& key)
 {
-    auto* leaf = static_cast<LeafNode*>(m_Storage.emplace_back(std::make_unique<LeafNode>(key)).get());
+    AddNodeRow();
+    const auto id = static_cast<uint32_t>(m_Nodes.Count());
+    m_Kinds[id] = kLeaf;
+    auto* leaf = static_cast<LeafNode*>(m_Storage.emplace_back(std::make_unique<LeafNode>(key, id)).get());
     m_LeafNodes.Add(key, leaf);
     m_Nodes.Add(key, leaf);
 }
@@ -243,8 +240,11 @@ void RedDotModule::AddNonLeaf(const std::string& key, NonLeafOperation operation
     {
         throw InvalidOperationException("Non-leaf node must depends on something");
     }
+    AddNodeRow();
+    const auto id = static_cast<uint32_t>(m_Nodes.Count());
+    m_Kinds[id] = operation == NonLeafOperation::Or ? kOr : kSum;
     auto* node = static_cast<NonLeafNode*>(
-        m_Storage.emplace_back(std::make_unique<NonLeafNode>(key, operation, std::move(unique))).get());
+        m_Storage.emplace_back(std::make_unique<NonLeafNode>(key, id, operation, std::move(unique))).get());
     m_NonLeafNodes.Add(key, node);
     m_Nodes.Add(key, node);
 }
@@ -284,16 +284,65 @@ void RedDotModule::SetUp()
         throw InvalidOperationException(message);
     }
 
+    // The edges as ids; reverse edges in the order the non-leaves were added.
+    const size_t count = m_Nodes.Count();
+    std::vector<uint32_t> dependencyStart(count + 1, 0);
+    std::vector<uint32_t> dependencyIds;
+    std::vector<uint32_t> reverseStart(count + 1, 0);
+    for (const auto& [key, node] : m_Nodes)
+    {
+        if (node->Type() == RedDotNodeType::NonLeaf)
+        {
+            for (const std::string& dependency : static_cast<const NonLeafNode*>(node)->Dependencies)
+            {
+                const uint32_t target = m_Nodes.Get(dependency)->Id;
+                dependencyIds.push_back(target);
+                ++reverseStart[target + 1];
+            }
+        }
+        dependencyStart[node->Id + 1] = static_cast<uint32_t>(dependencyIds.size());
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        reverseStart[i + 1] += reverseStart[i];
+    }
+    std::vector<uint32_t> reverseIds(dependencyIds.size());
+    std::vector<uint32_t> fill(reverseStart.begin(), reverseStart.end() - 1);
+    for (const auto& [key, node] : m_NonLeafNodes)
+    {
+        for (uint32_t e = dependencyStart[node->Id]; e < dependencyStart[node->Id + 1]; ++e)
+        {
+            reverseIds[fill[dependencyIds[e]]++] = node->Id;
+        }
+    }
     for (const auto& [key, node] : m_NonLeafNodes)
     {
         for (const std::string& dependency : node->Dependencies)
         {
-            Node* target = m_Nodes.Get(dependency);
-            target->ReverseDependencies.push_back(key);
-            target->ReverseDependencyNodes.push_back(node);
-            node->DependencyNodes.push_back(target);
+            m_Nodes.Get(dependency)->ReverseDependencies.push_back(key);
         }
     }
+    // The walk that recomputes marked dependencies first looks only at non-leaf ones (leaves are
+    // never marked), so it gets their own lists, in the same order.
+    std::vector<uint32_t> nonLeafDependencyStart(count + 1, 0);
+    std::vector<uint32_t> nonLeafDependencyIds;
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (uint32_t e = dependencyStart[i]; e < dependencyStart[i + 1]; ++e)
+        {
+            if (m_Kinds[dependencyIds[e]] != kLeaf)
+            {
+                nonLeafDependencyIds.push_back(dependencyIds[e]);
+            }
+        }
+        nonLeafDependencyStart[i + 1] = static_cast<uint32_t>(nonLeafDependencyIds.size());
+    }
+    m_DependencyStart.swap(dependencyStart);
+    m_DependencyIds.swap(dependencyIds);
+    m_NonLeafDependencyStart.swap(nonLeafDependencyStart);
+    m_NonLeafDependencyIds.swap(nonLeafDependencyIds);
+    m_ReverseStart.swap(reverseStart);
+    m_ReverseIds.swap(reverseIds);
 
     m_SetUp = true;
     std::vector<Delegate<void()>> callbacks = m_OnSetUp;
@@ -311,28 +360,29 @@ void RedDotModule::SetLeafValue(const std::string& key, int32_t value)
     {
         throw ArgumentOutOfRangeException("value", "Must be non-negative.");
     }
-    LeafNode* leaf = m_LeafNodes.Get(key);
+    const LeafNode* leaf = m_LeafNodes.Get(key);
     if (leaf == nullptr)
     {
         throw InvalidOperationException("There is no leaf with key [" + key + "].");
     }
-    if (leaf->Value == value)
+    const uint32_t id = leaf->Id;
+    if (m_Values[id] == value)
     {
         return;
     }
-    leaf->Value = value;
-    if (!leaf->Modified)
+    if (!m_Modified[id])
     {
-        leaf->Modified = true;
-        m_LeafKeysWithModifiedValue.push_back(leaf);
+        m_LeafKeysWithModifiedValue.push_back(id);
+        m_Modified[id] = 1;
     }
+    m_Values[id] = value;
 }
 
 int32_t RedDotModule::GetValue(const std::string& key) const
 {
     CheckSetUp();
     CheckKey(key, "key");
-    return NodeOrThrow(key).Value;
+    return m_Values[NodeOrThrow(key).Id];
 }
 
 void RedDotModule::AddObserver(const std::string& key, std::shared_ptr<IRedDotObserver> observer)
@@ -345,7 +395,8 @@ void RedDotModule::AddObserver(const std::string& key, std::shared_ptr<IRedDotOb
         throw ArgumentNullException("observer");
     }
     node.Observers.push_back(observer);
-    observer->OnChange(node.Key, node.Value);
+    m_Observed[node.Id] = 1;
+    observer->OnChange(node.Key, m_Values[node.Id]);
 }
 
 bool RedDotModule::RemoveObserver(const std::string& key, const std::shared_ptr<IRedDotObserver>& observer)
@@ -363,6 +414,7 @@ bool RedDotModule::RemoveObserver(const std::string& key, const std::shared_ptr<
         return false;
     }
     node.Observers.erase(it);
+    m_Observed[node.Id] = node.Observers.empty() ? 0 : 1;
     return true;
 }
 
@@ -456,30 +508,30 @@ void RedDotModule::Update(TimeStruct)
 
     // Leaves set by observers during this tick are recorded afresh and wait for the next one.
     m_TickLeaves.swap(m_LeafKeysWithModifiedValue);
-    for (LeafNode* leaf : m_TickLeaves)
+    for (uint32_t leaf : m_TickLeaves)
     {
-        leaf->Modified = false;
+        m_Modified[leaf] = 0;
     }
     try
     {
-        for (LeafNode* leaf : m_TickLeaves)
+        for (uint32_t leaf : m_TickLeaves)
         {
-            Notify(*leaf);
-            MarkAbove(*leaf);
-        }
-        m_KeysNeedingRecalcCopied.clear();
-        for (const auto& [node, stamp] : m_KeysNeedingRecalc)
-        {
-            if (node->MarkStamp == stamp)
+            if (m_Observed[leaf])
             {
-                m_KeysNeedingRecalcCopied.push_back(node);
+                Notify(leaf);
             }
+            MarkAbove(leaf);
         }
-        for (NonLeafNode* node : m_KeysNeedingRecalcCopied)
+        // Nothing is marked while recalculating (a tick started by an observer does nothing), so
+        // the marked list is walked as it stands instead of through a copy: an entry counts
+        // while its node still carries the entry's stamp, which also skips the nodes already
+        // recomputed as a dependency.
+        for (size_t i = 0; i < m_KeysNeedingRecalc.size(); ++i)
         {
-            if (node->MarkStamp != 0)
+            const auto [node, stamp] = m_KeysNeedingRecalc[i];
+            if (m_MarkStamps[node] == stamp)
             {
-                Recalculate(*node);
+                Recalculate(node);
             }
         }
     }
@@ -490,72 +542,103 @@ void RedDotModule::Update(TimeStruct)
     }
     m_TickLeaves.clear();
     m_KeysNeedingRecalc.clear();
-    m_KeysNeedingRecalcCopied.clear();
 }
 
-void RedDotModule::MarkAbove(LeafNode& leaf)
+void RedDotModule::MarkAbove(uint32_t leaf)
 {
-    // Depth first, in reverse-dependency order, as a recursive walk would mark them.
+    // Depth first, in reverse-dependency order, as a recursive walk would mark them. The arrays
+    // are fixed once set up; only the stack and the marked list grow.
+    const uint32_t* reverseStart = m_ReverseStart.data();
+    const uint32_t* reverseIds = m_ReverseIds.data();
+    uint64_t* stamps = m_MarkStamps.data();
     m_WalkStack.clear();
-    m_WalkStack.emplace_back(&leaf, 0);
+    m_WalkStack.emplace_back(leaf, reverseStart[leaf]);
     while (!m_WalkStack.empty())
     {
         auto& [node, next] = m_WalkStack.back();
-        if (next == node->ReverseDependencyNodes.size())
+        if (next == reverseStart[node + 1])
         {
             m_WalkStack.pop_back();
             continue;
         }
-        NonLeafNode* above = node->ReverseDependencyNodes[next++];
-        if (above->MarkStamp == 0)
+        const uint32_t above = reverseIds[next++];
+        if (stamps[above] == 0)
         {
-            above->MarkStamp = m_NextMarkStamp++;
-            m_KeysNeedingRecalc.emplace_back(above, above->MarkStamp);
-            m_WalkStack.emplace_back(above, 0);
+            const uint64_t stamp = m_NextMarkStamp++;
+            stamps[above] = stamp;
+            m_KeysNeedingRecalc.emplace_back(above, stamp);
+            m_WalkStack.emplace_back(above, reverseStart[above]);
         }
     }
 }
 
-void RedDotModule::Recalculate(NonLeafNode& start)
+void RedDotModule::Recalculate(uint32_t start)
 {
-    // Each marked dependency is unmarked and computed before the node that needs it.
+    // Each marked dependency is unmarked and computed before the node that needs it; leaves are
+    // never marked, so only the non-leaf dependencies are looked at.
+    const uint32_t* dependencyStart = m_NonLeafDependencyStart.data();
+    const uint32_t* dependencyIds = m_NonLeafDependencyIds.data();
+    uint64_t* stamps = m_MarkStamps.data();
     m_WalkStack.clear();
-    start.MarkStamp = 0;
-    m_WalkStack.emplace_back(&start, 0);
+    stamps[start] = 0;
+    m_WalkStack.emplace_back(start, dependencyStart[start]);
     while (!m_WalkStack.empty())
     {
-        auto& [top, next] = m_WalkStack.back();
-        auto* node = static_cast<NonLeafNode*>(top);
-        if (next < node->DependencyNodes.size())
+        auto& [node, next] = m_WalkStack.back();
+        const uint32_t end = dependencyStart[node + 1];
+        while (next < end && stamps[dependencyIds[next]] == 0)
         {
-            Node* dependency = node->DependencyNodes[next++];
-            if (dependency->Type() == RedDotNodeType::NonLeaf)
-            {
-                auto* below = static_cast<NonLeafNode*>(dependency);
-                if (below->MarkStamp != 0)
-                {
-                    below->MarkStamp = 0;
-                    m_WalkStack.emplace_back(below, 0);
-                }
-            }
+            ++next;
+        }
+        if (next < end)
+        {
+            const uint32_t below = dependencyIds[next++];
+            stamps[below] = 0;
+            m_WalkStack.emplace_back(below, dependencyStart[below]);
             continue;
         }
+        const uint32_t done = node;
         m_WalkStack.pop_back();
-        int32_t value = node->Compute();
-        if (value != node->Value)
+        const int32_t value = Compute(done);
+        if (value != m_Values[done])
         {
-            node->Value = value;
-            Notify(*node);
+            m_Values[done] = value;
+            if (m_Observed[done])
+            {
+                Notify(done);
+            }
         }
     }
 }
 
-void RedDotModule::Notify(Node& node)
+int32_t RedDotModule::Compute(uint32_t node) const
 {
-    if (node.Observers.empty())
+    const uint32_t* dependency = m_DependencyIds.data() + m_DependencyStart[node];
+    const uint32_t* end = m_DependencyIds.data() + m_DependencyStart[node + 1];
+    if (m_Kinds[node] == kOr)
     {
-        return;
+        for (; dependency != end; ++dependency)
+        {
+            if (m_Values[*dependency] != 0)
+            {
+                return 1;
+            }
+        }
+        return 0;
     }
+    // Summed wide and held at the 32-bit bounds rather than wrapping round.
+    int64_t total = 0;
+    for (; dependency != end; ++dependency)
+    {
+        total += m_Values[*dependency];
+    }
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void RedDotModule::Notify(uint32_t id)
+{
+    const Node& node = *m_Nodes.Order()[id];
     m_ObserverListCopied.assign(node.Observers.begin(), node.Observers.end());
     struct ClearScope
     {
@@ -564,30 +647,29 @@ void RedDotModule::Notify(Node& node)
     } scope{m_ObserverListCopied};
     for (const auto& observer : m_ObserverListCopied)
     {
-        observer->OnChange(node.Key, node.Value);
+        observer->OnChange(node.Key, m_Values[id]);
     }
 }
 
 void RedDotModule::RestoreModifiedLeaves()
 {
     // A failed tick keeps its leaves for the next one, ahead of those set during the tick.
-    std::vector<LeafNode*> merged(m_TickLeaves.begin(), m_TickLeaves.end());
-    std::unordered_set<LeafNode*> taken(m_TickLeaves.begin(), m_TickLeaves.end());
-    for (LeafNode* leaf : m_LeafKeysWithModifiedValue)
+    std::vector<uint32_t> merged(m_TickLeaves.begin(), m_TickLeaves.end());
+    std::unordered_set<uint32_t> taken(m_TickLeaves.begin(), m_TickLeaves.end());
+    for (uint32_t leaf : m_LeafKeysWithModifiedValue)
     {
         if (taken.insert(leaf).second)
         {
             merged.push_back(leaf);
         }
     }
-    for (LeafNode* leaf : merged)
+    for (uint32_t leaf : merged)
     {
-        leaf->Modified = true;
+        m_Modified[leaf] = 1;
     }
     m_LeafKeysWithModifiedValue.swap(merged);
     m_TickLeaves.clear();
-    std::erase_if(m_KeysNeedingRecalc, [](const auto& entry) { return entry.first->MarkStamp != entry.second; });
-    m_KeysNeedingRecalcCopied.clear();
+    std::erase_if(m_KeysNeedingRecalc, [this](const auto& entry) { return m_MarkStamps[entry.first] != entry.second; });
 }
 
 }  // namespace VEX::Kestrel::Core::RedDot

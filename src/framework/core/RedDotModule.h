@@ -145,29 +145,50 @@ private:
     Node& NodeOrThrow(const std::string& key) const;
     void AddLeafNode(const std::string& key);
 
-    void MarkAbove(LeafNode& leaf);
-    void Recalculate(NonLeafNode& start);
-    void Notify(Node& node);
+    void AddNodeRow();
+    void MarkAbove(uint32_t leaf);
+    void Recalculate(uint32_t start);
+    int32_t Compute(uint32_t node) const;
+    // Calls the node's observers; only for a node that has some.
+    void Notify(uint32_t node);
     void RestoreModifiedLeaves();
 
     OrderedMap<LeafNode> m_LeafNodes;
     OrderedMap<Node> m_Nodes;
     OrderedMap<NonLeafNode> m_NonLeafNodes;
-    // Changed leaves, in the order first changed; a leaf's own flag tells membership.
-    std::vector<LeafNode*> m_LeafKeysWithModifiedValue;
+    // Changed leaves (by id), in the order first changed; m_Modified tells membership.
+    std::vector<uint32_t> m_LeafKeysWithModifiedValue;
     // Non-leaves marked this tick, in marking order, each with the stamp it was marked under; an
     // entry whose node carries another stamp (or none) has been unmarked.
-    std::vector<std::pair<NonLeafNode*, uint64_t>> m_KeysNeedingRecalc;
-    std::vector<NonLeafNode*> m_KeysNeedingRecalcCopied;
+    std::vector<std::pair<uint32_t, uint64_t>> m_KeysNeedingRecalc;
     std::vector<std::shared_ptr<IRedDotObserver>> m_ObserverListCopied;
     bool m_SetUp = false;
     std::vector<Delegate<void()>> m_OnSetUp;
 
     std::vector<std::unique_ptr<Node>> m_Storage;
+
+    // What a tick reads, per node id (the node's place in m_Nodes), in flat arrays so that a
+    // tick walks no node objects.
+    std::vector<int32_t> m_Values;
+    std::vector<uint8_t> m_Kinds;     // see RedDotModule.cc
+    std::vector<uint8_t> m_Observed;  // whether the node has observers
+    std::vector<uint8_t> m_Modified;  // leaves: in m_LeafKeysWithModifiedValue
+    // Non-leaves: non-zero while marked for recalculation, the stamp of its m_KeysNeedingRecalc entry.
+    std::vector<uint64_t> m_MarkStamps;
+    // Filled by SetUp: each node's dependencies and reverse dependencies, as ids, the ones of
+    // node i at [Start[i], Start[i + 1]).
+    std::vector<uint32_t> m_DependencyStart;
+    std::vector<uint32_t> m_DependencyIds;
+    std::vector<uint32_t> m_ReverseStart;
+    std::vector<uint32_t> m_ReverseIds;
+    // The dependencies that are non-leaves, in the same order.
+    std::vector<uint32_t> m_NonLeafDependencyStart;
+    std::vector<uint32_t> m_NonLeafDependencyIds;
+
     // The leaves the running tick took over; SetLeafValue during the tick records for the next one.
-    std::vector<LeafNode*> m_TickLeaves;
-    // Reused walk stacks, so deep graphs never recurse.
-    std::vector<std::pair<Node*, size_t>> m_WalkStack;
+    std::vector<uint32_t> m_TickLeaves;
+    // A reused walk stack (node id, next edge), so deep graphs never recurse.
+    std::vector<std::pair<uint32_t, uint32_t>> m_WalkStack;
     uint64_t m_NextMarkStamp = 1;
     bool m_Ticking = false;
 };

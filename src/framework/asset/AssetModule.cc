@@ -1,0 +1,763 @@
+// AssetModule: settings and their checks, the API gates, and the file work its workers share
+// (atomic writes, index copies, the clean-up of what the asset system owns).
+#include "framework/asset/AssetModule.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "framework/asset/AssetModule.Loader.h"
+#include "framework/asset/AssetModule.Preparer.h"
+#include "framework/asset/AssetModule.UpdateChecker.h"
+#include "framework/asset/AssetModule.Updater.h"
+#include "framework/asset/BinaryReader.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/asset/Constant.h"
+#include "framework/asset/Gzip.h"
+#include "framework/asset/IDownloadModule.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/FileStream.h"
+#include "framework/core/TypeName.h"
+#include "framework/core/Utility.Text.h"
+
+namespace VEX::Kestrel::Core::Asset
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+template <class T>
+const T& ValueOrThrow(const std::optional<T>& value)
+{
+    if (!value)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return *value;
+}
+
+void ThrowIfSet(bool set)
+{
+    if (set)
+    {
+        throw InvalidOperationException("Already set.");
+    }
+}
+
+// The four path-like strings: unset while empty.
+const std::string& TextOrThrow(const std::string& value)
+{
+    if (value.empty())
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return value;
+}
+
+void SetText(std::string& field, const std::string& value)
+{
+    if (value.empty())
+    {
+        throw ArgumentException("Shouldn't be null or empty.", "value");
+    }
+    ThrowIfSet(!field.empty());
+    field = value;
+}
+
+void SetCapacity(std::optional<int32_t>& field, int32_t value)
+{
+    ThrowIfSet(field.has_value());
+    if (value <= 0)
+    {
+        throw ArgumentOutOfRangeException("value", "Must be greater than 0.");
+    }
+    field = value;
+}
+
+void SetNonNegative(std::optional<int32_t>& field, int32_t value)
+{
+    ThrowIfSet(field.has_value());
+    if (value < 0)
+    {
+        throw ArgumentOutOfRangeException("value", "Must be non-negative.");
+    }
+    field = value;
+}
+
+[[noreturn]] void ThrowIO(const std::string& what, const fs::path& path, const std::error_code& error)
+{
+    throw IOException(Utility::Text::Format("{0} '{1}': {2}.", what, path.string(), error.message()));
+}
+
+// The path without "." segments and without a trailing separator, for comparing folders.
+fs::path NormalFolder(const fs::path& path)
+{
+    fs::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+    {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// name is prefix followed by an unsigned 32-bit decimal number.
+bool IsPrefixAndNumber(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    {
+        return false;
+    }
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last;
+}
+
+// The part of an index-copy name format before its "{0}".
+std::string CopyNamePrefix(const std::string& fileNameFormat)
+{
+    return fileNameFormat.substr(0, fileNameFormat.find("{0}"));
+}
+
+}  // namespace
+
+AssetModule::AssetModule() = default;
+
+AssetModule::~AssetModule() = default;
+
+void AssetModule::Init()
+{
+    if (m_Inited)
+    {
+        BaseModule::Init();  // "Trying to initialize twice."
+    }
+    // Made before the module counts as initialised, so a missing loader setting leaves it as it was.
+    auto preparer = std::make_unique<Preparer>(*this);
+    auto updateChecker = std::make_unique<UpdateChecker>(*this);
+    auto updater = std::make_unique<Updater>(*this);
+    auto loader = std::make_unique<Loader>(*this);
+    BaseModule::Init();
+    m_Preparer = std::move(preparer);
+    m_UpdateChecker = std::move(updateChecker);
+    m_Updater = std::move(updater);
+    m_Loader = std::move(loader);
+}
+
+void AssetModule::Update(TimeStruct timeStruct)
+{
+    CheckStateOrThrow();
+    m_Loader->Update(timeStruct);
+}
+
+IDownloadModule* AssetModule::DownloadModule() const
+{
+    if (!m_DownloadModule)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_DownloadModule;
+}
+
+void AssetModule::SetDownloadModule(IDownloadModule* value)
+{
+    ThrowIfSet(m_DownloadModule != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_DownloadModule = value;
+}
+
+IRefPoolModule* AssetModule::RefPoolModule() const
+{
+    if (!m_RefPoolModule)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_RefPoolModule;
+}
+
+void AssetModule::SetRefPoolModule(IRefPoolModule* value)
+{
+    ThrowIfSet(m_RefPoolModule != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_RefPoolModule = value;
+}
+
+int32_t AssetModule::ConcurrentAssetLoaderCount() const
+{
+    return ValueOrThrow(m_ConcurrentAssetLoaderCount);
+}
+
+void AssetModule::SetConcurrentAssetLoaderCount(int32_t value)
+{
+    ThrowIfSet(m_ConcurrentAssetLoaderCount.has_value());
+    m_ConcurrentAssetLoaderCount = value;
+}
+
+int32_t AssetModule::ConcurrentResourceLoaderCount() const
+{
+    return ValueOrThrow(m_ConcurrentResourceLoaderCount);
+}
+
+void AssetModule::SetConcurrentResourceLoaderCount(int32_t value)
+{
+    ThrowIfSet(m_ConcurrentResourceLoaderCount.has_value());
+    m_ConcurrentResourceLoaderCount = value;
+}
+
+int32_t AssetModule::AssetCachePoolCapacity() const
+{
+    return ValueOrThrow(m_AssetCachePoolCapacity);
+}
+
+void AssetModule::SetAssetCachePoolCapacity(int32_t value)
+{
+    SetCapacity(m_AssetCachePoolCapacity, value);
+}
+
+int32_t AssetModule::ResourceCachePoolCapacity() const
+{
+    return ValueOrThrow(m_ResourceCachePoolCapacity);
+}
+
+void AssetModule::SetResourceCachePoolCapacity(int32_t value)
+{
+    SetCapacity(m_ResourceCachePoolCapacity, value);
+}
+
+int32_t AssetModule::AssetAccessorPoolCapacity() const
+{
+    return ValueOrThrow(m_AssetAccessorPoolCapacity);
+}
+
+void AssetModule::SetAssetAccessorPoolCapacity(int32_t value)
+{
+    SetCapacity(m_AssetAccessorPoolCapacity, value);
+}
+
+int32_t AssetModule::DownloadRetryCount() const
+{
+    return ValueOrThrow(m_DownloadRetryCount);
+}
+
+void AssetModule::SetDownloadRetryCount(int32_t value)
+{
+    SetNonNegative(m_DownloadRetryCount, value);
+}
+
+std::shared_ptr<IAssetIndexForInstallerLoader> AssetModule::IndexForInstallerLoader() const
+{
+    if (!m_AssetIndexForInstallerLoader)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_AssetIndexForInstallerLoader;
+}
+
+void AssetModule::SetIndexForInstallerLoader(std::shared_ptr<IAssetIndexForInstallerLoader> value)
+{
+    ThrowIfSet(m_AssetIndexForInstallerLoader != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_AssetIndexForInstallerLoader = std::move(value);
+}
+
+bool AssetModule::UpdateIsEnabled() const
+{
+    return ValueOrThrow(m_UpdateIsEnabled);
+}
+
+void AssetModule::SetUpdateIsEnabled(bool value)
+{
+    ThrowIfSet(m_UpdateIsEnabled.has_value());
+    m_UpdateIsEnabled = value;
+}
+
+const std::string& AssetModule::UpdateRelativePathFormat() const
+{
+    return ValueOrThrow(m_UpdateRelativePathFormat);
+}
+
+void AssetModule::SetUpdateRelativePathFormat(const std::string& value)
+{
+    ThrowIfSet(m_UpdateRelativePathFormat.has_value());
+    m_UpdateRelativePathFormat = value;
+}
+
+const std::string& AssetModule::BundleVersion() const
+{
+    return TextOrThrow(m_BundleVersion);
+}
+
+void AssetModule::SetBundleVersion(const std::string& value)
+{
+    SetText(m_BundleVersion, value);
+}
+
+const std::string& AssetModule::ReadWritePath() const
+{
+    return TextOrThrow(m_ReadWritePath);
+}
+
+void AssetModule::SetReadWritePath(const std::string& value)
+{
+    SetText(m_ReadWritePath, value);
+}
+
+bool AssetModule::CheckNeedUpdate(const AssetIndexRemoteFileInfo& remoteIndexFileInfo)
+{
+    return UpdateCheckerOrThrow().CheckNeedDownloadRemoteIndex(remoteIndexFileInfo);
+}
+
+bool AssetModule::CheckNeedDownloadRemoteIndex(const AssetIndexRemoteFileInfo&)
+{
+    return false;
+}
+
+const std::string& AssetModule::InstallerPath() const
+{
+    return TextOrThrow(m_InstallerPath);
+}
+
+void AssetModule::SetInstallerPath(const std::string& value)
+{
+    SetText(m_InstallerPath, value);
+}
+
+const std::string& AssetModule::RunningPlatform() const
+{
+    return TextOrThrow(m_RunningPlatform);
+}
+
+void AssetModule::SetRunningPlatform(const std::string& value)
+{
+    SetText(m_RunningPlatform, value);
+}
+
+int32_t AssetModule::UpdateSizeBeforeSavingReadWriteIndex() const
+{
+    return ValueOrThrow(m_UpdateSizeBeforeSavingReadWriteIndex);
+}
+
+void AssetModule::SetUpdateSizeBeforeSavingReadWriteIndex(int32_t value)
+{
+    SetNonNegative(m_UpdateSizeBeforeSavingReadWriteIndex, value);
+}
+
+void AssetModule::AddUpdateServerRootUrl(const std::string& updateServerRootUrl)
+{
+    Url url = Url::ParseHttp(updateServerRootUrl);
+    m_UpdateServerRootUrls.push_back(std::move(url));
+    m_UpdateServerRootUrlTexts.push_back(updateServerRootUrl);
+}
+
+void AssetModule::Prepare(const AssetModulePrepareCallbackSet& callbackSet, std::any context)
+{
+    if (!m_Preparer)
+    {
+        throw InvalidOperationException("Not initialized.");
+    }
+    if (m_Preparer->Status != PreparerStatus::None)
+    {
+        throw InvalidOperationException("Preparation already kicked off.");
+    }
+    m_Preparer->Run(callbackSet, std::move(context));
+}
+
+void AssetModule::CheckUpdate(const AssetIndexRemoteFileInfo* remoteIndexFileInfo,
+                              const UpdateCheckCallbackSet& callbackSet, std::any context)
+{
+    if (!m_Preparer || m_Preparer->Status != PreparerStatus::Success)
+    {
+        throw InvalidOperationException("Preparation not successfully done.");
+    }
+    m_UpdateChecker->Run(remoteIndexFileInfo, callbackSet, std::move(context));
+}
+
+IResourceUpdater* AssetModule::ResourceUpdater() const
+{
+    return m_Updater.get();
+}
+
+int32_t AssetModule::GetAssetResourceGroupId(const std::string& assetPath)
+{
+    if (!UpdateCheckSucceeded())
+    {
+        throw InvalidOperationException("Update checking not successfully done.");
+    }
+    return m_Loader->GetAssetResourceGroupId(assetPath);
+}
+
+bool AssetModule::IsLoadingAnyAsset() const
+{
+    return UpdateCheckSucceeded() && m_Loader->IsLoadingAnyAsset();
+}
+
+void AssetModule::RequestUnloadUnusedResources()
+{
+    if (UpdateCheckSucceeded())
+    {
+        m_Loader->RequestUnloadUnusedResources();
+    }
+}
+
+std::shared_ptr<IPreferenceStore> AssetModule::PreferenceStore() const
+{
+    if (!m_PreferenceStore)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_PreferenceStore;
+}
+
+void AssetModule::SetPreferenceStore(std::shared_ptr<IPreferenceStore> value)
+{
+    ThrowIfSet(m_PreferenceStore != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_PreferenceStore = std::move(value);
+}
+
+void AssetModule::SetMaxUnpackedIndexSize(int64_t value)
+{
+    if (value <= 0)
+    {
+        throw ArgumentOutOfRangeException("value", "Must be positive.");
+    }
+    m_MaxUnpackedIndexSize = value;
+}
+
+const std::string& AssetModule::InstallerIndexPath() const
+{
+    if (!m_InstallerIndexPath)
+    {
+        m_InstallerIndexPath = JoinPath(InstallerPath(), Constant::IndexFileName);
+    }
+    return *m_InstallerIndexPath;
+}
+
+const std::string& AssetModule::ReadWriteIndexPath() const
+{
+    if (!m_ReadWriteIndexPath)
+    {
+        m_ReadWriteIndexPath = JoinPath(ReadWritePath(), Constant::IndexFileName);
+    }
+    return *m_ReadWriteIndexPath;
+}
+
+const std::string& AssetModule::CachedRemoteIndexPath() const
+{
+    if (!m_CachedRemoteIndexPath)
+    {
+        m_CachedRemoteIndexPath = JoinPath(ReadWritePath(), Constant::CachedRemoteIndexFileName);
+    }
+    return *m_CachedRemoteIndexPath;
+}
+
+void AssetModule::SaveReadWriteIndex()
+{
+    WriteFileAtomically(ReadWriteIndexPath(), [this](Stream& stream) {
+        BinaryWriter writer(stream);
+        m_ReadWriteIndex.InternalToBinary(writer);
+    });
+}
+
+bool AssetModule::TrySaveReadWriteIndexOrFail(const FailFunc& failFunc)
+{
+    try
+    {
+        SaveReadWriteIndex();
+        return true;
+    }
+    catch (...)
+    {
+        failFunc(std::current_exception(), "Cannot write to read-write index file. Inner exception is '{0}'.");
+        return false;
+    }
+}
+
+void AssetModule::CleanUpReadWritePath()
+{
+    fs::path root = NormalFolder(ReadWritePath());
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+    {
+        return;
+    }
+    std::optional<std::string> tempExtension = DownloadTempExtension();
+    const std::string& dat = Constant::ResourceFileExtension;
+    std::string localPrefix = CopyNamePrefix(LocalIndexCopyFileNameFormat);
+    std::string remotePrefix = CopyNamePrefix(RemoteIndexCopyFileNameFormat);
+    std::vector<fs::path> owned;
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
+    if (ec)
+    {
+        ThrowIO("Cannot list the folder", root, ec);
+    }
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        if (ec)
+        {
+            ThrowIO("Cannot list the folder", root, ec);
+        }
+        fs::file_status status = it->symlink_status(ec);
+        if (ec || !(fs::is_regular_file(status) || fs::is_symlink(status)))
+        {
+            continue;
+        }
+        std::string name = it->path().filename().string();
+        std::string base = EndsWith(name, WritingFileSuffix) ? name.substr(0, name.size() - WritingFileSuffix.size()) : name;
+        bool mine = EndsWith(base, dat) || (tempExtension && EndsWith(name, dat + *tempExtension));
+        if (!mine && it.depth() == 0)
+        {
+            mine = IsPrefixAndNumber(base, localPrefix) || IsPrefixAndNumber(base, remotePrefix);
+        }
+        if (mine)
+        {
+            owned.push_back(it->path());
+        }
+    }
+    if (ec)
+    {
+        ThrowIO("Cannot list the folder", root, ec);
+    }
+    for (const fs::path& path : owned)
+    {
+        DeleteOwnedFile(path.string());
+    }
+}
+
+bool AssetModule::TryCleanUpReadWritePathOrFail(const FailFunc& failFunc)
+{
+    try
+    {
+        CleanUpReadWritePath();
+        return true;
+    }
+    catch (const IOException&)
+    {
+        failFunc(std::current_exception(), "Cannot clean up read-write path. Inner exception is '{0}'.");
+        return false;
+    }
+}
+
+std::string AssetModule::ErrorDescription(std::exception_ptr error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const Exception& e)
+    {
+        std::string text = TypeNameOf(typeid(e)) + ": " + e.what();
+        if (e.InnerException())
+        {
+            text += " ---> " + ErrorDescription(e.InnerException());
+        }
+        return text;
+    }
+    catch (const std::exception& e)
+    {
+        return TypeNameOf(typeid(e)) + ": " + e.what();
+    }
+    catch (...)
+    {
+        return "Unknown error.";
+    }
+}
+
+std::string AssetModule::JoinReadWritePath(const std::string& persistentDataPath, const std::string& relativePath)
+{
+    const char* message = "The read-write path must stay inside the persistent data folder.";
+    fs::path relative(relativePath);
+    if (relative.has_root_path() || relativePath.find('\\') != std::string::npos ||
+        relativePath.find('\0') != std::string::npos)
+    {
+        throw ArgumentException(message, "relativePath");
+    }
+    fs::path normal = NormalFolder(relative);
+    if (!normal.empty() && *normal.begin() == "..")
+    {
+        throw ArgumentException(message, "relativePath");
+    }
+    if (normal.empty() || normal == ".")
+    {
+        return persistentDataPath;
+    }
+    return JoinPath(persistentDataPath, normal.string());
+}
+
+std::string AssetModule::JoinPath(const std::string& folder, const std::string& name)
+{
+    return (fs::path(folder) / name).string();
+}
+
+std::string AssetModule::ResourceFilePath(const std::string& resourcePath) const
+{
+    return JoinPath(ReadWritePath(), resourcePath + Constant::ResourceFileExtension);
+}
+
+std::string AssetModule::UpdateServerFileUrl(size_t rootUrlIndex, const std::string& fileName) const
+{
+    return m_UpdateServerRootUrlTexts.at(rootUrlIndex) + fileName;
+}
+
+AssetModule::UpdateChecker& AssetModule::UpdateCheckerOrThrow() const
+{
+    if (!m_UpdateChecker)
+    {
+        throw InvalidOperationException("Not initialized.");
+    }
+    return *m_UpdateChecker;
+}
+
+bool AssetModule::UpdateCheckSucceeded() const
+{
+    return m_UpdateChecker && m_UpdateChecker->Status == UpdateCheckerStatus::Success;
+}
+
+std::optional<std::string> AssetModule::DownloadTempExtension() const
+{
+    if (!m_DownloadModule)
+    {
+        return std::nullopt;
+    }
+    try
+    {
+        return m_DownloadModule->TempFileExtension();
+    }
+    catch (const InvalidOperationException&)
+    {
+        return std::nullopt;
+    }
+}
+
+void AssetModule::DeleteOwnedFile(const std::string& path) const
+{
+    fs::path file = fs::path(path).lexically_normal();
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec)
+    {
+        ThrowIO("Cannot delete the file", file, ec);
+    }
+    fs::path root = NormalFolder(ReadWritePath());
+    size_t rootLength = root.native().size();
+    for (fs::path folder = file.parent_path(); folder != root && folder.native().size() > rootLength;
+         folder = folder.parent_path())
+    {
+        bool empty = fs::is_empty(folder, ec);
+        if (ec || !empty)
+        {
+            break;
+        }
+        fs::remove(folder, ec);
+        if (ec)
+        {
+            ThrowIO("Cannot delete the folder", folder, ec);
+        }
+    }
+}
+
+bool AssetModule::IsIndexCopyPath(const std::string& path, const std::string& fileNameFormat) const
+{
+    fs::path candidate = fs::path(path).lexically_normal();
+    if (candidate.parent_path() != NormalFolder(ReadWritePath()))
+    {
+        return false;
+    }
+    return IsPrefixAndNumber(candidate.filename().string(), CopyNamePrefix(fileNameFormat));
+}
+
+std::string AssetModule::EnsureIndexCopy(Stream& compressed, uint32_t crc32, const std::string& fileNameFormat,
+                                         const std::string& preferenceKey)
+{
+    std::string copyPath = JoinPath(ReadWritePath(), Utility::Text::Format(fileNameFormat, crc32));
+    std::error_code ec;
+    if (fs::exists(copyPath, ec))
+    {
+        return copyPath;
+    }
+    WriteFileAtomically(copyPath, [&](Stream& output) { Gzip::Decompress(compressed, output, m_MaxUnpackedIndexSize); });
+    std::shared_ptr<IPreferenceStore> preferences = PreferenceStore();
+    std::string previous = preferences->GetString(preferenceKey);
+    // Only a copy of our own naming inside the read-write folder is deleted for a stored value.
+    if (!previous.empty() && previous != copyPath && IsIndexCopyPath(previous, fileNameFormat) &&
+        fs::exists(previous, ec))
+    {
+        fs::remove(previous, ec);
+        if (ec)
+        {
+            ThrowIO("Cannot delete the file", previous, ec);
+        }
+    }
+    preferences->SetString(preferenceKey, copyPath);
+    return copyPath;
+}
+
+void AssetModule::ReadIndexFile(AssetIndexBase& index, const std::string& path)
+{
+    try
+    {
+        FileStream stream(path, FileMode::Open, FileAccess::Read);
+        BinaryReader reader(stream);
+        index.InternalFromBinary(reader);
+    }
+    catch (...)
+    {
+        index.Clear();
+        throw;
+    }
+}
+
+void AssetModule::WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write)
+{
+    fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path())
+    {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec)
+        {
+            ThrowIO("Cannot create the folder", target.parent_path(), ec);
+        }
+    }
+    std::string temp = path + WritingFileSuffix;
+    try
+    {
+        FileStream stream(temp, FileMode::Create, FileAccess::Write);
+        write(stream);
+        stream.Flush(true);
+        stream.Close();
+    }
+    catch (...)
+    {
+        fs::remove(temp, ec);
+        throw;
+    }
+    fs::rename(temp, target, ec);
+    if (ec)
+    {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        ThrowIO("Cannot move the new file into place at", target, ec);
+    }
+}
+
+}  // namespace VEX::Kestrel::Core::Asset

@@ -1,0 +1,112 @@
+// Gzip: zlib's inflate with gzip framing; concatenated members are read one after the other.
+#include "framework/asset/Gzip.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Stream.h"
+#include "framework/core/Utility.Text.h"
+
+namespace VEX::Kestrel::Core::Asset
+{
+
+namespace
+{
+
+constexpr int ChunkSize = 64 * 1024;
+constexpr int GzipWindowBits = 16 + MAX_WBITS;
+
+// Owns the inflate state so every exit path ends it.
+struct Inflater
+{
+    Inflater()
+    {
+        if (inflateInit2(&stream, GzipWindowBits) != Z_OK)
+        {
+            throw FormatException("Cannot start the gzip decoder.");
+        }
+    }
+    ~Inflater() { inflateEnd(&stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream stream{};
+};
+
+[[noreturn]] void Damaged(const z_stream& stream)
+{
+    std::string why = stream.msg ? stream.msg : "unknown error";
+    throw FormatException(Utility::Text::Format("The gzip data is damaged ({0}).", why));
+}
+
+}  // namespace
+
+void Gzip::Decompress(Stream& input, Stream& output, int64_t maxOutputSize)
+{
+    std::vector<uint8_t> in(ChunkSize);
+    std::vector<uint8_t> out(ChunkSize);
+    Inflater inflater;
+    z_stream& zs = inflater.stream;
+    int64_t written = 0;
+    bool inMember = false;  // inside a member whose end has not been seen
+    bool sawMember = false;
+    bool needInput = true;  // false while zlib may still hold output for the input it has
+    while (true)
+    {
+        if (zs.avail_in == 0 && needInput)
+        {
+            int n = input.Read(in.data(), ChunkSize);
+            if (n == 0)
+            {
+                break;
+            }
+            zs.next_in = in.data();
+            zs.avail_in = static_cast<uInt>(n);
+        }
+        if (!inMember)
+        {
+            if (sawMember && inflateReset(&zs) != Z_OK)
+            {
+                Damaged(zs);
+            }
+            inMember = true;
+            sawMember = true;
+        }
+        zs.next_out = out.data();
+        zs.avail_out = ChunkSize;
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        {
+            Damaged(zs);
+        }
+        int64_t produced = ChunkSize - static_cast<int64_t>(zs.avail_out);
+        if (produced > maxOutputSize - written)
+        {
+            throw FormatException(
+                Utility::Text::Format("The unpacked data would be larger than {0} bytes.", maxOutputSize));
+        }
+        if (produced > 0)
+        {
+            output.Write(out.data(), static_cast<int>(produced));
+            written += produced;
+        }
+        needInput = zs.avail_out != 0;
+        if (rc == Z_STREAM_END)
+        {
+            inMember = false;
+            needInput = true;
+        }
+        else if (rc == Z_BUF_ERROR && zs.avail_in != 0)
+        {
+            Damaged(zs);
+        }
+    }
+    if (inMember || !sawMember)
+    {
+        throw FormatException("The gzip data ends early.");
+    }
+}
+
+}  // namespace VEX::Kestrel::Core::Asset

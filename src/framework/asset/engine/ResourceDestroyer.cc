@@ -1,0 +1,21 @@
+// ResourceDestroyer: AssetBundle::Unload(true) on a live bundle.
+#include "framework/asset/engine/ResourceDestroyer.h"
+
+#include "engine/AssetBundle.h"
+#include "framework/asset/engine/AssetObjectHandle.h"
+#include "framework/core/Exceptions.h"
+
+namespace VEX::Kestrel::Engine::Asset
+{
+
+void ResourceDestroyer::Destroy(const std::any& obj)
+{
+    auto* bundle = AssetObjectHandle::Get<::Engine::AssetBundle>(obj);
+    if (!bundle)
+    {
+        throw Core::ArgumentException("Invalid AssetBundle.", "obj");
+    }
+    bundle->Unload(true);
+}
+
+}  // namespace VEX::Kestrel::Engine::Asset

@@ -1,0 +1,14 @@
+// ResourceLoadingTaskImplFactory: one new task per call.
+#include "framework/asset/engine/ResourceLoadingTaskImplFactory.h"
+
+#include "framework/asset/engine/ResourceLoadingTaskImpl.h"
+
+namespace VEX::Kestrel::Engine::Asset
+{
+
+std::unique_ptr<Core::Asset::IResourceLoadingTaskImpl> ResourceLoadingTaskImplFactory::Get()
+{
+    return std::make_unique<ResourceLoadingTaskImpl>();
+}
+
+}  // namespace VEX::Kestrel::Engine::Asset

@@ -1,0 +1,34 @@
+// MessageQueue: the game channel's frame queue (received frames, frames waiting to be sent).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "online/IMessageQueue.h"
+
+namespace Networks
+{
+
+// One lock serialises every operation; Dispose returns frames to the pool with that lock held
+// (queue lock, then pool lock; the pool never takes a queue lock).
+class MessageQueue final : public IMessageQueue
+{
+public:
+    // capacity is the list's initial capacity, not a limit.
+    explicit MessageQueue(size_t capacity);
+    ~MessageQueue() override;
+
+    void Add(std::vector<uint8_t>&& o) override;
+    void MoveTo(std::vector<std::vector<uint8_t>>& bytesList) override;
+    bool Empty() override;
+    void Dispose() override;
+
+private:
+    std::mutex mMutex;
+    std::vector<std::vector<uint8_t>> mMessageList;
+    bool disposedValue = false;
+};
+
+}  // namespace Networks

@@ -1,0 +1,199 @@
+// OnlineLuaBindings: the class binder calls, one block per class.
+#include "online/OnlineLuaBindings.h"
+
+#include "online/ByteBuffer.h"
+#include "online/DataUtils.h"
+#include "online/KtovTcpNetwork.h"
+#include "online/NetworkManager.h"
+#include "online/StreamBufferPool.h"
+#include "script/ClassBinder.h"
+#include "script/EnumBinder.h"
+#include "script/LuaEnv.h"
+
+namespace Networks
+{
+
+using CustomDataStruct::StreamBuffer;
+using CustomDataStruct::StreamBufferPool;
+using KTOV_Lumen::Slot::KTOV_LumenHTTPRequest;
+using KTOV_Lumen::Slot::NetworkManager;
+using KTOV_Lumen::Slot::SendMessageType;
+using Script::ClassBinder;
+using Script::EnumBinder;
+using Script::LuaValue;
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+using Span = std::span<const uint8_t>;
+
+template <class T>
+std::nullptr_t NoValue(const T&)
+{
+    return nullptr;
+}
+
+// GetBuffer(size) and GetBuffer(streamBuffer) take one argument each; told apart by type.
+Bytes GetBufferOne(const LuaValue& sizeOrStream)
+{
+    if (sizeOrStream.Type() == LUA_TNUMBER)
+    {
+        return StreamBufferPool::GetBuffer(sizeOrStream.As<int>());
+    }
+    return StreamBufferPool::GetBuffer(*sizeOrStream.As<std::shared_ptr<StreamBuffer>>());
+}
+
+void RegisterStreamBuffers(Script::LuaEnv& env)
+{
+    ClassBinder<StreamBuffer>(env, "CustomDataStruct.StreamBuffer")
+        .Constructor<int, bool, bool>()
+        .Method("SetOperate", &StreamBuffer::SetOperate)
+        .Property("size", &StreamBuffer::size)
+        .Field("canWrite", &StreamBuffer::canWrite)
+        .Field("canRead", &StreamBuffer::canRead)
+        .Method("CopyFrom", &StreamBuffer::CopyFrom)
+        .Method("Position", &StreamBuffer::Position)
+        .Method("SetPosition", &StreamBuffer::SetPosition)
+        .Method("ToArray", +[](const StreamBuffer& b) { return b.ToArray(); })
+        .Method("ToArray", +[](const StreamBuffer& b, int start, int length) { return b.ToArray(start, length); })
+        .Method("GetBuffer", +[](const StreamBuffer& b) { return b.GetBuffer(); })
+        .Method("ClearBuffer", &StreamBuffer::ClearBuffer)
+        .Method("ResetStream", &StreamBuffer::ResetStream)
+        .Method("Dispose", &StreamBuffer::Dispose);
+
+    ClassBinder<StreamBufferPool>(env, "CustomDataStruct.StreamBufferPool")
+        .Static("GetStream", &StreamBufferPool::GetStream)
+        .Static("RecycleStream", &StreamBufferPool::RecycleStream)
+        .Static("GetBuffer", &GetBufferOne)
+        .Static("GetBuffer", +[](const std::shared_ptr<StreamBuffer>& b, int start, int length) {
+            return StreamBufferPool::GetBuffer(*b, start, length);
+        })
+        .Static("DeepCopy", +[](const std::optional<Bytes>& bytes) -> std::optional<Bytes> {
+            if (!bytes) return std::nullopt;
+            return StreamBufferPool::DeepCopy(*bytes);
+        })
+        .Static("RecycleBuffer", +[](Bytes buffer) { StreamBufferPool::RecycleBuffer(std::move(buffer)); })
+        .Static("streamCount", &StreamBufferPool::streamCount)
+        .Static("bufferCount", &StreamBufferPool::bufferCount);
+
+    ClassBinder<Net::ByteBuffer>(env, "Net.ByteBuffer")
+        .Constructor<>()
+        .Constructor<Span>()
+        .Method("WriteByte", &Net::ByteBuffer::WriteByte)
+        .Method("WriteShort", &Net::ByteBuffer::WriteShort)
+        .Method("WriteInt", &Net::ByteBuffer::WriteInt)
+        .Method("WriteLong", &Net::ByteBuffer::WriteLong)
+        .Method("WriteFloat", &Net::ByteBuffer::WriteFloat)
+        .Method("WriteDouble", &Net::ByteBuffer::WriteDouble)
+        .Method("WriteBytes", &Net::ByteBuffer::WriteBytes)
+        .Method("WriteString", &Net::ByteBuffer::WriteString)
+        .Method("ReadByte", &Net::ByteBuffer::ReadByte)
+        .Method("ReadShort", &Net::ByteBuffer::ReadShort)
+        .Method("ReadInt", &Net::ByteBuffer::ReadInt)
+        .Method("ReadLong", &Net::ByteBuffer::ReadLong)
+        .Method("ReadFloat", &Net::ByteBuffer::ReadFloat)
+        .Method("ReadDouble", &Net::ByteBuffer::ReadDouble)
+        .Method("ReadString", &Net::ByteBuffer::ReadString)
+        .Method("ReadBytes", static_cast<Bytes (Net::ByteBuffer::*)()>(&Net::ByteBuffer::ReadBytes))
+        .Method("ReadBytes", static_cast<Bytes (Net::ByteBuffer::*)(int)>(&Net::ByteBuffer::ReadBytes))
+        .Method("Flush", &Net::ByteBuffer::Flush)
+        .Method("ToBytes", &Net::ByteBuffer::ToBytes)
+        .Method("Close", &Net::ByteBuffer::Close);
+}
+
+void RegisterChannel(Script::LuaEnv& env)
+{
+    EnumBinder<SOCKSTAT>(env, "Networks.SOCKSTAT")
+        .Value("CLOSED", SOCKSTAT::CLOSED)
+        .Value("CONNECTING", SOCKSTAT::CONNECTING)
+        .Value("CONNECTED", SOCKSTAT::CONNECTED);
+
+    ClassBinder<KtovNetworkBase>(env, "Networks.KtovNetworkBase")
+        // Handlers are set from Lua; a C++ callable cannot go back, so they read as nil.
+        .Property("OnConnect", &NoValue<KtovNetworkBase>, &KtovNetworkBase::SetOnConnect)
+        .Property("OnClosed", &NoValue<KtovNetworkBase>, &KtovNetworkBase::SetOnClosed)
+        .Property("ReceivePkgHandle", &NoValue<KtovNetworkBase>, &KtovNetworkBase::SetReceivePkgHandle)
+        .Property("mStatus", &KtovNetworkBase::Status)
+        .Property("mIp", &KtovNetworkBase::Ip)
+        .Property("mPort", &KtovNetworkBase::Port)
+        .Property("mMaxBytesOnceSent", &KtovNetworkBase::MaxBytesOnceSent)
+        .Property("mMaxReceiveBuffer", &KtovNetworkBase::MaxReceiveBuffer)
+        .Property("ClientSocket", &KtovNetworkBase::ClientSocket)
+        .Method("SetHostPort", &KtovNetworkBase::SetHostPort)
+        .Method("Connect", &KtovNetworkBase::Connect)
+        .Method("Close", &KtovNetworkBase::Close)
+        .Method("Dispose", &KtovNetworkBase::Dispose)
+        .Method("IsConnect", &KtovNetworkBase::IsConnect)
+        .Method("UpdateNetwork", &KtovNetworkBase::UpdateNetwork)
+        .Method("SendMessage", &KtovNetworkBase::SendMessage)
+        .Method("RecvMessage", &KtovNetworkBase::RecvMessage)
+        .Method("StartAllThread", &KtovNetworkBase::StartAllThread)
+        .Method("StopAllThread", &KtovNetworkBase::StopAllThread)
+        .Method("SetSkipClearSocket", &KtovNetworkBase::SetSkipClearSocket)
+        .Method("ReceiveTimeout", static_cast<void (KtovNetworkBase::*)(int)>(&KtovNetworkBase::ReceiveTimeout))
+        .Method("SendTimeout", static_cast<void (KtovNetworkBase::*)(int)>(&KtovNetworkBase::SendTimeout));
+
+    ClassBinder<KtovTcpNetwork>(env, "Networks.KtovTcpNetwork")
+        .Base<KtovNetworkBase>()
+        .Constructor<int, int>()
+        .Method("EncryptData", &KtovTcpNetwork::EncryptData)
+        .Method("DecryptData", &KtovTcpNetwork::DecryptData)
+        .Method("SendErrorMsg", &KtovTcpNetwork::SendErrorMsg)
+        .Static("GetMessageConstLen", &KtovTcpNetwork::GetMessageConstLen);
+}
+
+void RegisterHttp(Script::LuaEnv& env)
+{
+    EnumBinder<SendMessageType>(env, "KTOV_Lumen.Slot.SendMessageType")
+        .Value("Login", SendMessageType::Login)
+        .Value("Data", SendMessageType::Data)
+        .Value("Log", SendMessageType::Log);
+
+    ClassBinder<KTOV_LumenHTTPRequest>(env, "KTOV_Lumen.Slot.KTOV_LumenHTTPRequest")
+        .Property("LuaCallback", &NoValue<KTOV_LumenHTTPRequest>,
+                  +[](KTOV_LumenHTTPRequest& r, KTOV_LumenHTTPRequest::LuaSuccessHandler h) { r.LuaCallback = std::move(h); })
+        .Field("jsonString", &KTOV_LumenHTTPRequest::jsonString)
+        .Field("url", &KTOV_LumenHTTPRequest::url)
+        .Field("messageType", &KTOV_LumenHTTPRequest::messageType)
+        .Method("Send", +[](KTOV_LumenHTTPRequest& r) { r.Send(); })
+        .Method("Abort", +[](KTOV_LumenHTTPRequest& r) { r.Abort(); })
+        .Method("SetTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetTimeout(s); })
+        .Method("SetConnectTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetConnectTimeout(s); })
+        .Property("State", +[](const KTOV_LumenHTTPRequest& r) { return std::string(ToString(r.State())); })
+        .Property("Exception", +[](const KTOV_LumenHTTPRequest& r) { return r.Exception(); });
+
+    ClassBinder<NetworkManager>(env, "KTOV_Lumen.Slot.NetworkManager")
+        .Method("CreateKTOV_LumenHTTPRequest", &NetworkManager::CreateKTOV_LumenHTTPRequest)
+        .Method("GetTimeStamp", +[](NetworkManager&) { return NetworkManager::GetTimeStamp(); })
+        .Method("EncryptData", +[](NetworkManager&, Span b) { return NetworkManager::EncryptData(b); })
+        .Method("DecryptData", +[](NetworkManager&, Span b) { return NetworkManager::DecryptData(b); })
+        .Method("GetLoginSign", +[](NetworkManager&, Span b, int64_t t) { return NetworkManager::GetLoginSign(b, t); })
+        .Method("GetDataSign", +[](NetworkManager&, Span b, int64_t offset, const std::string& token) {
+            return NetworkManager::GetDataSign(b, offset, token);
+        })
+        .Method("GetLogSign", +[](NetworkManager&, Span b, const std::string& nonce) {
+            return NetworkManager::GetLogSign(b, nonce);
+        })
+        .Method("ToSha256Str", +[](NetworkManager&, Span b) { return NetworkManager::ToSha256Str(b); })
+        .Method("ToKtovBase64", +[](NetworkManager&, const std::string& d) { return NetworkManager::ToKtovBase64(d); })
+        .Method("Hex2Char", +[](NetworkManager&, const std::string& d, int i) { return NetworkManager::Hex2Char(d, i); })
+        .Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold)
+        .Field("timeoutThrehold", &NetworkManager::timeoutThrehold);
+
+    ClassBinder<DataUtils>(env, "DataUtils")
+        .Static("StringToBytes", &DataUtils::StringToBytes)
+        .Static("StringToUTFBytes", &DataUtils::StringToUTFBytes)
+        .Static("BytesToString", &DataUtils::BytesToString);
+}
+
+}  // namespace
+
+void OnlineLuaBindings::Register(Script::LuaEnv& env)
+{
+    RegisterStreamBuffers(env);
+    RegisterChannel(env);
+    RegisterHttp(env);
+}
+
+}  // namespace Networks

@@ -1,0 +1,24 @@
+// OnlineLuaBindings: exposes the online services to Lua (CS.<namespace>.<class>): the stream
+// buffers and pools, the little-endian writer, the TCP game channel, the HTTP half of
+// NetworkManager and its requests, and the conversions of DataUtils.
+#pragma once
+
+namespace Script
+{
+class LuaEnv;
+}
+
+namespace Networks
+{
+
+// Byte arrays are Lua strings, so operations that fill a caller's array (StreamBuffer.CopyTo,
+// DataUtils.CopyBytes) are not exposed; neither are the deployment settings nor the script key.
+class OnlineLuaBindings
+{
+public:
+    OnlineLuaBindings() = delete;
+
+    static void Register(Script::LuaEnv& env);
+};
+
+}  // namespace Networks

@@ -1,0 +1,133 @@
+// LuaUpdater: binding the three Lua globals and calling them, each call guarded on its own.
+#include "shell/LuaUpdater.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "engine/Time.h"
+#include "engine/TypeRegistry.h"
+#include "framework/core/engine/Log.h"
+#include "script/LuaEnv.h"
+#include "script/LuaException.h"
+
+using VEX::Kestrel::Engine::Log;
+
+KESTREL_REGISTER_COMPONENT(LuaUpdater, "LuaUpdater") {}
+
+namespace
+{
+
+template <class Fn>
+void BindGlobal(Fn& binding, Script::LuaEnv& env, const char* name)
+{
+    try
+    {
+        binding = env.GetGlobal<Fn>(name);
+    }
+    catch (const std::exception& e)
+    {
+        binding = nullptr;
+        Log::Error(std::string("[LuaUpdater Restart] The global '") + name + "' is not a function: " + e.what());
+    }
+}
+
+}  // namespace
+
+template <class Fn, class... A>
+void LuaUpdater::CallBound(Fn& binding, const char* errorPrefix, A... args)
+{
+    if (!binding)
+    {
+        return;
+    }
+    // The function is taken out for the call: Lua may restart the host (rebinding or unbinding
+    // this very field) or destroy this component while it runs.
+    Fn fn = std::move(binding);
+    binding = nullptr;
+    bool destroyed = false;
+    bool* const outer = m_DestroyedFlag;
+    m_DestroyedFlag = &destroyed;
+    const unsigned generation = m_Generation;
+    try
+    {
+        fn(args...);
+    }
+    catch (const Script::LuaException& e)
+    {
+        Log::Error(std::string(errorPrefix) + e.what() + "\n" + e.Traceback());
+    }
+    catch (const std::exception& e)
+    {
+        Log::Error(std::string(errorPrefix) + e.what() + "\n");
+    }
+    if (destroyed)
+    {
+        if (outer != nullptr)
+        {
+            *outer = true;
+        }
+        return;
+    }
+    m_DestroyedFlag = outer;
+    if (generation == m_Generation)
+    {
+        binding = std::move(fn);
+    }
+}
+
+LuaUpdater::~LuaUpdater()
+{
+    if (m_DestroyedFlag != nullptr)
+    {
+        *m_DestroyedFlag = true;
+    }
+}
+
+void LuaUpdater::OnInit(const std::shared_ptr<Script::LuaEnv>& luaEnv)
+{
+    Restart(luaEnv);
+}
+
+void LuaUpdater::Restart(const std::shared_ptr<Script::LuaEnv>& luaEnv)
+{
+    ++m_Generation;
+    luaUpdate = nullptr;
+    luaLateUpdate = nullptr;
+    luaFixedUpdate = nullptr;
+    if (!luaEnv)
+    {
+        return;
+    }
+    BindGlobal(luaUpdate, *luaEnv, "Update");
+    BindGlobal(luaLateUpdate, *luaEnv, "LateUpdate");
+    BindGlobal(luaFixedUpdate, *luaEnv, "FixedUpdate");
+}
+
+void LuaUpdater::OnDispose()
+{
+    ++m_Generation;
+    luaUpdate = nullptr;
+    luaLateUpdate = nullptr;
+    luaFixedUpdate = nullptr;
+}
+
+void LuaUpdater::Update()
+{
+    CallBound(luaUpdate, "luaUpdate err : ", ::Engine::Time::deltaTime(), ::Engine::Time::unscaledDeltaTime());
+}
+
+void LuaUpdater::LateUpdate()
+{
+    CallBound(luaLateUpdate, "luaLateUpdate err : ");
+}
+
+void LuaUpdater::FixedUpdate()
+{
+    CallBound(luaFixedUpdate, "luaFixedUpdate err : ", ::Engine::Time::fixedDeltaTime());
+}
+
+void LuaUpdater::OnDestroy()
+{
+    OnDispose();
+}

@@ -1,0 +1,160 @@
+// AssetModuleTestIndexes: test indexes built with the index writer, their gzip form, resource
+// contents and small file helpers; header-only, so the engine-side tests share it.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "framework/asset/AssetIndexBase.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/core/Crc32.h"
+#include "framework/core/MemoryStream.h"
+#include "support/TempDir.h"
+
+namespace AssetModuleTest
+{
+
+using namespace VEX::Kestrel::Core;
+using namespace VEX::Kestrel::Core::Asset;
+using Bytes = std::vector<uint8_t>;
+
+inline uint32_t Crc(const Bytes& bytes)
+{
+    return Algorithm::Crc32::Sum(std::span<const uint8_t>(bytes));
+}
+
+inline Bytes GzipCompress(const Bytes& bytes)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    {
+        throw std::runtime_error("deflateInit2");
+    }
+    Bytes out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+    {
+        throw std::runtime_error("deflate");
+    }
+    return out;
+}
+
+inline Bytes IndexBytes(const AssetIndexBase& index)
+{
+    MemoryStream stream;
+    BinaryWriter writer(stream);
+    index.InternalToBinary(writer);
+    return stream.ToArray();
+}
+
+inline Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// One resource of a test index. Its file content is made from the path, hash and size, so the
+// CRC-32 follows from them.
+struct ResourceSpec
+{
+    ResourceSpec(std::string path, int32_t group, int64_t size, std::string hash = {},
+                 std::vector<std::string> dependingPaths = {})
+        : path(std::move(path)), group(group), size(size), hash(std::move(hash)), dependingPaths(std::move(dependingPaths))
+    {
+    }
+
+    std::string path;
+    int32_t group = 0;
+    int64_t size = 0;
+    std::string hash;  // "h:" and the path when empty
+    std::vector<std::string> dependingPaths;  // resources that depend on this one
+};
+
+inline Bytes ContentOf(const ResourceSpec& spec)
+{
+    return KestrelTest::PatternBytes(static_cast<size_t>(spec.size), Algorithm::Crc32::Sum(spec.path + spec.hash));
+}
+
+// An empty group (when it is not there yet).
+inline void AddGroup(AssetIndexBase& index, int32_t groupId)
+{
+    for (const auto& group : index.ResourceGroupInfos())
+    {
+        if (group->GroupId() == groupId)
+        {
+            return;
+        }
+    }
+    auto group = std::make_shared<ResourceGroupInfo>();
+    group->SetGroupId(groupId);
+    index.ResourceGroupInfos().push_back(group);
+}
+
+// Adds the resource record, its basic info and its group membership (groups in first-seen order).
+inline void AddResource(AssetIndexBase& index, const ResourceSpec& spec)
+{
+    auto info = std::make_shared<ResourceInfo>();
+    info->Path = spec.path;
+    info->Size = spec.size;
+    info->Hash = spec.hash.empty() ? "h:" + spec.path : spec.hash;
+    info->Crc32 = Crc(ContentOf(spec));
+    index.ResourceInfos()[spec.path] = info;
+    auto basic = std::make_shared<ResourceBasicInfo>();
+    basic->Path = spec.path;
+    basic->GroupId = spec.group;
+    for (const std::string& depending : spec.dependingPaths)
+    {
+        basic->DependingResourcePaths().insert(depending);
+    }
+    index.ResourceBasicInfos()[spec.path] = basic;
+    AddGroup(index, spec.group);
+    for (const auto& group : index.ResourceGroupInfos())
+    {
+        if (group->GroupId() == spec.group)
+        {
+            group->ResourcePaths().insert(spec.path);
+        }
+    }
+}
+
+// A resource's URL on the server under a root text ending in "/": "{path}_{crc}.dat".
+inline std::string ResourceUrl(const std::string& root, const ResourceSpec& spec)
+{
+    return root + spec.path + "_" + std::to_string(Crc(ContentOf(spec))) + ".dat";
+}
+
+}  // namespace AssetModuleTest
