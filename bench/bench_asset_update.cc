@@ -1,21 +1,20 @@
 // The hot update's costs: an update check over indexes of 100,000 resources against reading the
 // three indexes alone, and the read-write index saves during a group of 10,000 small files
-// against the group's wall time.
-#include <stdlib.h>
+// fetched from the tests' nginx on loopback, against the group's wall time.
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Bench.h"
+#include "engine/WebRequest.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForReadWrite.h"
 #include "framework/asset/AssetIndexForRemote.h"
@@ -24,12 +23,14 @@
 #include "framework/asset/BinaryWriter.h"
 #include "framework/asset/DownloadModule.h"
 #include "framework/asset/DownloadTaskPool.h"
-#include "framework/asset/IDownloadTaskImpl.h"
 #include "framework/asset/MemoryPreferenceStore.h"
+#include "framework/asset/engine/DownloadTaskImplFactory.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/NginxServer.h"
+#include "support/TempDir.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
@@ -44,30 +45,6 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
-
-// A fresh folder under the system's temp folder, removed with its content.
-class Scratch
-{
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestrel-bench-asset-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-        {
-            throw std::runtime_error("mkdtemp");
-        }
-        m_Path = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    std::string operator/(const std::string& relative) const { return m_Path + "/" + relative; }
-
-private:
-    std::string m_Path;
-};
 
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
@@ -147,64 +124,17 @@ public:
     }
 };
 
-// Serves every URL at once from memory: the download module, its temp files, checks and renames
-// are real; only the network is left out, so the group's wall time is the shortest it can be.
-class InstantTransport : public IDownloadTaskImpl
-{
-public:
-    explicit InstantTransport(const std::map<std::string, Bytes>& files) : m_Files(files) {}
-
-    bool IsDone() const override { return m_Body != nullptr; }
-    int64_t RealDownloadedSize() const override { return m_Body ? static_cast<int64_t>(m_Body->size()) - m_Start : 0; }
-    int ChunkSizeToSave() const override { return m_Chunk; }
-    void SetChunkSizeToSave(int value) override { m_Chunk = value; }
-    std::optional<DownloadErrorCode> ErrorCode() const override { return std::nullopt; }
-    const std::string& ErrorMessage() const override { return m_NoError; }
-    void OnReset() override { m_Body = nullptr; }
-    void OnStart(const std::string& urlStr, int64_t startByteIndex) override
-    {
-        m_Body = &m_Files.at(urlStr);
-        m_Start = startByteIndex;
-    }
-    void OnStop() override {}
-    void OnTimeOut() override {}
-    void OnDownloadError() override {}
-    void WriteDownloadedContent(Stream& stream, int64_t offset, int64_t size) override
-    {
-        stream.Write(m_Body->data() + m_Start + offset, static_cast<int>(size));
-    }
-    void Update(TimeStruct) override {}
-
-private:
-    const std::map<std::string, Bytes>& m_Files;
-    const Bytes* m_Body = nullptr;
-    int64_t m_Start = 0;
-    int m_Chunk = 0;
-    std::string m_NoError;
-};
-
-class InstantFactory : public ISimpleFactory<IDownloadTaskImpl>
-{
-public:
-    explicit InstantFactory(const std::map<std::string, Bytes>& files) : m_Files(files) {}
-    std::unique_ptr<IDownloadTaskImpl> Get() override { return std::make_unique<InstantTransport>(m_Files); }
-
-private:
-    const std::map<std::string, Bytes>& m_Files;
-};
-
-// One app run: pools, the download module over the instant transport, the asset module.
+// One app run: pools, the download module over the web transport, the asset module.
 struct Run
 {
-    Run(const Scratch& dir, const std::map<std::string, Bytes>& files, std::shared_ptr<IPreferenceStore> prefs,
-        int32_t saveStep)
+    Run(const KestrelTest::TempDir& dir, const std::string& rootUrl, std::shared_ptr<IPreferenceStore> prefs)
     {
         refPools.Init();
         downloads.SetTempFileExtension(".tmp");
         downloads.SetConcurrentDownloadCountLimit(3);
         downloads.SetChunkSizeToSave(65536);
         downloads.SetTimeout(-1);
-        downloads.SetDownloadTaskImplFactory(std::make_shared<InstantFactory>(files));
+        downloads.SetDownloadTaskImplFactory(std::make_shared<VEX::Kestrel::Engine::DownloadTaskImplFactory>(15.0f, 30));
         auto pool = std::make_shared<DownloadTaskPool>();
         pool->SetRefPoolModule(&refPools);
         pool->SetDownloadModule(&downloads);
@@ -227,8 +157,8 @@ struct Run
         module.SetInstallerPath(dir / "app");
         module.SetRunningPlatform("Android");
         module.SetBundleVersion("1.0.0");
-        module.SetUpdateSizeBeforeSavingReadWriteIndex(saveStep);
-        module.AddUpdateServerRootUrl("http://127.0.0.1/res");
+        module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
+        module.AddUpdateServerRootUrl(rootUrl);
         module.Init();
         bool ok = false;
         AssetModulePrepareCallbackSet callbacks;
@@ -240,7 +170,8 @@ struct Run
         }
     }
 
-    // Frames until done holds; the download module's checks run on its workers meanwhile.
+    // Frames until done holds, waiting briefly on the network between them; the download
+    // module's checks run on its workers meanwhile.
     template <class F>
     void FramesUntil(F done)
     {
@@ -249,9 +180,10 @@ struct Run
         {
             t += 1.0f / 60;
             TimeStruct frame(1.0f / 60, 1.0f / 60, t, t);
+            ::Engine::WebRequest::Pump();
             downloads.Update(frame);
             module.Update(frame);
-            std::this_thread::yield();
+            ::Engine::WebRequest::WaitForNetwork(1);
         }
     }
 
@@ -277,7 +209,7 @@ struct Run
 KestrelBench::Result UpdateCheck()
 {
     constexpr int Resources = 100000;
-    Scratch dir;
+    KestrelTest::TempDir dir("kestrel-bench-check");
     AssetIndexForInstaller installer;
     AssetIndexForRemote remote;
     AssetIndexForReadWrite readWrite;
@@ -308,12 +240,12 @@ KestrelBench::Result UpdateCheck()
     WriteFile(dir / "rw/remote_index.dat", remoteGz);
     Bytes readWriteBytes = Serialize(readWrite);
     AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)), static_cast<int64_t>(remoteGz.size()));
-    std::map<std::string, Bytes> noFiles;
+    const std::string noServer = "http://127.0.0.1:9/res";  // the cached index serves, nothing is fetched
     auto prefs = std::make_shared<MemoryPreferenceStore>();
     {
         // The first launch unpacks both copies; the timed ones find them, as an unchanged launch does.
         WriteFile(dir / "rw/index.dat", readWriteBytes);
-        Run warm(dir, noFiles, prefs, 1048576);
+        Run warm(dir, noServer, prefs);
         warm.Check(info);
     }
 
@@ -321,7 +253,7 @@ KestrelBench::Result UpdateCheck()
     for (int rep = 0; rep < 3; ++rep)
     {
         WriteFile(dir / "rw/index.dat", readWriteBytes);
-        Run run(dir, noFiles, prefs, 1048576);
+        Run run(dir, noServer, prefs);
         auto t0 = Clock::now();
         run.Check(info);
         check = std::min(check, Seconds(t0, Clock::now()));
@@ -346,10 +278,10 @@ KestrelBench::Result ReadWriteIndexSaves()
 {
     constexpr int Files = 10000;
     constexpr int64_t FileSize = 2048;
-    Scratch dir;
+    KestrelTest::TempDir dir("kestrel-bench-saves");
+    KestrelTest::TempDir served("kestrel-bench-cdn");
     AssetIndexForRemote remote;
-    std::map<std::string, Bytes> files;
-    const std::string root = "http://127.0.0.1/res/Android/1.0.0/";
+    const std::string folder = "res/Android/1.0.0/";
     for (int i = 0; i < Files; ++i)
     {
         Bytes content(FileSize);
@@ -360,14 +292,16 @@ KestrelBench::Result ReadWriteIndexSaves()
         uint32_t crc = Algorithm::Crc32::Sum(std::span<const uint8_t>(content));
         std::string path = "pack" + std::to_string(i % 50) + "/bundle_" + std::to_string(i);
         Add(remote, path, 0, FileSize, crc, "h" + std::to_string(i), "");
-        files[root + path + "_" + std::to_string(crc) + ".dat"] = std::move(content);
+        served.Write(folder + path + "_" + std::to_string(crc) + ".dat", content);
     }
     Bytes remoteGz = Gzip(Serialize(remote));
+    uint32_t remoteCrc = Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz));
+    served.Write(folder + "index_" + std::to_string(remoteCrc) + ".dat", remoteGz);
     WriteFile(dir / "app/index.dat", Gzip(Serialize(AssetIndexForInstaller())));
-    files[root + "index_" + std::to_string(Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz))) + ".dat"] = remoteGz;
-    AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)), static_cast<int64_t>(remoteGz.size()));
+    AssetIndexRemoteFileInfo info(1, remoteCrc, static_cast<int64_t>(remoteGz.size()));
+    KestrelTest::NginxServer nginx(served.Path());
 
-    Run run(dir, files, std::make_shared<MemoryPreferenceStore>(), 1048576);
+    Run run(dir, nginx.Url("res"), std::make_shared<MemoryPreferenceStore>());
     run.Check(info);
 
     // Saves happen inside the success reports, just before OnSingleSuccess: a changed file time
@@ -406,7 +340,23 @@ KestrelBench::Result ReadWriteIndexSaves()
     return KestrelBench::Result{saves * saveSeconds * 1e3, "ms_saving_index", wall * 1e3, "group_wall_time_ms", false};
 }
 
+// A failed setup (no nginx, a failed check) is reported instead of ending the whole run.
+KestrelBench::BenchFn Reported(const char* name, KestrelBench::Result (*bench)())
+{
+    return [name, bench] {
+        try
+        {
+            return bench();
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "%s: %s\n", name, e.what());
+            return KestrelBench::Result{0, "failed", 1, "none", false};
+        }
+    };
+}
+
 }  // namespace
 
-KESTREL_BENCHMARK("update_check", UpdateCheck);
-KESTREL_BENCHMARK("rw_index_saves", ReadWriteIndexSaves);
+KESTREL_BENCHMARK("update_check", Reported("update_check", UpdateCheck));
+KESTREL_BENCHMARK("rw_index_saves", Reported("rw_index_saves", ReadWriteIndexSaves));

@@ -176,7 +176,15 @@ void AssetModule::UpdateChecker::Run(const AssetIndexRemoteFileInfo* remoteIndex
         return;
     }
     m_DownloadRetryTimes = 0;
-    StartRemoteIndexDownload();
+    try
+    {
+        StartRemoteIndexDownload();
+    }
+    catch (...)
+    {
+        ResetStatus();
+        throw;
+    }
 }
 
 bool AssetModule::UpdateChecker::CheckNeedDownloadRemoteIndex(const AssetIndexRemoteFileInfo& remoteIndexFileInfo) const

@@ -386,3 +386,20 @@ TEST_F(AssetModuleUpdaterTest, TheSummaryIsAReadOnlyDictionary)
     }
     EXPECT_EQ(s->Count(), 2);
 }
+
+TEST_F(AssetModuleUpdaterTest, FailureMessagesCarryNoUserInformation)
+{
+    rig->rootUrls = {"https://deploy:s3cret@cdn.example.com/res"};
+    const std::string root = "https://deploy:s3cret@cdn.example.com/res/Android/1.4.2/";
+    Check({{"x", 0, 100}}, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {root});
+    rig->downloads.files.clear();
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    EXPECT_EQ(rig->downloads.Info(IdOf("x")).UrlStr().rfind(root, 0), 0u);  // the request keeps it
+    rig->downloads.ServeAll();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find("from 'https://cdn.example.com/res/Android/1.4.2/x_"), std::string::npos) << events[0];
+    for (const std::string& e : events)
+    {
+        EXPECT_EQ(e.find("s3cret"), std::string::npos) << e;
+    }
+}
