@@ -17,7 +17,8 @@ AssetBundle::AssetBundle(std::string name, std::string path, std::vector<uint8_t
     }
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path, uint64_t offset)
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
+                                                                         uint64_t offset)
 {
     return AssetBundleStore::Get().LoadBundle(path, offset);
 }

@@ -26,7 +26,8 @@ public:
     // shorter than the offset or a damaged container make the request finish without a bundle,
     // with the reason in error() (also logged as an error entry). Throws EngineException for an
     // empty path or a call off the main thread.
-    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path, uint64_t offset = 0);
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
+                                                                       uint64_t offset = 0);
 
     // Starts loading the named asset; the request finishes with the asset, or with none when the
     // bundle has no asset of that name or is unloaded first. The same name gives the same object

@@ -24,7 +24,10 @@ public:
 private:
     friend class AssetBundleStore;
 
-    AssetBundleRequest(Ref<AssetBundle> bundle, std::string name) : m_Bundle(std::move(bundle)), m_Name(std::move(name)) {}
+    AssetBundleRequest(Ref<AssetBundle> bundle, std::string name)
+        : m_Bundle(std::move(bundle)), m_Name(std::move(name))
+    {
+    }
     void Execute() override;
 
     Ref<AssetBundle> m_Bundle;

@@ -116,7 +116,8 @@ void AssetBundleStore::RunPending()
     m_Running.clear();
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundleStore::LoadBundle(const std::string& path, uint64_t offset)
+std::shared_ptr<AssetBundleCreateRequest> AssetBundleStore::LoadBundle(const std::string& path,
+                                                                       uint64_t offset)
 {
     CheckMainThread("AssetBundle.LoadFromFileAsync");
     if (path.empty() || path.find('\0') != std::string::npos)
@@ -163,8 +164,8 @@ void AssetBundleStore::ReadBundle(AssetBundleCreateRequest& request)
         Debug::LogError(request.m_Error);
         return;
     }
-    std::unique_ptr<AssetBundle> bundle(
-        new AssetBundle(FileNameOf(request.m_Path), request.m_Path, std::move(data), std::move(parsed.entries)));
+    std::unique_ptr<AssetBundle> bundle(new AssetBundle(FileNameOf(request.m_Path), request.m_Path,
+                                                        std::move(data), std::move(parsed.entries)));
     request.m_Bundle = Ref<AssetBundle>(bundle.get());
     m_Bundles.push_back(std::move(bundle));
 }
@@ -192,8 +193,9 @@ void AssetBundleStore::ReadAsset(AssetBundleRequest& request)
     switch (e.type)
     {
         case AssetType::TextAsset:
-            object.reset(new TextAsset(e.name, std::vector<uint8_t>(bundle->m_Data.begin() + e.dataOffset,
-                                                                    bundle->m_Data.begin() + e.dataOffset + e.dataLength)));
+            object.reset(new TextAsset(
+                e.name, std::vector<uint8_t>(bundle->m_Data.begin() + e.dataOffset,
+                                             bundle->m_Data.begin() + e.dataOffset + e.dataLength)));
             break;
     }
     if (!object)

@@ -31,7 +31,8 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
 
 void AssetBundleWriter::Add(std::string name, AssetType type, std::vector<uint8_t> data)
 {
-    if (name.empty() || name.size() > AssetBundleFormat::kMaxNameLength || name.find('\0') != std::string::npos)
+    if (name.empty() || name.size() > AssetBundleFormat::kMaxNameLength ||
+        name.find('\0') != std::string::npos)
     {
         throw EngineException("AssetBundleWriter: '" + name + "' is not a valid asset name.");
     }
@@ -84,7 +85,8 @@ void AssetBundleWriter::WriteFile(const std::string& path, std::span<const uint8
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-        file.write(reinterpret_cast<const char*>(container.data()), static_cast<std::streamsize>(container.size()));
+        file.write(reinterpret_cast<const char*>(container.data()),
+                   static_cast<std::streamsize>(container.size()));
         file.flush();
         if (!file)
         {

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-// Loads the script list and the script files for LuaManager. The composition root gives it one
-// over the asset manager; tests give it one over memory. Main thread only.
+// Loads the script list and the script files for LuaManager. The composition root gives it
+// AssetManagerScriptSource; tests give it one over memory. Main thread only.
 class IScriptAssetSource
 {
 public:
     struct CallbackSet
     {
-        // The loaded asset's path as the asset layer reports it, and the text asset's bytes. The
-        // asset is released once the call returns.
+        // The loaded asset's path as the asset layer reports it, and a copy of the text asset's
+        // bytes. The asset itself is released by the time the call returns.
         std::function<void(const std::string& assetPath, std::vector<uint8_t> bytes)> OnSuccess;
-        // The asset layer's error message; the asset is released once the call returns.
+        // The asset layer's error message (or why the asset could not be used).
         std::function<void(const std::string& assetPath, const std::string& errorMessage)> OnFailure;
     };
 

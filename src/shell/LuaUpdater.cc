@@ -49,17 +49,18 @@ void LuaUpdater::CallBound(Fn& binding, const char* errorPrefix, A... args)
     bool* const outer = m_DestroyedFlag;
     m_DestroyedFlag = &destroyed;
     const unsigned generation = m_Generation;
+    std::string error;
     try
     {
         fn(args...);
     }
     catch (const Script::LuaException& e)
     {
-        Log::Error(std::string(errorPrefix) + e.what() + "\n" + e.Traceback());
+        error = std::string(errorPrefix) + e.what() + "\n" + e.Traceback();
     }
     catch (const std::exception& e)
     {
-        Log::Error(std::string(errorPrefix) + e.what() + "\n");
+        error = std::string(errorPrefix) + e.what() + "\n";
     }
     if (destroyed)
     {
@@ -67,12 +68,18 @@ void LuaUpdater::CallBound(Fn& binding, const char* errorPrefix, A... args)
         {
             *outer = true;
         }
-        return;
     }
-    m_DestroyedFlag = outer;
-    if (generation == m_Generation)
+    else
     {
-        binding = std::move(fn);
+        m_DestroyedFlag = outer;
+        if (generation == m_Generation)
+        {
+            binding = std::move(fn);
+        }
+    }
+    if (!error.empty())
+    {
+        Log::Error(error);
     }
 }
 

@@ -40,8 +40,8 @@ protected:
     std::string WriteRaw(const std::string& file, const std::vector<uint8_t>& bytes)
     {
         std::string path = (root() / file).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -80,7 +80,8 @@ TEST_F(AssetBundleTest, LoadsFinishInTheNextFrameNeverInsideTheCall)
     EXPECT_EQ(request->progress(), 0.0f);
     EXPECT_EQ(request->assetBundle(), nullptr);
     std::vector<std::string> seen;
-    request->AddCompleted([&](Engine::AsyncOperation& op) { seen.push_back(op.isDone() ? "first" : "early"); });
+    request->AddCompleted([&](Engine::AsyncOperation& op)
+                          { seen.push_back(op.isDone() ? "first" : "early"); });
     request->AddCompleted([&](Engine::AsyncOperation&) { seen.push_back("second"); });
     EXPECT_TRUE(seen.empty());
 
@@ -125,8 +126,8 @@ TEST_F(AssetBundleTest, HandlersCanBeRemovedAndOperationsMadeInAHandlerWaitForTh
     const int id = request->AddCompleted([&](Engine::AsyncOperation&) { removedRan = true; });
     request->RemoveCompleted(id);
     std::shared_ptr<Engine::AssetBundleRequest> inner;
-    request->AddCompleted(
-        [&](Engine::AsyncOperation&) { inner = request->assetBundle()->LoadAssetAsync("Assets/Data/table.bytes"); });
+    request->AddCompleted([&](Engine::AsyncOperation&)
+                          { inner = request->assetBundle()->LoadAssetAsync("Assets/Data/table.bytes"); });
     Frames(1);
     EXPECT_FALSE(removedRan);
     ASSERT_TRUE(inner);
@@ -266,7 +267,8 @@ TEST_F(AssetBundleTest, DamagedOrShortFilesFailCleanlyWithAReason)
         Frames(1);
         EXPECT_TRUE(request->isDone()) << test.what;
         EXPECT_EQ(request->assetBundle(), nullptr) << test.what;
-        EXPECT_NE(request->error().find(test.reason), std::string::npos) << test.what << ": " << request->error();
+        EXPECT_NE(request->error().find(test.reason), std::string::npos)
+            << test.what << ": " << request->error();
         EXPECT_NE(request->error().find(path), std::string::npos) << test.what;
         auto errors = Entries(Engine::LogType::Error);
         ASSERT_EQ(errors.size(), 1u) << test.what;
@@ -345,16 +347,19 @@ TEST_F(AssetBundleTest, RefusedCallsThrow)
     Ref<AssetBundle> bundle = Load(WriteBundle("a.dat", TwoTexts()));
     EXPECT_THROW(bundle->LoadAssetAsync(""), Engine::EngineException);
     std::string offThread;
-    std::thread([&] {
-        try
+    std::thread(
+        [&]
         {
-            AssetBundle::LoadFromFileAsync("x.dat", 8);
-        }
-        catch (const Engine::EngineException& e)
-        {
-            offThread = e.what();
-        }
-    }).join();
+            try
+            {
+                AssetBundle::LoadFromFileAsync("x.dat", 8);
+            }
+            catch (const Engine::EngineException& e)
+            {
+                offThread = e.what();
+            }
+        })
+        .join();
     EXPECT_EQ(offThread, "AssetBundle.LoadFromFileAsync can only be called from the main thread.");
 }
 

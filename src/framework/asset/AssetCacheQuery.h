@@ -20,7 +20,10 @@ struct AssetCacheQuery : BaseCacheQuery
     std::string ResourcePath;
 
     // A new set copied from DependencyAssetPaths (empty when there is none).
-    PathSet GetDependencyAssetPaths() const { return DependencyAssetPaths ? *DependencyAssetPaths : PathSet(); }
+    PathSet GetDependencyAssetPaths() const
+    {
+        return DependencyAssetPaths ? *DependencyAssetPaths : PathSet();
+    }
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

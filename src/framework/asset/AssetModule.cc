@@ -760,4 +760,113 @@ void AssetModule::WriteFileAtomically(const std::string& path, const std::functi
     }
 }
 
+std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetModule::AssetLoadingTaskImplFactory() const
+{
+    if (!m_AssetLoadingTaskImplFactory)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_AssetLoadingTaskImplFactory;
+}
+
+void AssetModule::SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value)
+{
+    ThrowIfSet(m_AssetLoadingTaskImplFactory != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_AssetLoadingTaskImplFactory = std::move(value);
+}
+
+std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> AssetModule::ResourceLoadingTaskImplFactory() const
+{
+    if (!m_ResourceLoadingTaskImplFactory)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_ResourceLoadingTaskImplFactory;
+}
+
+void AssetModule::SetResourceLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value)
+{
+    ThrowIfSet(m_ResourceLoadingTaskImplFactory != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_ResourceLoadingTaskImplFactory = std::move(value);
+}
+
+std::shared_ptr<IObjectDestroyer<std::any>> AssetModule::ResourceDestroyer() const
+{
+    if (!m_ResourceDestroyer)
+    {
+        throw InvalidOperationException("Not set.");
+    }
+    return m_ResourceDestroyer;
+}
+
+void AssetModule::SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any>> value)
+{
+    ThrowIfSet(m_ResourceDestroyer != nullptr);
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    m_ResourceDestroyer = std::move(value);
+}
+
+std::shared_ptr<IAssetAccessor> AssetModule::LoadAsset(const std::string& assetPath,
+                                                       const LoadAssetCallbackSet& callbackSet, std::any context)
+{
+    if (!UpdateCheckSucceeded())
+    {
+        throw InvalidOperationException("Update checking not successfully done.");
+    }
+    return m_Loader->LoadAsset(assetPath, callbackSet, std::move(context), false);
+}
+
+std::shared_ptr<IAssetAccessor> AssetModule::LoadSprite(const std::string& assetPath,
+                                                        const LoadAssetCallbackSet& callbackSet, std::any context)
+{
+    return LoadAsset(assetPath, callbackSet, std::move(context));
+}
+
+std::shared_ptr<IAssetAccessor> AssetModule::LoadMultiplySprite(const std::string& assetPath,
+                                                                const LoadAssetCallbackSet& callbackSet,
+                                                                std::any context)
+{
+    return LoadAsset(assetPath, callbackSet, std::move(context));
+}
+
+std::shared_ptr<IAssetAccessor> AssetModule::LoadSceneAsset(const std::string& sceneAssetPath,
+                                                            const LoadAssetCallbackSet& callbackSet, std::any context)
+{
+    if (!UpdateCheckSucceeded())
+    {
+        throw InvalidOperationException("Update checking not successfully done.");
+    }
+    return m_Loader->LoadAsset(sceneAssetPath, callbackSet, std::move(context), true);
+}
+
+void AssetModule::UnloadAsset(const std::shared_ptr<IAssetAccessor>& assetAccessor)
+{
+    if (!UpdateCheckSucceeded())
+    {
+        throw InvalidOperationException("Update checking not successfully done.");
+    }
+    m_Loader->UnloadAsset(assetAccessor);
+}
+
+std::map<std::string, AssetCacheQuery> AssetModule::GetAssetCacheQueries() const
+{
+    return m_Loader ? m_Loader->GetAssetCacheQueries() : std::map<std::string, AssetCacheQuery>();
+}
+
+std::map<std::string, ResourceCacheQuery> AssetModule::GetResourceCacheQueries() const
+{
+    return m_Loader ? m_Loader->GetResourceCacheQueries() : std::map<std::string, ResourceCacheQuery>();
+}
+
 }  // namespace VEX::Kestrel::Core::Asset

@@ -38,7 +38,7 @@ public:
     class Updater;
     class Loader;
 
-    // Called with an asset's path and the loaded object before each load-success report.
+    // Called before each load-success report with the empty string and the loaded object.
     using OnPostprocessAssetHandler = std::function<void(const std::string& assetPath, const std::any& assetObject)>;
     // Reports a failure: the error and a message format whose {0} takes the error's description.
     using FailFunc = std::function<void(std::exception_ptr error, const std::string& format)>;
@@ -116,6 +116,24 @@ public:
     int32_t GetAssetResourceGroupId(const std::string& assetPath) override;
     bool IsLoadingAnyAsset() const override;
     void RequestUnloadUnusedResources() override;
+    std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetLoadingTaskImplFactory() const override;
+    void SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) override;
+    std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> ResourceLoadingTaskImplFactory() const override;
+    void SetResourceLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value) override;
+    std::shared_ptr<IObjectDestroyer<std::any>> ResourceDestroyer() const override;
+    void SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any>> value) override;
+    std::shared_ptr<IAssetAccessor> LoadAsset(const std::string& assetPath, const LoadAssetCallbackSet& callbackSet,
+                                              std::any context) override;
+    std::shared_ptr<IAssetAccessor> LoadSprite(const std::string& assetPath, const LoadAssetCallbackSet& callbackSet,
+                                               std::any context) override;
+    std::shared_ptr<IAssetAccessor> LoadMultiplySprite(const std::string& assetPath,
+                                                       const LoadAssetCallbackSet& callbackSet,
+                                                       std::any context) override;
+    std::shared_ptr<IAssetAccessor> LoadSceneAsset(const std::string& sceneAssetPath,
+                                                   const LoadAssetCallbackSet& callbackSet, std::any context) override;
+    void UnloadAsset(const std::shared_ptr<IAssetAccessor>& assetAccessor) override;
+    std::map<std::string, AssetCacheQuery> GetAssetCacheQueries() const override;
+    std::map<std::string, ResourceCacheQuery> GetResourceCacheQueries() const override;
     std::shared_ptr<IPreferenceStore> PreferenceStore() const override;
     void SetPreferenceStore(std::shared_ptr<IPreferenceStore> value) override;
     int64_t MaxUnpackedIndexSize() const override { return m_MaxUnpackedIndexSize; }
@@ -210,6 +228,9 @@ private:
     std::optional<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
     std::shared_ptr<IAssetIndexForInstallerLoader> m_AssetIndexForInstallerLoader;
     std::shared_ptr<IPreferenceStore> m_PreferenceStore;
+    std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> m_AssetLoadingTaskImplFactory;
+    std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> m_ResourceLoadingTaskImplFactory;
+    std::shared_ptr<IObjectDestroyer<std::any>> m_ResourceDestroyer;
     int64_t m_MaxUnpackedIndexSize = DefaultMaxUnpackedIndexSize;
     float m_ReleaseResourceInterval = 0;
     AssetIndexForInstaller m_InstallerIndex;

@@ -3,14 +3,23 @@
 
 #include <any>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "framework/asset/AssetCacheQuery.h"
 #include "framework/asset/AssetIndexRemoteFileInfo.h"
 #include "framework/asset/AssetModulePrepareCallbackSet.h"
+#include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/IAssetIndexForInstallerLoader.h"
+#include "framework/asset/IAssetLoadingTaskImpl.h"
+#include "framework/asset/IObjectDestroyer.h"
 #include "framework/asset/IPreferenceStore.h"
+#include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/asset/IResourceUpdater.h"
+#include "framework/asset/ISimpleFactory.h"
+#include "framework/asset/LoadAssetCallbackSet.h"
+#include "framework/asset/ResourceCacheQuery.h"
 #include "framework/asset/UpdateCheckCallbackSet.h"
 #include "framework/core/IModule.h"
 
@@ -23,7 +32,7 @@ class IRefPoolModule;
 namespace VEX::Kestrel::Core::Asset
 {
 
-// Settings, preparation, the update check and the resource updater; loading lands with the loader.
+// Settings, preparation, the update check, the resource updater and the asset loader.
 // A set-once setting fails with "Not set." when read unset and "Already set." when set twice.
 class IAssetModule : public virtual IModule
 {
@@ -98,6 +107,36 @@ public:
     // Asks the loader to release unreferenced bundles at its next tick; nothing before a
     // successful update check.
     virtual void RequestUnloadUnusedResources() = 0;
+
+    // Set-once; null fails for "value". The engine-side task makers and bundle destroyer the
+    // loader uses; read when a task starts or a bundle goes.
+    virtual std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetLoadingTaskImplFactory() const = 0;
+    virtual void SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) = 0;
+    virtual std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> ResourceLoadingTaskImplFactory() const = 0;
+    virtual void SetResourceLoadingTaskImplFactory(
+        std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value) = 0;
+    virtual std::shared_ptr<IObjectDestroyer<std::any>> ResourceDestroyer() const = 0;
+    virtual void SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any>> value) = 0;
+
+    // Loads and unloads; each fails with "Update checking not successfully done." before a
+    // successful update check. A load returns its accessor at once; a cache that is already Ready
+    // (or has failed) answers inside the call.
+    virtual std::shared_ptr<IAssetAccessor> LoadAsset(const std::string& assetPath,
+                                                      const LoadAssetCallbackSet& callbackSet, std::any context) = 0;
+    virtual std::shared_ptr<IAssetAccessor> LoadSprite(const std::string& assetPath,
+                                                       const LoadAssetCallbackSet& callbackSet, std::any context) = 0;
+    virtual std::shared_ptr<IAssetAccessor> LoadMultiplySprite(const std::string& assetPath,
+                                                               const LoadAssetCallbackSet& callbackSet,
+                                                               std::any context) = 0;
+    // A scene asset: its bundle and dependencies only; the accessor holds no object.
+    virtual std::shared_ptr<IAssetAccessor> LoadSceneAsset(const std::string& sceneAssetPath,
+                                                           const LoadAssetCallbackSet& callbackSet,
+                                                           std::any context) = 0;
+    // Queues the accessor for release at the next tick; each accessor is unloaded once.
+    virtual void UnloadAsset(const std::shared_ptr<IAssetAccessor>& assetAccessor) = 0;
+    // Snapshots of the loader's live caches by path; empty before Init.
+    virtual std::map<std::string, AssetCacheQuery> GetAssetCacheQueries() const = 0;
+    virtual std::map<std::string, ResourceCacheQuery> GetResourceCacheQueries() const = 0;
 
     // Set-once; null fails for "value". Where the module remembers its index copies.
     virtual std::shared_ptr<IPreferenceStore> PreferenceStore() const = 0;

@@ -237,7 +237,7 @@ TEST(AssetModulePreparerTest, MissingSettingsFailBeforeTheStatusChanges)
 {
     Rig rig;
     AssetModule m;
-    m.SetRefPoolModule(&rig.refPools);
+    m.SetRefPoolModule(rig.refPools.get());
     m.SetConcurrentAssetLoaderCount(16);
     m.SetConcurrentResourceLoaderCount(4);
     m.SetAssetCachePoolCapacity(1024);

@@ -229,7 +229,7 @@ TEST(AssetModuleLifecycleTest, InitNeedsTheLoaderSettingsAndLeavesTheModuleAsItW
 {
     Rig rig;
     AssetModule m;
-    m.SetRefPoolModule(&rig.refPools);
+    m.SetRefPoolModule(rig.refPools.get());
     m.SetConcurrentAssetLoaderCount(16);
     m.SetConcurrentResourceLoaderCount(4);
     m.SetAssetCachePoolCapacity(1024);
@@ -271,8 +271,8 @@ TEST(AssetModuleLifecycleTest, ApiGatesFollowPreparationAndUpdateCheck)
     EXPECT_TRUE(m.GetLoader()->ForceUnloadUnusedResources());
     m.Update(TimeStruct(0.016f, 0.016f, 1, 1));
     EXPECT_FALSE(m.GetLoader()->ForceUnloadUnusedResources());
-    // Loading itself comes with the loader.
-    EXPECT_EQ(What([&] { m.GetAssetResourceGroupId("a"); }), "Asset loading is not supported yet.");
+    // An asset the read-write index does not know has no group.
+    EXPECT_EQ(m.GetAssetResourceGroupId("a"), -1);
 }
 
 TEST(AssetModuleHelpersTest, ReadWritePathStaysInsideThePersistentDataFolder)

@@ -197,7 +197,7 @@ void LogCapture::WriteLog(LogLevel level, const FormatArg& message)
 
 Rig::Rig()
 {
-    refPools.Init();
+    refPools->Init();
 }
 
 Rig::~Rig()
@@ -235,10 +235,12 @@ void Rig::PublishResources(const std::vector<ResourceSpec>& specs, const std::ve
 AssetModule& Rig::NewModule(const std::function<void(AssetModule&)>& configure)
 {
     module.reset();
+    refPools = std::make_unique<RefPoolModule>();
+    refPools->Init();
     module = std::make_unique<AssetModule>();
     AssetModule& m = *module;
     m.SetDownloadModule(&downloads);
-    m.SetRefPoolModule(&refPools);
+    m.SetRefPoolModule(refPools.get());
     m.SetConcurrentAssetLoaderCount(16);
     m.SetConcurrentResourceLoaderCount(4);
     m.SetAssetCachePoolCapacity(1024);

@@ -155,7 +155,8 @@ public:
     std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<FakeInstallerLoader> installerLoader = std::make_shared<FakeInstallerLoader>();
     FakeDownloadModule downloads;
-    RefPoolModule refPools;
+    // A new one per module: the loader registers its pools with it at Init.
+    std::unique_ptr<RefPoolModule> refPools = std::make_unique<RefPoolModule>();
     std::vector<std::string> rootUrls{"https://cdn.example.com/res"};
     std::unique_ptr<AssetModule> module;
 };

@@ -65,9 +65,8 @@ void AssetIndexForInstallerLoader::Load(const std::string& path,
     component->StartCoroutine(Run(path, callbackSet, std::move(context)));
 }
 
-::Engine::Coroutine AssetIndexForInstallerLoader::Run(std::string path,
-                                                      Core::Asset::LoadAssetIndexForInstallerCallbackSet callbackSet,
-                                                      std::any context)
+::Engine::Coroutine AssetIndexForInstallerLoader::Run(
+    std::string path, Core::Asset::LoadAssetIndexForInstallerCallbackSet callbackSet, std::any context)
 {
     // The outcome always comes later than the Load call, as from a web request.
     co_await ::Engine::NextFrame{};

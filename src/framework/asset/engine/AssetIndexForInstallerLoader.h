@@ -28,7 +28,8 @@ public:
               std::any context) override;
 
 private:
-    static ::Engine::Coroutine Run(std::string path, Core::Asset::LoadAssetIndexForInstallerCallbackSet callbackSet,
+    static ::Engine::Coroutine Run(std::string path,
+                                   Core::Asset::LoadAssetIndexForInstallerCallbackSet callbackSet,
                                    std::any context);
 
     ::Engine::Ref<ComponentEx> m_Component;

@@ -35,12 +35,13 @@ void AssetLoadingTaskImpl::Request()
     if (!bundle)
     {
         // No live bundle to ask (the loader never starts one so): end with the error at once.
-        m_ErrorMessage = Core::Utility::Text::Format("Failed to load asset '{0}' from asset bundle '{1}'.", m_AssetPath,
-                                                     BundleText());
+        m_ErrorMessage = Core::Utility::Text::Format("Failed to load asset '{0}' from asset bundle '{1}'.",
+                                                     m_AssetPath, BundleText());
         return;
     }
     m_AssetRequest = bundle->LoadAssetAsync(m_AssetPath);
-    m_HandlerId = m_AssetRequest->AddCompleted([this](::Engine::AsyncOperation& operation) { OnCompleted(operation); });
+    m_HandlerId =
+        m_AssetRequest->AddCompleted([this](::Engine::AsyncOperation& operation) { OnCompleted(operation); });
 }
 
 void AssetLoadingTaskImpl::OnCompleted(::Engine::AsyncOperation& operation)
@@ -62,8 +63,8 @@ void AssetLoadingTaskImpl::OnCompleted(::Engine::AsyncOperation& operation)
         Request();
         return;
     }
-    m_ErrorMessage = Core::Utility::Text::Format("Failed to load asset '{0}' from asset bundle '{1}'.", m_AssetPath,
-                                                 BundleText());
+    m_ErrorMessage = Core::Utility::Text::Format("Failed to load asset '{0}' from asset bundle '{1}'.",
+                                                 m_AssetPath, BundleText());
 }
 
 void AssetLoadingTaskImpl::OnReset()

@@ -45,7 +45,8 @@ void ResourceLoadingTaskImpl::OnStart()
     if (!Core::Asset::RelativePath::IsSafe(m_ResourcePath))
     {
         // Never joined: the path would leave its folder.
-        m_ErrorMessage = Core::Utility::Text::Format("Resource path '{0}' is not a safe relative path.", m_ResourcePath);
+        m_ErrorMessage =
+            Core::Utility::Text::Format("Resource path '{0}' is not a safe relative path.", m_ResourcePath);
         return;
     }
     const std::string filePath = JoinedPath() + Core::Asset::Constant::ResourceFileExtension;
@@ -60,7 +61,8 @@ void ResourceLoadingTaskImpl::OnStart()
         m_ErrorMessage = text;
         return;
     }
-    m_HandlerId = m_BundleCreateRequest->AddCompleted([this](::Engine::AsyncOperation& operation) { OnCompleted(operation); });
+    m_HandlerId = m_BundleCreateRequest->AddCompleted([this](::Engine::AsyncOperation& operation)
+                                                      { OnCompleted(operation); });
 }
 
 void ResourceLoadingTaskImpl::OnCompleted(::Engine::AsyncOperation& operation)
@@ -72,7 +74,8 @@ void ResourceLoadingTaskImpl::OnCompleted(::Engine::AsyncOperation& operation)
     m_ResourceObject = AssetObjectHandle::Wrap(m_BundleCreateRequest->assetBundle());
     if (!m_ResourceObject.has_value())
     {
-        m_ErrorMessage = Core::Utility::Text::Format("Failed to create asset bundle from path '{0}'.", JoinedPath());
+        m_ErrorMessage =
+            Core::Utility::Text::Format("Failed to create asset bundle from path '{0}'.", JoinedPath());
     }
 }
 
@@ -82,8 +85,8 @@ void ResourceLoadingTaskImpl::OnReset()
     m_ErrorMessage.clear();
     if (m_BundleCreateRequest && !m_BundleCreateRequest->isDone())
     {
-        ::Engine::Debug::LogWarning(
-            Core::Utility::Text::Format("Asset bundle create request not done for path '{0}'.", m_ResourcePath));
+        ::Engine::Debug::LogWarning(Core::Utility::Text::Format(
+            "Asset bundle create request not done for path '{0}'.", m_ResourcePath));
     }
     DropRequest();
     m_ResourcePath.clear();

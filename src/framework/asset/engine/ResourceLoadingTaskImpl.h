@@ -26,7 +26,10 @@ public:
     ResourceLoadingTaskImpl& operator=(const ResourceLoadingTaskImpl&) = delete;
 
     bool IsDone() const override { return m_BundleCreateRequest && m_BundleCreateRequest->isDone(); }
-    float Progress() const override { return m_BundleCreateRequest ? m_BundleCreateRequest->progress() : 0.0f; }
+    float Progress() const override
+    {
+        return m_BundleCreateRequest ? m_BundleCreateRequest->progress() : 0.0f;
+    }
     const std::string& ErrorMessage() const override { return m_ErrorMessage; }
     // "Asset path is invalid." without a path, "Already started" while a request exists.
     void OnStart() override;

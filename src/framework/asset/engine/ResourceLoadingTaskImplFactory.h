@@ -10,7 +10,8 @@ namespace VEX::Kestrel::Engine::Asset
 {
 
 // A new ResourceLoadingTaskImpl per call; the loader keeps each for a wrapper's life.
-class ResourceLoadingTaskImplFactory final : public Core::ISimpleFactory<Core::Asset::IResourceLoadingTaskImpl>
+class ResourceLoadingTaskImplFactory final
+    : public Core::ISimpleFactory<Core::Asset::IResourceLoadingTaskImpl>
 {
 public:
     std::unique_ptr<Core::Asset::IResourceLoadingTaskImpl> Get() override;

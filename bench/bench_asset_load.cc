@@ -1,0 +1,308 @@
+// The asset loader's own bookkeeping: 2,000 small assets from 200 bundles loaded with 16 asset
+// and 4 bundle slots and released again, over engine tasks that finish at once, against a plain
+// loop that finds each asset's record, makes a handle and calls its callback.
+#include <zlib.h>
+
+#include <unistd.h>
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Bench.h"
+#include "framework/asset/AssetIndexForInstaller.h"
+#include "framework/asset/AssetModule.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/asset/IAssetIndexForInstallerLoader.h"
+#include "framework/asset/IAssetLoadingTaskImpl.h"
+#include "framework/asset/IObjectDestroyer.h"
+#include "framework/asset/IResourceLoadingTaskImpl.h"
+#include "framework/asset/MemoryPreferenceStore.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/core/RefPoolModule.h"
+
+namespace
+{
+
+using namespace VEX::Kestrel::Core;
+using namespace VEX::Kestrel::Core::Asset;
+
+constexpr int kAssets = 2000;
+constexpr int kBundles = 200;
+
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+class InstantAssetTask final : public IAssetLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override
+    {
+        m_Done = false;
+        m_Object.reset();
+        m_Bundle.reset();
+    }
+    void OnStart() override
+    {
+        m_Done = true;
+        m_Object = 1;
+    }
+    void OnUpdate(TimeStruct) override {}
+    const std::any& ResourceObject() const override { return m_Bundle; }
+    void SetResourceObject(std::any value) override { m_Bundle = std::move(value); }
+    const std::string& AssetPath() const override { return m_Path; }
+    void SetAssetPath(std::string value) override { m_Path = std::move(value); }
+    const std::any& AssetObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::any m_Bundle;
+    std::any m_Object;
+};
+
+class InstantResourceTask final : public IResourceLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override
+    {
+        m_Done = false;
+        m_Object.reset();
+    }
+    void OnStart() override
+    {
+        m_Done = true;
+        m_Object = 2;
+    }
+    void OnUpdate(TimeStruct) override {}
+    const std::string& ResourcePath() const override { return m_Path; }
+    void SetResourcePath(std::string value) override { m_Path = std::move(value); }
+    const std::string& ResourceParentDir() const override { return m_Dir; }
+    void SetResourceParentDir(std::string value) override { m_Dir = std::move(value); }
+    const std::any& ResourceObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::string m_Dir;
+    std::any m_Object;
+};
+
+template <class I, class T>
+class Factory final : public ISimpleFactory<I>
+{
+public:
+    std::unique_ptr<I> Get() override { return std::make_unique<T>(); }
+};
+
+class NoDestroyer final : public IObjectDestroyer<std::any>
+{
+public:
+    void Destroy(const std::any&) override { ++destroyed; }
+    int destroyed = 0;
+};
+
+class MemoryInstallerLoader final : public IAssetIndexForInstallerLoader
+{
+public:
+    explicit MemoryInstallerLoader(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    void Load(const std::string&, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
+              std::any context) override
+    {
+        MemoryStream stream{std::span<const uint8_t>(m_Bytes)};
+        callbackSet.OnSuccess(stream, context);
+    }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+std::string AssetPath(int i)
+{
+    return "Assets/Bench/Asset" + std::to_string(i) + ".bytes";
+}
+
+// A module past its update check (updates off) whose index holds the assets and bundles.
+struct Harness
+{
+    Harness()
+    {
+        folder =
+            std::filesystem::temp_directory_path() / ("kestrel-bench-assets-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        AssetIndexForInstaller index;
+        auto group = std::make_shared<ResourceGroupInfo>();
+        index.ResourceGroupInfos().push_back(group);
+        for (int b = 0; b < kBundles; ++b)
+        {
+            auto resource = std::make_shared<ResourceInfo>();
+            resource->Path = "bundles/b" + std::to_string(b);
+            resource->Size = 100;
+            index.ResourceInfos()[resource->Path] = resource;
+            auto basic = std::make_shared<ResourceBasicInfo>();
+            basic->Path = resource->Path;
+            index.ResourceBasicInfos()[basic->Path] = basic;
+            group->ResourcePaths().insert(resource->Path);
+        }
+        for (int i = 0; i < kAssets; ++i)
+        {
+            auto info = std::make_shared<AssetInfo>();
+            info->SetPath(AssetPath(i));
+            info->SetResourcePath("bundles/b" + std::to_string(i % kBundles));
+            index.AssetInfos()[info->Path()] = info;
+        }
+        MemoryStream stream;
+        BinaryWriter writer(stream);
+        index.InternalToBinary(writer);
+
+        pools.Init();
+        module.SetRefPoolModule(&pools);
+        module.SetConcurrentAssetLoaderCount(16);
+        module.SetConcurrentResourceLoaderCount(4);
+        module.SetAssetCachePoolCapacity(1024);
+        module.SetResourceCachePoolCapacity(128);
+        module.SetAssetAccessorPoolCapacity(1024);
+        module.SetDownloadRetryCount(2);
+        module.SetReleaseResourceInterval(3);
+        module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
+        module.SetUpdateIsEnabled(false);
+        module.SetUpdateRelativePathFormat("{0}/");
+        module.SetBundleVersion("1.0.0");
+        module.SetRunningPlatform("Android");
+        module.SetReadWritePath(folder.string() + "/rw");
+        module.SetInstallerPath(folder.string() + "/installer");
+        module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
+        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip(stream.ToArray())));
+        module.SetAssetLoadingTaskImplFactory(
+            std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
+        module.SetResourceLoadingTaskImplFactory(
+            std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
+        module.SetResourceDestroyer(destroyer);
+        module.Init();
+        bool ok = false;
+        AssetModulePrepareCallbackSet prepare;
+        prepare.OnSuccess = [&](const std::any&) { ok = true; };
+        module.Prepare(prepare, {});
+        UpdateCheckCallbackSet check;
+        bool checked = false;
+        check.OnSuccess = [&](const std::any&) { checked = true; };
+        module.CheckUpdate(nullptr, check, {});
+        if (!ok || !checked)
+        {
+            throw std::runtime_error("asset_load: the module did not get ready");
+        }
+        for (int i = 0; i < kAssets; ++i)
+        {
+            paths.push_back(AssetPath(i));
+        }
+        accessors.reserve(kAssets);
+    }
+    ~Harness()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    void Tick()
+    {
+        clock += 0.016f;
+        module.Update(TimeStruct(0.016f, 0.016f, clock, clock));
+    }
+
+    // Loads every asset, ticks until all are Ready, unloads them and releases their bundles.
+    void Cycle()
+    {
+        int ready = 0;
+        LoadAssetCallbackSet callbacks;
+        callbacks.OnSuccess = [&ready](const std::shared_ptr<IAssetAccessor>&, const std::any&) { ++ready; };
+        for (const std::string& path : paths)
+        {
+            accessors.push_back(module.LoadAsset(path, callbacks, {}));
+        }
+        while (ready < kAssets)
+        {
+            Tick();
+        }
+        for (const auto& accessor : accessors)
+        {
+            module.UnloadAsset(accessor);
+        }
+        accessors.clear();
+        module.RequestUnloadUnusedResources();
+        Tick();
+    }
+
+    std::filesystem::path folder;
+    RefPoolModule pools;
+    AssetModule module;
+    std::shared_ptr<NoDestroyer> destroyer = std::make_shared<NoDestroyer>();
+    std::vector<std::string> paths;
+    std::vector<std::shared_ptr<IAssetAccessor>> accessors;
+    float clock = 0;
+};
+
+}  // namespace
+
+KESTREL_BENCHMARK("asset_load",
+                  []
+                  {
+                      Harness harness;
+                      harness.Cycle();  // warms the pools
+                      const double ours = KestrelBench::BestSeconds(5, [&] { harness.Cycle(); });
+                      if (harness.destroyer->destroyed != kBundles * 6)
+                      {
+                          throw std::runtime_error("asset_load: not every bundle was released");
+                      }
+
+                      // The baseline: per asset a record lookup, a handle and one callback, no caches.
+                      const AssetInfoMap& infos = harness.module.ReadWriteIndex().AssetInfos();
+                      std::vector<std::shared_ptr<std::string>> handles;
+                      handles.reserve(kAssets);
+                      int ready = 0;
+                      std::function<void(const std::shared_ptr<std::string>&)> onSuccess =
+                          [&ready](const std::shared_ptr<std::string>&) { ++ready; };
+                      const double base = KestrelBench::BestSeconds(
+                          5,
+                          [&]
+                          {
+                              for (const std::string& path : harness.paths)
+                              {
+                                  auto handle =
+                                      std::make_shared<std::string>(infos.find(path)->second->ResourcePath());
+                                  onSuccess(handle);
+                                  handles.push_back(std::move(handle));
+                              }
+                              handles.clear();
+                          });
+                      KestrelBench::DoNotOptimize(ready);
+                      return KestrelBench::Result{ours * 1e6 / kAssets, "us/asset", base * 1e6 / kAssets,
+                                                  "map_lookup_handle_callback", false};
+                  });

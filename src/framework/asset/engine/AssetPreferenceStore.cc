@@ -1,0 +1,20 @@
+// AssetPreferenceStore: PlayerPrefs strings, saved on every change.
+#include "framework/asset/engine/AssetPreferenceStore.h"
+
+#include "engine/PlayerPrefs.h"
+
+namespace VEX::Kestrel::Engine::Asset
+{
+
+std::string AssetPreferenceStore::GetString(const std::string& key) const
+{
+    return ::Engine::PlayerPrefs::GetString(key);
+}
+
+void AssetPreferenceStore::SetString(const std::string& key, const std::string& value)
+{
+    ::Engine::PlayerPrefs::SetString(key, value);
+    ::Engine::PlayerPrefs::Save();
+}
+
+}  // namespace VEX::Kestrel::Engine::Asset

@@ -1,0 +1,352 @@
+// Counts heap allocations made by the asset module's tick: none while nothing is loading, with
+// assets held or everything released, at a bundle release included.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <unistd.h>
+#include <any>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/asset/AssetIndexForInstaller.h"
+#include "framework/asset/AssetModule.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/asset/IAssetIndexForInstallerLoader.h"
+#include "framework/asset/IAssetLoadingTaskImpl.h"
+#include "framework/asset/IObjectDestroyer.h"
+#include "framework/asset/IResourceLoadingTaskImpl.h"
+#include "framework/asset/MemoryPreferenceStore.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/core/RefPoolModule.h"
+
+namespace
+{
+
+thread_local bool t_Counting = false;
+thread_local long t_Allocations = 0;
+
+void* CountedAlloc(std::size_t size, std::size_t align = 0)
+{
+    if (t_Counting)
+    {
+        ++t_Allocations;
+    }
+    if (size == 0)
+    {
+        size = 1;
+    }
+    void* p = align > alignof(std::max_align_t)
+                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                  : std::malloc(size);
+    if (!p)
+    {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+template <class F>
+long AllocationsDuring(F&& fn)
+{
+    t_Allocations = 0;
+    t_Counting = true;
+    fn();
+    t_Counting = false;
+    return t_Allocations;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return CountedAlloc(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return CountedAlloc(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return CountedAlloc(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+using namespace VEX::Kestrel::Core;
+using namespace VEX::Kestrel::Core::Asset;
+
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// Engine tasks that finish when started.
+class InstantAssetTask final : public IAssetLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override { m_Done = false; }
+    void OnStart() override { m_Done = true; }
+    void OnUpdate(TimeStruct) override {}
+    const std::any& ResourceObject() const override { return m_Bundle; }
+    void SetResourceObject(std::any value) override { m_Bundle = std::move(value); }
+    const std::string& AssetPath() const override { return m_Path; }
+    void SetAssetPath(std::string value) override { m_Path = std::move(value); }
+    const std::any& AssetObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::any m_Bundle;
+    std::any m_Object = 1;
+};
+
+class InstantResourceTask final : public IResourceLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override { m_Done = false; }
+    void OnStart() override { m_Done = true; }
+    void OnUpdate(TimeStruct) override {}
+    const std::string& ResourcePath() const override { return m_Path; }
+    void SetResourcePath(std::string value) override { m_Path = std::move(value); }
+    const std::string& ResourceParentDir() const override { return m_Dir; }
+    void SetResourceParentDir(std::string value) override { m_Dir = std::move(value); }
+    const std::any& ResourceObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::string m_Dir;
+    std::any m_Object = 2;
+};
+
+template <class I, class T>
+class Factory final : public ISimpleFactory<I>
+{
+public:
+    std::unique_ptr<I> Get() override { return std::make_unique<T>(); }
+};
+
+class CountingDestroyer final : public IObjectDestroyer<std::any>
+{
+public:
+    void Destroy(const std::any&) override { ++destroyed; }
+    int destroyed = 0;
+};
+
+class MemoryInstallerLoader final : public IAssetIndexForInstallerLoader
+{
+public:
+    explicit MemoryInstallerLoader(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    void Load(const std::string&, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
+              std::any context) override
+    {
+        MemoryStream stream{std::span<const uint8_t>(m_Bytes)};
+        callbackSet.OnSuccess(stream, context);
+    }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrel-asset-allocation-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    AssetIndexForInstaller index;
+    auto group = std::make_shared<ResourceGroupInfo>();
+    index.ResourceGroupInfos().push_back(group);
+    for (int b = 0; b < 4; ++b)
+    {
+        auto resource = std::make_shared<ResourceInfo>();
+        resource->Path = "b" + std::to_string(b);
+        index.ResourceInfos()[resource->Path] = resource;
+        auto basic = std::make_shared<ResourceBasicInfo>();
+        basic->Path = resource->Path;
+        index.ResourceBasicInfos()[basic->Path] = basic;
+        group->ResourcePaths().insert(resource->Path);
+    }
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i)
+    {
+        auto info = std::make_shared<AssetInfo>();
+        info->SetPath("a" + std::to_string(i));
+        info->SetResourcePath("b" + std::to_string(i % 4));
+        if (i >= 4)
+        {
+            info->DependencyAssetPaths().insert("a" + std::to_string(i % 4));
+        }
+        index.AssetInfos()[info->Path()] = info;
+        paths.push_back(info->Path());
+    }
+    MemoryStream stream;
+    BinaryWriter writer(stream);
+    index.InternalToBinary(writer);
+
+    RefPoolModule pools;
+    pools.Init();
+    AssetModule module;
+    auto destroyer = std::make_shared<CountingDestroyer>();
+    module.SetRefPoolModule(&pools);
+    module.SetConcurrentAssetLoaderCount(16);
+    module.SetConcurrentResourceLoaderCount(4);
+    module.SetAssetCachePoolCapacity(1024);
+    module.SetResourceCachePoolCapacity(128);
+    module.SetAssetAccessorPoolCapacity(1024);
+    module.SetDownloadRetryCount(2);
+    module.SetReleaseResourceInterval(3);
+    module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
+    module.SetUpdateIsEnabled(false);
+    module.SetUpdateRelativePathFormat("{0}/");
+    module.SetBundleVersion("1.0.0");
+    module.SetRunningPlatform("Android");
+    module.SetReadWritePath((folder / "rw").string());
+    module.SetInstallerPath((folder / "installer").string());
+    module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
+    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip(stream.ToArray())));
+    module.SetAssetLoadingTaskImplFactory(
+        std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
+    module.SetResourceLoadingTaskImplFactory(
+        std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
+    module.SetResourceDestroyer(destroyer);
+    module.Init();
+    module.Prepare({}, {});
+    module.CheckUpdate(nullptr, {}, {});
+
+    float clock = 0;
+    auto tick = [&](float dt = 0.1f)
+    {
+        clock += dt;
+        module.Update(TimeStruct(dt, dt, clock, clock));
+    };
+    int ready = 0;
+    LoadAssetCallbackSet callbacks;
+    callbacks.OnSuccess = [&ready](const std::shared_ptr<IAssetAccessor>&, const std::any&) { ++ready; };
+    std::vector<std::shared_ptr<IAssetAccessor>> accessors;
+    for (const std::string& path : paths)
+    {
+        accessors.push_back(module.LoadAsset(path, callbacks, {}));
+    }
+    for (int i = 0; i < 100 && ready < static_cast<int>(paths.size()); ++i)
+    {
+        tick();
+    }
+    ASSERT_EQ(ready, static_cast<int>(paths.size()));
+    ASSERT_FALSE(module.IsLoadingAnyAsset());
+
+    // Everything held: idle ticks, one of them past the release interval.
+    EXPECT_EQ(AllocationsDuring(
+                  [&]
+                  {
+                      for (int i = 0; i < 50; ++i)
+                      {
+                          tick();
+                      }
+                  }),
+              0);
+
+    // Everything given back and released; then idle again, also at a requested release.
+    for (const auto& accessor : accessors)
+    {
+        module.UnloadAsset(accessor);
+    }
+    accessors.clear();
+    module.RequestUnloadUnusedResources();
+    tick();
+    EXPECT_EQ(destroyer->destroyed, 4);
+    EXPECT_TRUE(module.GetResourceCacheQueries().empty());
+    EXPECT_EQ(AllocationsDuring(
+                  [&]
+                  {
+                      module.RequestUnloadUnusedResources();
+                      for (int i = 0; i < 50; ++i)
+                      {
+                          tick();
+                      }
+                  }),
+              0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
