@@ -194,12 +194,16 @@ TEST_F(WebRequestNginx, ManyRequestsAtOnceEachGetTheirOwnBody)
 
 TEST_F(WebRequestNginx, DestroyingOrAbortingARunningRequestLetsGoOfIt)
 {
-    auto running = std::make_unique<WebRequest>(s_Nginx->Url("dir/large.bin"));
+    // Stalled answers, so neither transfer can finish before it is let go.
+    FaultServer stalling;
+    stalling.Route("/stall", FaultRoute(PatternBytes(100000, 3)).StallAfter(1000));
+    auto running = std::make_unique<WebRequest>(stalling.Url("/stall"));
     running->SendWebRequest();
-    WebRequest aborted(s_Nginx->Url("dir/large.bin"));
+    WebRequest aborted(stalling.Url("/stall"));
     aborted.SendWebRequest();
     WebRequest::Pump();
     running.reset();
+    ASSERT_FALSE(aborted.isDone());
     aborted.Abort();
     EXPECT_TRUE(aborted.isDone());
     EXPECT_EQ(aborted.result(), WebRequest::Result::ConnectionError);
@@ -212,6 +216,7 @@ TEST_F(WebRequestNginx, DestroyingOrAbortingARunningRequestLetsGoOfIt)
     after.SendWebRequest();
     ASSERT_TRUE(PumpUntilDone(after));
     EXPECT_EQ(after.data(), s_Small);
+    stalling.ReleaseStalls();
 }
 
 TEST_F(WebRequestNginx, SettingsAreRefusedOnceSent)
