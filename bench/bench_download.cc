@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bench.h"
@@ -31,6 +32,7 @@
 #include "framework/asset/BinaryWriter.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/Crc32.h"
+#include "framework/core/FileStream.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
@@ -47,13 +49,35 @@ using VEX::Kestrel::Engine::DownloadManager;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// What a benchmark returns when it cannot run here: no figure, so no target can pass by accident.
-KestrelBench::Result Skipped(const char* name, const std::string& why)
+// What a benchmark returns when it cannot run here, or failed: no figure, so no target can pass
+// by accident.
+KestrelBench::Result NoFigure(const char* kind, const char* name, const std::string& why)
 {
-    std::printf("SKIP %s: %s\n", name, why.c_str());
+    std::printf("%s %s: %s\n", kind, name, why.c_str());
     std::fflush(stdout);
     double nan = std::numeric_limits<double>::quiet_NaN();
-    return KestrelBench::Result{nan, "skipped", nan, "none", true};
+    return KestrelBench::Result{nan, "none", nan, "none", true};
+}
+
+KestrelBench::Result Skipped(const char* name, const std::string& why)
+{
+    return NoFigure("SKIP", name, why);
+}
+
+// Runs a benchmark; a failure (a download, curl, nginx) is reported instead of ending the run.
+KestrelBench::BenchFn Guarded(const char* name, KestrelBench::Result (*bench)())
+{
+    return [name, bench]
+    {
+        try
+        {
+            return bench();
+        }
+        catch (const std::exception& e)
+        {
+            return NoFigure("FAIL", name, e.what());
+        }
+    };
 }
 
 // The curl executable found on PATH, or empty.
@@ -69,8 +93,11 @@ std::string CurlOnPath()
         if (!dir.empty())
         {
             std::string candidate = dir + "/curl";
-            struct stat st{};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            struct stat st
+            {
+            };
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0)
             {
                 return candidate;
             }
@@ -88,7 +115,8 @@ std::string CurlOnPath()
 double RunCurl(const std::string& curl, const std::vector<std::string>& args)
 {
     // -q first: no ~/.curlrc; loopback only, never through a proxy from the environment.
-    std::vector<std::string> all = {curl, "-q", "--silent", "--show-error", "--no-progress-meter", "--fail", "--noproxy", "*"};
+    std::vector<std::string> all = {curl,     "-q",        "--silent", "--show-error", "--no-progress-meter",
+                                    "--fail", "--noproxy", "*"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -176,7 +204,6 @@ public:
         m_Manager = go->AddComponent<DownloadManager>();
         m_Manager->SetRefPoolModule(m_RefPools.get());
         m_Manager->Init();
-        m_Player->Tick(0);
     }
 
     ~Downloader()
@@ -193,13 +220,13 @@ public:
         std::string failure;
         DownloadCallbackSet set;
         set.OnSuccess = [&](int, const DownloadTaskInfo&) { --left; };
-        set.OnFailure = [&](int, const DownloadTaskInfo& info, DownloadErrorCode, const std::string& message) {
-            failure = info.UrlStr() + ": " + message;
-        };
+        set.OnFailure = [&](int, const DownloadTaskInfo& info, DownloadErrorCode, const std::string& message)
+        { failure = info.UrlStr() + ": " + message; };
         auto t0 = Clock::now();
         for (const Item& item : items)
         {
-            m_Manager->StartDownloading(DownloadTaskInfo(item.url, folder + "/" + item.name, item.size, item.crc, set, {}));
+            m_Manager->StartDownloading(
+                DownloadTaskInfo(item.url, folder + "/" + item.name, item.size, item.crc, set, {}));
         }
         auto last = t0;
         while (left > 0 && failure.empty())
@@ -211,7 +238,15 @@ public:
             {
                 failure = "time limit passed";
             }
-            ::Engine::WebRequest::WaitForNetwork(2);
+            if (::Engine::WebRequest::InFlightCount() > 0)
+            {
+                ::Engine::WebRequest::WaitForNetwork(2);
+            }
+            else
+            {
+                // Only checks on the workers are left: idle briefly instead of spinning.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
         auto t1 = Clock::now();
         if (!failure.empty())
@@ -282,7 +317,8 @@ KestrelBench::Result SmallFiles()
         uint32_t crc = WriteRandomFile(served / ("small/" + file), kSize, 0x9E3779B97F4A7C15ull * (i + 1));
         items.push_back({nginx->Url("small/" + file), file, kSize, crc});
     }
-    std::vector<std::string> curlArgs = {"--parallel", "--parallel-max", "3", "--remote-name-all", "--output-dir", ""};
+    std::vector<std::string> curlArgs = {"--parallel",        "--parallel-max", "3",
+                                         "--remote-name-all", "--output-dir",   ""};
     for (const Item& item : items)
     {
         curlArgs.push_back(item.url);
@@ -291,7 +327,8 @@ KestrelBench::Result SmallFiles()
     Downloader downloader;
     Times t = Alternate(
         5, [&] { return downloader.Fetch(items, FreshFolder(work, "ours")); },
-        [&] {
+        [&]
+        {
             curlArgs[5] = FreshFolder(work, "curl");
             return RunCurl(curl, curlArgs);
         });
@@ -325,7 +362,9 @@ KestrelBench::Result LargeFile()
     Downloader downloader;
     Times t = Alternate(
         3, [&] { return downloader.Fetch(items, FreshFolder(work, "ours")); },
-        [&] { return RunCurl(curl, {"--output", FreshFolder(work, "curl") + "/large.dat", items[0].url}); });
+        [&] {
+            return RunCurl(curl, {"--output", FreshFolder(work, "curl") + "/large.dat", items[0].url});
+        });
     nginx->Stop();
     fs::remove_all(work / "ours");
     fs::remove_all(work / "curl");
@@ -338,14 +377,16 @@ KestrelBench::Result LargeFile()
 // ten groups that list every resource once.
 std::vector<uint8_t> MakeRemoteIndex(int resources)
 {
-    static const char* const kFolders[] = {"ui/panels", "ui/atlas", "cars/models", "cars/paint", "slots/machines",
-                                           "slots/symbols", "audio/sfx", "workshop/tools"};
+    static const char* const kFolders[] = {"ui/panels",  "ui/atlas",       "cars/models",
+                                           "cars/paint", "slots/machines", "slots/symbols",
+                                           "audio/sfx",  "workshop/tools"};
     AssetIndexForRemote index;
     index.SetPlatform("Android");
     index.SetBundleVersion("1.8.3");
     index.SetInternalAssetVersion(412);
     uint64_t state = 0x853C49E6748FEA9Bull;
-    auto next = [&] {
+    auto next = [&]
+    {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
         return state;
     };
@@ -353,7 +394,8 @@ std::vector<uint8_t> MakeRemoteIndex(int resources)
     paths.reserve(static_cast<size_t>(resources));
     for (int i = 0; i < resources; ++i)
     {
-        paths.push_back(std::string("assets/bundles/") + kFolders[i % 8] + "/item_" + std::to_string(100000 + i));
+        paths.push_back(std::string("assets/bundles/") + kFolders[i % 8] + "/item_" +
+                        std::to_string(100000 + i));
     }
     std::vector<std::shared_ptr<ResourceGroupInfo>> groups;
     for (int g = 0; g < 10; ++g)
@@ -382,13 +424,15 @@ std::vector<uint8_t> MakeRemoteIndex(int resources)
         basic->GroupId = i % 10;
         for (int d = static_cast<int>(next() % 4); d > 0; --d)
         {
-            basic->DependingResourcePaths().insert(paths[static_cast<size_t>(next() % static_cast<uint64_t>(resources))]);
+            basic->DependingResourcePaths().insert(
+                paths[static_cast<size_t>(next() % static_cast<uint64_t>(resources))]);
         }
         index.ResourceBasicInfos()[path] = basic;
         groups[static_cast<size_t>(i % 10)]->ResourcePaths().insert(path);
 
         auto asset = std::make_shared<AssetInfo>();
-        asset->SetPath("Assets/Game/" + std::string(kFolders[i % 8]) + "/Item" + std::to_string(100000 + i) + ".prefab");
+        asset->SetPath("Assets/Game/" + std::string(kFolders[i % 8]) + "/Item" + std::to_string(100000 + i) +
+                       ".prefab");
         asset->SetResourcePath(path);
         for (int d = static_cast<int>(next() % 3); d > 0; --d)
         {
@@ -447,6 +491,8 @@ void Gunzip(const std::vector<uint8_t>& gz, std::vector<uint8_t>& out)
     }
 }
 
+// The update check reads its unpacked copy of the remote index from a file; so does this, from a
+// file the page cache holds, against zlib unpacking the compressed file in memory.
 KestrelBench::Result IndexRead()
 {
     constexpr int kResources = 100000;
@@ -458,14 +504,20 @@ KestrelBench::Result IndexRead()
     {
         throw std::runtime_error("gunzip gave other bytes");
     }
+    KestrelTest::TempDir folder("kestrel-bench-index");
+    const std::string path = folder / "remote_index.dat_1";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    }
     double ours = 1e300;
     for (int i = 0; i < 5; ++i)
     {
         // Made and destroyed outside the timing: only the reading counts.
         auto index = std::make_unique<AssetIndexForRemote>();
-        MemoryStream stream{std::span<const uint8_t>(raw)};
         auto t0 = Clock::now();
         {
+            FileStream stream(path, FileMode::Open, FileAccess::Read);
             BinaryReader reader(stream);
             index->FromBinary(reader);
         }
@@ -481,6 +533,6 @@ KestrelBench::Result IndexRead()
 
 }  // namespace
 
-KESTREL_BENCHMARK("download_small_files", SmallFiles);
-KESTREL_BENCHMARK("download_large_file", LargeFile);
-KESTREL_BENCHMARK("index_read", IndexRead);
+KESTREL_BENCHMARK("download_small_files", Guarded("download_small_files", SmallFiles));
+KESTREL_BENCHMARK("download_large_file", Guarded("download_large_file", LargeFile));
+KESTREL_BENCHMARK("index_read", Guarded("index_read", IndexRead));

@@ -29,10 +29,9 @@ void WriteMap(BinaryWriter& writer, const Map& map)
 template <class Container>
 void ReserveFor(BinaryReader& reader, Container& container, int32_t count, int64_t minRecordSize)
 {
-    int64_t remaining = reader.Remaining();
-    if (count > 0 && remaining >= 0)
+    if (size_t capacity = reader.CapacityFor(count, minRecordSize); capacity > 0)
     {
-        container.reserve(static_cast<size_t>(std::min<int64_t>(count, remaining / minRecordSize)));
+        container.reserve(capacity);
     }
 }
 
@@ -47,12 +46,13 @@ void ReadMap(BinaryReader& reader, Map& map, int64_t minRecordSize, KeyOf keyOf)
     {
         auto record = std::make_shared<Record>();
         record->FromBinary(reader);
-        std::string key = keyOf(*record);
-        auto [it, added] = map.try_emplace(std::move(key), std::move(record));
+        // The key is copied straight from the record's path into the map's node.
+        const std::string& key = keyOf(*record);
+        auto [it, added] = map.try_emplace(key, std::move(record));
         if (!added)
         {
-            throw ArgumentException(
-                Utility::Text::Format("An item with the same key has already been added. Key: {0}", it->first));
+            throw ArgumentException(Utility::Text::Format(
+                "An item with the same key has already been added. Key: {0}", it->first));
         }
     }
 }
@@ -112,9 +112,12 @@ void AssetIndexBase::InternalFromBinary(BinaryReader& reader)
         group->FromBinary(reader);
         m_ResourceGroupInfos.push_back(std::move(group));
     }
-    ReadMap<ResourceBasicInfo>(reader, m_ResourceBasicInfos, 10, [](const ResourceBasicInfo& r) { return r.Path; });
-    ReadMap<AssetInfo>(reader, m_AssetInfos, 7, [](const AssetInfo& r) { return r.Path(); });
-    ReadMap<ResourceInfo>(reader, m_ResourceInfos, 15, [](const ResourceInfo& r) { return r.Path; });
+    ReadMap<ResourceBasicInfo>(reader, m_ResourceBasicInfos, 10,
+                               [](const ResourceBasicInfo& r) -> const std::string& { return r.Path; });
+    ReadMap<AssetInfo>(reader, m_AssetInfos, 7,
+                       [](const AssetInfo& r) -> const std::string& { return r.Path(); });
+    ReadMap<ResourceInfo>(reader, m_ResourceInfos, 15,
+                          [](const ResourceInfo& r) -> const std::string& { return r.Path; });
 }
 
 }  // namespace VEX::Kestrel::Core::Asset

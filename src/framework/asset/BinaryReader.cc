@@ -1,5 +1,6 @@
-// BinaryReader: a read-ahead buffer over the stream; strings are sized from the stream's remaining
-// length when it has one, and grown as bytes arrive when it has none.
+// BinaryReader: a read-ahead buffer over the stream. Values and strings that fit the buffer are
+// decoded and checked where they lie; a longer string is sized from the stream's remaining length
+// when it has one, and grown as bytes arrive when it has none.
 #include "framework/asset/BinaryReader.h"
 
 #include <algorithm>
@@ -75,7 +76,8 @@ bool IsValidUtf8(const uint8_t* s, size_t n)
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
         {
             return false;
         }
@@ -84,11 +86,14 @@ bool IsValidUtf8(const uint8_t* s, size_t n)
     return true;
 }
 
+[[noreturn]] void ThrowBadUtf8()
+{
+    throw FormatException("The string is not valid UTF-8.");
+}
+
 }  // namespace
 
-BinaryReader::BinaryReader(Stream& input) : m_Input(input)
-{
-}
+BinaryReader::BinaryReader(Stream& input) : m_Input(input), m_Buffer(BufferSize) {}
 
 BinaryReader::~BinaryReader()
 {
@@ -127,7 +132,7 @@ bool BinaryReader::Fill()
     return true;
 }
 
-void BinaryReader::Require(size_t n)
+void BinaryReader::Refill(size_t n)
 {
     while (m_End - m_Pos < n)
     {
@@ -148,42 +153,62 @@ int64_t BinaryReader::Remaining() const
     return buffered + std::max<int64_t>(0, m_Input.Length() - m_Input.Position());
 }
 
-template <class T>
-T BinaryReader::ReadLittleEndian()
+size_t BinaryReader::CapacityFor(int64_t count, int64_t minItemSize) const
 {
-    Require(sizeof(T));
-    using U = std::make_unsigned_t<T>;
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
+    if (count <= 0)
     {
-        bits |= static_cast<U>(static_cast<U>(m_Buffer[m_Pos + i]) << (8 * i));
+        return 0;
     }
-    m_Pos += sizeof(T);
-    return static_cast<T>(bits);
+    int64_t size = std::max<int64_t>(1, minItemSize);
+    int64_t buffered = static_cast<int64_t>(m_End - m_Pos);
+    if (count <= buffered / size)
+    {
+        return static_cast<size_t>(count);  // the bytes are already here: no need to ask the stream
+    }
+    int64_t remaining = Remaining();
+    return static_cast<size_t>(std::min<int64_t>(count, (remaining >= 0 ? remaining : buffered) / size));
 }
 
-uint8_t BinaryReader::ReadByte()
+namespace
 {
-    Require(1);
-    return m_Buffer[m_Pos++];
+
+[[noreturn]] void ThrowBadVarint()
+{
+    throw FormatException("Too many bytes in what should have been a 7-bit encoded integer.");
 }
 
-int32_t BinaryReader::ReadInt32()
-{
-    return ReadLittleEndian<int32_t>();
-}
-
-uint32_t BinaryReader::ReadUInt32()
-{
-    return ReadLittleEndian<uint32_t>();
-}
-
-int64_t BinaryReader::ReadInt64()
-{
-    return ReadLittleEndian<int64_t>();
-}
+}  // namespace
 
 int32_t BinaryReader::Read7BitEncodedInt()
+{
+    if (m_End - m_Pos < 5)
+    {
+        return Read7BitEncodedIntSlow();
+    }
+    // All five bytes a varint may take are buffered: decode in place.
+    const uint8_t* p = m_Buffer.data() + m_Pos;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t b = p[i];
+        value |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+        if ((b & 0x80) == 0)
+        {
+            m_Pos += static_cast<size_t>(i) + 1;
+            return static_cast<int32_t>(value);
+        }
+    }
+    uint8_t last = p[4];
+    m_Pos += 5;
+    if (last > 0x07)
+    {
+        // A fifth byte may carry only the top 3 bits of a non-negative 32-bit value.
+        ThrowBadVarint();
+    }
+    return static_cast<int32_t>(value | (static_cast<uint32_t>(last) << 28));
+}
+
+int32_t BinaryReader::Read7BitEncodedIntSlow()
 {
     uint32_t value = 0;
     for (int shift = 0; shift < 35; shift += 7)
@@ -191,8 +216,7 @@ int32_t BinaryReader::Read7BitEncodedInt()
         uint8_t b = ReadByte();
         if (shift == 28 && b > 0x07)
         {
-            // A fifth byte may carry only the top 3 bits of a non-negative 32-bit value.
-            throw FormatException("Too many bytes in what should have been a 7-bit encoded integer.");
+            ThrowBadVarint();
         }
         value |= static_cast<uint32_t>(b & 0x7F) << shift;
         if ((b & 0x80) == 0)
@@ -200,7 +224,7 @@ int32_t BinaryReader::Read7BitEncodedInt()
             return static_cast<int32_t>(value);
         }
     }
-    throw FormatException("Too many bytes in what should have been a 7-bit encoded integer.");
+    ThrowBadVarint();
 }
 
 std::string BinaryReader::ReadString()
@@ -211,35 +235,47 @@ std::string BinaryReader::ReadString()
         return {};
     }
     size_t size = static_cast<size_t>(length);
-    std::string text;
-    if (m_End - m_Pos >= size)
+    if (m_End - m_Pos < size)
     {
-        text.assign(reinterpret_cast<const char*>(m_Buffer.data() + m_Pos), size);
-        m_Pos += size;
+        if (size > m_Buffer.size())
+        {
+            return ReadStringAcrossFills(size);
+        }
+        Refill(size);  // it fits the buffer: no need to ask the stream how much is left
     }
-    else
+    // Checked where it lies, then copied once.
+    const uint8_t* bytes = m_Buffer.data() + m_Pos;
+    m_Pos += size;
+    if (!IsValidUtf8(bytes, size))
     {
-        int64_t remaining = Remaining();
-        if (remaining >= 0 && static_cast<int64_t>(size) > remaining)
+        ThrowBadUtf8();
+    }
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+std::string BinaryReader::ReadStringAcrossFills(size_t size)
+{
+    int64_t remaining = Remaining();
+    if (remaining >= 0 && static_cast<int64_t>(size) > remaining)
+    {
+        throw EndOfStreamException();
+    }
+    std::string text;
+    // Without a known length the string grows with the bytes that really arrive.
+    text.reserve(remaining >= 0 ? size : std::min<size_t>(size, m_Buffer.size()));
+    while (text.size() < size)
+    {
+        if (m_Pos == m_End && !Fill())
         {
             throw EndOfStreamException();
         }
-        // Without a known length the string grows with the bytes that really arrive.
-        text.reserve(remaining >= 0 ? size : std::min<size_t>(size, m_Buffer.size()));
-        while (text.size() < size)
-        {
-            if (m_Pos == m_End && !Fill())
-            {
-                throw EndOfStreamException();
-            }
-            size_t n = std::min(size - text.size(), m_End - m_Pos);
-            text.append(reinterpret_cast<const char*>(m_Buffer.data() + m_Pos), n);
-            m_Pos += n;
-        }
+        size_t n = std::min(size - text.size(), m_End - m_Pos);
+        text.append(reinterpret_cast<const char*>(m_Buffer.data() + m_Pos), n);
+        m_Pos += n;
     }
     if (!IsValidUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     {
-        throw FormatException("The string is not valid UTF-8.");
+        ThrowBadUtf8();
     }
     return text;
 }

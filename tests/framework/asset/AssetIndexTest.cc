@@ -348,8 +348,13 @@ TEST(AssetIndexRead, ErrorAfterTheHeaderKeepsLaterCollections)
 TEST(AssetIndexRead, UnsafePathsFailWithFormatErrorWherEverTheyAppear)
 {
     const std::vector<std::string> unsafe = {"", "/etc/passwd", "..", "../x", "a/../b", "a/..", "a\\b",
-                                             std::string("a\0b", 3), "a//b", "a/", "/"};
-    const std::vector<std::string> safe = {"a", "a/b.c", ".hidden/x", "a/.../b", "x..y", "\xE8\xBD\xA6/\xE6\x97\xA5"};
+                                             std::string("a\0b", 3), "a//b", "a/", "/",
+                                             // Longer than a machine word, so word-wise scans meet
+                                             // the bad bytes at every offset.
+                                             "abcdef/../x", "abcdefg/..", "abcdefgh/../i", std::string("abcdefghi\0", 10),
+                                             "assets/ui\\x", "assets/ui/textures//a.png", "assets/ui/textures/"};
+    const std::vector<std::string> safe = {"a", "a/b.c", ".hidden/x", "a/.../b", "x..y", "\xE8\xBD\xA6/\xE6\x97\xA5",
+                                           "assets/ui/textures/a..b.png", "abcdefgh/ijklmnop/qrstuvwx.y"};
 
     // Each place a path is read, built around the path under test.
     using Builder = std::function<Bytes(const std::string&)>;
