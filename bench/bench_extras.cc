@@ -319,7 +319,7 @@ KESTREL_BENCHMARK("reddot_tick", [] {
 // ---- min-priority queue ----
 
 constexpr int kEntries = 1000000;
-constexpr int kQueueRepeats = 5;
+constexpr int kQueueRepeats = 7;
 
 const std::vector<int32_t>& Priorities()
 {

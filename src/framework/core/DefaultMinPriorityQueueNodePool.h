@@ -29,25 +29,31 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_SlotSize == 0)
         {
-            m_SlotSize = (std::max(size, sizeof(FreeSlot)) + kAlign - 1) / kAlign * kAlign;
+            // A node that fits in a cache line gets one of its own, counts and all, so one fetch
+            // brings in everything a queue reads of it.
+            const size_t unit = size <= kLine ? kLine : kAlign;
+            m_SlotSize = (std::max(size, sizeof(FreeSlot)) + unit - 1) / unit * unit;
         }
         if (size > m_SlotSize)
         {
             return nullptr;
         }
-        ++m_Live;
+        void* slot;
         if (m_Free != nullptr)
         {
-            FreeSlot* slot = m_Free;
-            m_Free = slot->Next;
-            return slot;
+            slot = m_Free;
+            m_Free = m_Free->Next;
         }
-        if (m_Bump == m_BumpEnd)
+        else
         {
-            AddBlock();
+            if (m_Bump == m_BumpEnd)
+            {
+                AddBlock();
+            }
+            slot = m_Bump;
+            m_Bump += m_SlotSize;
         }
-        void* slot = m_Bump;
-        m_Bump += m_SlotSize;
+        ++m_Live;
         return slot;
     }
 
@@ -69,14 +75,15 @@ public:
         return m_Live == 0;
     }
 
-    // Whether Take serves a request of this size (the first request fixes the slot size).
+    // Whether Take serves a request of this size (the first request fixes the slot size). Read
+    // unlocked: only memory handed out after the size was fixed ever comes back.
     bool Serves(size_t size) const { return size <= m_SlotSize; }
 
     ~NodeBlocks()
     {
         for (std::byte* block : m_Blocks)
         {
-            ::operator delete(block, std::align_val_t{kAlign});
+            ::operator delete(block, std::align_val_t{kLine});
         }
     }
 
@@ -86,6 +93,7 @@ private:
         FreeSlot* Next;
     };
     static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t kLine = 64;
     static constexpr size_t kMaxSlotsPerBlock = 4096;
 
     void AddBlock()
@@ -93,7 +101,7 @@ private:
         // Blocks grow with the pool, so a small queue stays small.
         const size_t slots = std::min(kMaxSlotsPerBlock, size_t{16} << std::min<size_t>(m_Blocks.size(), 8));
         m_Blocks.reserve(m_Blocks.size() + 1);
-        auto* block = static_cast<std::byte*>(::operator new(slots * m_SlotSize, std::align_val_t{kAlign}));
+        auto* block = static_cast<std::byte*>(::operator new(slots * m_SlotSize, std::align_val_t{kLine}));
         m_Blocks.push_back(block);
         m_Bump = block;
         m_BumpEnd = block + slots * m_SlotSize;

@@ -44,12 +44,13 @@ private:
     };
 
     // Per entry, in a row that stays put while the entry moves through the heap: its node, its
-    // key's hash, and the next row of its key-map bucket.
-    struct Row
+    // key's hash, and the next row of its key-map bucket. Aligned so a row never straddles two
+    // cache lines.
+    struct alignas(32) Row
     {
         NodePtr Item;
         uint32_t Hash = 0;
-        uint32_t Next = 0;  // that row + 1; 0 ends the bucket
+        uint32_t Next = 0;  // that row + 1; 0 ends the bucket (or, for a free row, the free list)
     };
 
     // Heap storage aligned to cache lines, see Heap().
@@ -128,7 +129,6 @@ public:
         m_MinBinaryHeap.push_back(Entry{});  // the unused element before position 0
         m_Rows.reserve(count);
         m_Positions.reserve(count);
-        m_FreeRows.reserve(count);
         ReserveBuckets(count);
         m_NodePool = nodePool ? std::move(nodePool) : std::make_shared<DefaultMinPriorityQueueNodePool<TKey, TValue>>();
     }
@@ -170,10 +170,10 @@ public:
         node->m_Value = std::move(value);
 
         uint32_t row;
-        if (!m_FreeRows.empty())
+        if (m_FreeRow != 0)
         {
-            row = m_FreeRows.back();
-            m_FreeRows.pop_back();
+            row = m_FreeRow - 1;
+            m_FreeRow = m_Rows[row].Next;
         }
         else
         {
@@ -241,7 +241,7 @@ public:
             if (i < 3)
             {
                 __builtin_prefetch(next.Item.get());
-                __builtin_prefetch(&m_Buckets[BucketOf(next.Hash)]);
+                __builtin_prefetch(&m_Dict.Heads[BucketOf(next.Hash)]);
             }
             else
             {
@@ -294,12 +294,12 @@ private:
         return static_cast<uint32_t>(hash ^ (hash >> 32));
     }
 
-    size_t BucketOf(uint32_t hash) const { return hash % m_BucketCount; }
+    size_t BucketOf(uint32_t hash) const { return hash % m_Dict.Count; }
 
     // The row + 1 of the key's entry, or 0.
     uint32_t FindRow(const TKey& key, uint32_t hash) const
     {
-        for (uint32_t link = m_Buckets[BucketOf(hash)]; link != 0; link = m_Rows[link - 1].Next)
+        for (uint32_t link = m_Dict.Heads[BucketOf(hash)]; link != 0; link = m_Rows[link - 1].Next)
         {
             const Row& row = m_Rows[link - 1];
             if (row.Hash == hash && row.Item->m_Key == key)
@@ -312,14 +312,14 @@ private:
 
     void Link(uint32_t row)
     {
-        uint32_t& head = m_Buckets[BucketOf(m_Rows[row].Hash)];
+        uint32_t& head = m_Dict.Heads[BucketOf(m_Rows[row].Hash)];
         m_Rows[row].Next = head;
         head = row + 1;
     }
 
     void Unlink(uint32_t row)
     {
-        uint32_t* link = &m_Buckets[BucketOf(m_Rows[row].Hash)];
+        uint32_t* link = &m_Dict.Heads[BucketOf(m_Rows[row].Hash)];
         while (*link != row + 1)
         {
             link = &m_Rows[*link - 1].Next;
@@ -330,7 +330,7 @@ private:
     // At least one bucket per entry; growing relinks every entry.
     void ReserveBuckets(size_t count)
     {
-        if (count <= m_BucketCount && !m_Buckets.empty())
+        if (count <= m_Dict.Count && !m_Dict.Heads.empty())
         {
             return;
         }
@@ -350,8 +350,8 @@ private:
             }
         }
         std::vector<uint32_t> heads(buckets, 0);
-        m_Buckets.swap(heads);
-        m_BucketCount = buckets;
+        m_Dict.Heads.swap(heads);
+        m_Dict.Count = buckets;
         for (size_t position = 0; position < Size(); ++position)
         {
             Link(Heap()[position].Row);
@@ -392,13 +392,11 @@ private:
     void ReserveOneMore()
     {
         GrowForOneMore(m_MinBinaryHeap, m_MinBinaryHeap.size() + 1);
-        if (m_FreeRows.empty())
+        if (m_FreeRow == 0)
         {
             const size_t rows = m_Rows.size() + 1;
             GrowForOneMore(m_Rows, rows);
             GrowForOneMore(m_Positions, rows);
-            // Every row may come back free, so removals never allocate.
-            GrowForOneMore(m_FreeRows, rows);
         }
         // Growing relinks the entries, which is safe here: nothing has changed yet.
         ReserveBuckets(Size() + 1);
@@ -421,7 +419,8 @@ private:
             m_MinBinaryHeap.pop_back();
         }
         NodePtr node = std::move(m_Rows[row].Item);
-        m_FreeRows.push_back(row);
+        m_Rows[row].Next = m_FreeRow;
+        m_FreeRow = row + 1;
 
         node->m_Key = TKey{};
         node->m_Value = TValue{};
@@ -495,7 +494,7 @@ private:
             hole = child;
             left = 2 * hole + 1;
         }
-        // A last node with a single child.
+        // A parent whose only child is the last node.
         if (left + 1 == count && heap[left].Priority < moving.Priority)
         {
             Place(hole, heap[left]);
@@ -522,8 +521,11 @@ private:
     }
 
     // The key map: bucket heads (row + 1, 0 for none), chained through m_Rows.
-    std::vector<uint32_t> m_Buckets;
-    uint32_t m_BucketCount = 0;
+    struct KeyMap
+    {
+        std::vector<uint32_t> Heads;
+        uint32_t Count = 0;  // Heads.size(), for a 32-bit modulo
+    } m_Dict;
     // The binary heap: position i at storage element i + 1 (see Heap()).
     HeapStorage m_MinBinaryHeap;
     std::shared_ptr<NodePool> m_NodePool;
@@ -531,7 +533,8 @@ private:
     // only to this dense table.
     std::vector<Row> m_Rows;
     std::vector<int32_t> m_Positions;
-    std::vector<uint32_t> m_FreeRows;
+    // The free rows, chained through Row::Next (row + 1, 0 for none).
+    uint32_t m_FreeRow = 0;
 };
 
 }  // namespace VEX::Kestrel::Core

@@ -22,6 +22,30 @@ constexpr uint8_t kLeaf = 0;
 constexpr uint8_t kOr = 1;
 constexpr uint8_t kSum = 2;
 
+// A non-leaf's value from its dependencies' values.
+int32_t Compute(uint8_t kind, const uint32_t* dependency, const uint32_t* end, const int32_t* values)
+{
+    if (kind == kOr)
+    {
+        for (; dependency != end; ++dependency)
+        {
+            if (values[*dependency] != 0)
+            {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    // Summed wide and held at the 32-bit bounds rather than wrapping round.
+    int64_t total = 0;
+    for (; dependency != end; ++dependency)
+    {
+        total += values[*dependency];
+    }
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 class RedDotModule::Node
@@ -514,8 +538,22 @@ void RedDotModule::Update(TimeStruct)
     }
     try
     {
+        // The changed leaves lie anywhere in the arrays: fetch their edge ranges all at once,
+        // and each leaf's first edges a few leaves ahead, rather than waiting on each in turn.
+        constexpr size_t kAhead = 8;
         for (uint32_t leaf : m_TickLeaves)
         {
+            __builtin_prefetch(&m_ReverseStart[leaf]);
+        }
+        for (size_t i = 0; i < m_TickLeaves.size(); ++i)
+        {
+            if (i + kAhead < m_TickLeaves.size())
+            {
+                const uint32_t ahead = m_TickLeaves[i + kAhead];
+                __builtin_prefetch(m_ReverseIds.data() + m_ReverseStart[ahead]);
+                __builtin_prefetch(&m_Observed[ahead]);
+            }
+            const uint32_t leaf = m_TickLeaves[i];
             if (m_Observed[leaf])
             {
                 Notify(leaf);
@@ -546,36 +584,45 @@ void RedDotModule::Update(TimeStruct)
 
 void RedDotModule::MarkAbove(uint32_t leaf)
 {
-    // Depth first, in reverse-dependency order, as a recursive walk would mark them. The arrays
-    // are fixed once set up; only the stack and the marked list grow.
+    // Depth first in reverse-dependency order, marking each node when reached, as a recursive
+    // walk would. A node's reverse dependencies go on the stack last first, so the first is
+    // walked fully before the second is reached; one already marked when pushed (or when
+    // reached) is passed over. The arrays are fixed once set up.
     const uint32_t* reverseStart = m_ReverseStart.data();
     const uint32_t* reverseIds = m_ReverseIds.data();
     uint64_t* stamps = m_MarkStamps.data();
-    m_WalkStack.clear();
-    m_WalkStack.emplace_back(leaf, reverseStart[leaf]);
-    while (!m_WalkStack.empty())
+    m_MarkStack.clear();
+    uint32_t node = leaf;
+    while (true)
     {
-        auto& [node, next] = m_WalkStack.back();
-        if (next == reverseStart[node + 1])
+        for (uint32_t e = reverseStart[node + 1]; e > reverseStart[node]; --e)
         {
-            m_WalkStack.pop_back();
-            continue;
+            const uint32_t above = reverseIds[e - 1];
+            if (stamps[above] == 0)
+            {
+                m_MarkStack.push_back(above);
+            }
         }
-        const uint32_t above = reverseIds[next++];
-        if (stamps[above] == 0)
+        do
         {
-            const uint64_t stamp = m_NextMarkStamp++;
-            stamps[above] = stamp;
-            m_KeysNeedingRecalc.emplace_back(above, stamp);
-            m_WalkStack.emplace_back(above, reverseStart[above]);
-        }
+            if (m_MarkStack.empty())
+            {
+                return;
+            }
+            node = m_MarkStack.back();
+            m_MarkStack.pop_back();
+        } while (stamps[node] != 0);
+        const uint64_t stamp = m_NextMarkStamp++;
+        stamps[node] = stamp;
+        m_KeysNeedingRecalc.emplace_back(node, stamp);
     }
 }
 
 void RedDotModule::Recalculate(uint32_t start)
 {
     // Each marked dependency is unmarked and computed before the node that needs it; leaves are
-    // never marked, so only the non-leaf dependencies are looked at.
+    // never marked, so only the non-leaf dependencies are looked at. A dependency with none of
+    // its own is computed on the spot instead of going through the stack.
     const uint32_t* dependencyStart = m_NonLeafDependencyStart.data();
     const uint32_t* dependencyIds = m_NonLeafDependencyIds.data();
     uint64_t* stamps = m_MarkStamps.data();
@@ -586,54 +633,48 @@ void RedDotModule::Recalculate(uint32_t start)
     {
         auto& [node, next] = m_WalkStack.back();
         const uint32_t end = dependencyStart[node + 1];
-        while (next < end && stamps[dependencyIds[next]] == 0)
+        while (next < end)
         {
-            ++next;
+            const uint32_t below = dependencyIds[next];
+            if (stamps[below] == 0)
+            {
+                ++next;
+                continue;
+            }
+            stamps[below] = 0;
+            if (dependencyStart[below] == dependencyStart[below + 1])
+            {
+                ++next;
+                Recompute(below);
+                continue;
+            }
+            break;
         }
         if (next < end)
         {
             const uint32_t below = dependencyIds[next++];
-            stamps[below] = 0;
             m_WalkStack.emplace_back(below, dependencyStart[below]);
             continue;
         }
         const uint32_t done = node;
         m_WalkStack.pop_back();
-        const int32_t value = Compute(done);
-        if (value != m_Values[done])
-        {
-            m_Values[done] = value;
-            if (m_Observed[done])
-            {
-                Notify(done);
-            }
-        }
+        Recompute(done);
     }
 }
 
-int32_t RedDotModule::Compute(uint32_t node) const
+void RedDotModule::Recompute(uint32_t node)
 {
-    const uint32_t* dependency = m_DependencyIds.data() + m_DependencyStart[node];
-    const uint32_t* end = m_DependencyIds.data() + m_DependencyStart[node + 1];
-    if (m_Kinds[node] == kOr)
+    const uint32_t* dependencies = m_DependencyIds.data();
+    const int32_t value = Compute(m_Kinds[node], dependencies + m_DependencyStart[node],
+                                  dependencies + m_DependencyStart[node + 1], m_Values.data());
+    if (value != m_Values[node])
     {
-        for (; dependency != end; ++dependency)
+        m_Values[node] = value;
+        if (m_Observed[node])
         {
-            if (m_Values[*dependency] != 0)
-            {
-                return 1;
-            }
+            Notify(node);
         }
-        return 0;
     }
-    // Summed wide and held at the 32-bit bounds rather than wrapping round.
-    int64_t total = 0;
-    for (; dependency != end; ++dependency)
-    {
-        total += m_Values[*dependency];
-    }
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void RedDotModule::Notify(uint32_t id)

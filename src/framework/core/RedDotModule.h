@@ -148,7 +148,8 @@ private:
     void AddNodeRow();
     void MarkAbove(uint32_t leaf);
     void Recalculate(uint32_t start);
-    int32_t Compute(uint32_t node) const;
+    // Computes the node's value and tells its observers when it changed.
+    void Recompute(uint32_t node);
     // Calls the node's observers; only for a node that has some.
     void Notify(uint32_t node);
     void RestoreModifiedLeaves();
@@ -187,8 +188,10 @@ private:
 
     // The leaves the running tick took over; SetLeafValue during the tick records for the next one.
     std::vector<uint32_t> m_TickLeaves;
-    // A reused walk stack (node id, next edge), so deep graphs never recurse.
+    // Reused walk stacks, so deep graphs never recurse: (node id, next edge) for recomputing,
+    // the nodes still to reach for marking.
     std::vector<std::pair<uint32_t, uint32_t>> m_WalkStack;
+    std::vector<uint32_t> m_MarkStack;
     uint64_t m_NextMarkStamp = 1;
     bool m_Ticking = false;
 };

@@ -2,16 +2,43 @@
 // the error messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/MinPriorityQueue.h"
 
 using namespace VEX::Kestrel::Core;
+
+namespace
+{
+
+// A key whose hash is the same for every value, so all its keys share one bucket of the key map.
+struct SameHashKey
+{
+    int id = 0;
+    bool operator==(const SameHashKey&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SameHashKey& key)
+{
+    return out << key.id;
+}
+
+}  // namespace
+
+template <>
+struct std::hash<SameHashKey>
+{
+    size_t operator()(const SameHashKey&) const { return 42; }
+};
 
 namespace
 {
@@ -284,4 +311,160 @@ TEST(MinPriorityQueue, NodesOutlivingTheirQueueAreFree)
         kept = queue.Min();
     }
     EXPECT_EQ(kept->Queue(), nullptr);
+}
+
+TEST(MinPriorityQueue, KeysSharingABucketAreFoundAndRemovedAnywhereInIt)
+{
+    MinPriorityQueue<SameHashKey, int> queue;
+    for (int id = 0; id < 40; ++id)
+    {
+        queue.Insert(SameHashKey{id}, id * 10, 40 - id);
+    }
+    EXPECT_EQ(MessageOf([&] { queue.Insert(SameHashKey{7}, 0, 0); }),
+              "Duplicate key '" + TypeName<SameHashKey>() + "'");
+    // The first, a middle and the last key added, then the root.
+    for (int id : {0, 20, 39})
+    {
+        EXPECT_TRUE(queue.Remove(SameHashKey{id}));
+        EXPECT_FALSE(queue.ContainsKey(SameHashKey{id}));
+    }
+    queue.PopMin();  // id 38, priority 2
+    ExpectHeapValid(queue);
+    for (int id = 0; id < 40; ++id)
+    {
+        const bool present = id != 0 && id != 20 && id != 38 && id != 39;
+        ASSERT_EQ(queue.ContainsKey(SameHashKey{id}), present) << id;
+        if (present)
+        {
+            EXPECT_EQ(queue[SameHashKey{id}]->Value(), id * 10);
+        }
+    }
+    std::vector<int> popped;
+    while (queue.Count() > 0)
+    {
+        popped.push_back(queue.Min()->Key().id);
+        queue.PopMin();
+    }
+    std::vector<int> expected;
+    for (int id = 37; id >= 1; --id)
+    {
+        if (id != 20)
+        {
+            expected.push_back(id);
+        }
+    }
+    EXPECT_EQ(popped, expected);
+}
+
+TEST(MinPriorityQueue, GrowsFromEmptyAndKeepsEveryKey)
+{
+    // Many keys through a queue sized for none: the key map and heap grow many times over.
+    std::mt19937 rng(11);
+    MinPriorityQueue<int, int> queue;
+    std::multimap<int32_t, int> reference;  // priority -> key
+    const int keys = 20000;
+    for (int key = 0; key < keys; ++key)
+    {
+        const int32_t priority = static_cast<int32_t>(rng() % 1000) - 500;
+        queue.Insert(key * 7919, key, priority);  // spread keys, so buckets are shared too
+        reference.emplace(priority, key);
+    }
+    for (int key = 0; key < keys; key += 3)
+    {
+        ASSERT_TRUE(queue.Remove(key * 7919));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectHeapValid(queue));
+    for (int key = 0; key < keys; ++key)
+    {
+        ASSERT_EQ(queue.ContainsKey(key * 7919), key % 3 != 0) << key;
+    }
+    std::vector<int32_t> expected;
+    for (const auto& [priority, key] : reference)
+    {
+        if (key % 3 != 0)
+        {
+            expected.push_back(priority);
+        }
+    }
+    std::vector<int32_t> popped;
+    while (queue.Count() > 0)
+    {
+        EXPECT_EQ(queue.Min()->Key(), queue.Min()->Value() * 7919);
+        popped.push_back(queue.Min()->Priority());
+        queue.PopMin();
+    }
+    EXPECT_EQ(popped, expected);
+}
+
+TEST(MinPriorityQueue, FreedNodesKeepTheirLastPosition)
+{
+    auto pool = std::make_shared<RecyclingPool>();
+    NodePtr kept;
+    {
+        Queue queue(pool);
+        for (int i = 0; i < 6; ++i)
+        {
+            queue.Insert("k" + std::to_string(i), i, i);
+        }
+        NodePtr removed = queue["k4"];
+        ASSERT_EQ(removed->QueueIndex(), 4);
+        EXPECT_TRUE(queue.Remove("k4"));
+        EXPECT_EQ(removed->QueueIndex(), 4);
+        EXPECT_EQ(removed->Queue(), nullptr);
+
+        kept = queue["k5"];
+        EXPECT_EQ(kept->QueueIndex(), 4) << "the last node moved into the hole";
+    }
+    EXPECT_EQ(kept->Queue(), nullptr);
+    EXPECT_EQ(kept->QueueIndex(), 4);
+}
+
+TEST(MinPriorityQueue, DefaultPoolNodesMayOutliveQueueAndPoolOnAnyThread)
+{
+    std::vector<NodePtr> kept;
+    {
+        Queue queue;
+        for (int i = 0; i < 100; ++i)
+        {
+            queue.Insert("k" + std::to_string(i), i, i);
+        }
+        for (const NodePtr& node : queue)
+        {
+            kept.push_back(node);
+        }
+        for (int i = 0; i < 50; ++i)
+        {
+            queue.PopMin();
+        }
+        // Released nodes' memory serves new nodes, which start out fresh.
+        queue.Insert("fresh", 7, -1);
+        EXPECT_EQ(queue.Min()->Key(), "fresh");
+        EXPECT_EQ(queue.Min()->Value(), 7);
+    }
+    // The queue and its pool are gone; the nodes still read, and go on another thread.
+    EXPECT_EQ(kept.size(), 100u);
+    for (const NodePtr& node : kept)
+    {
+        EXPECT_EQ(node->Queue(), nullptr);
+    }
+    std::thread dropper([nodes = std::move(kept)]() mutable { nodes.clear(); });
+    dropper.join();
+
+    // Nodes dropped on one thread while their pool makes new ones on another.
+    Queue queue;
+    std::vector<NodePtr> handedOver;
+    for (int i = 0; i < 1000; ++i)
+    {
+        queue.Insert("a" + std::to_string(i), i, i);
+        handedOver.push_back(queue.Min());
+        queue.PopMin();
+    }
+    std::thread other([nodes = std::move(handedOver)]() mutable { nodes.clear(); });
+    for (int i = 0; i < 1000; ++i)
+    {
+        queue.Insert("b" + std::to_string(i), i, i);
+    }
+    other.join();
+    EXPECT_EQ(queue.Count(), 1000);
+    ExpectHeapValid(queue);
 }

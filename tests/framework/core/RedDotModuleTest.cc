@@ -365,6 +365,43 @@ TEST(RedDotModule, ThrowingObserverAbortsTheTickAndItIsRepeated)
     EXPECT_TRUE(g.log.empty());
 }
 
+TEST(RedDotModule, RecalculationAbortedHalfWayResumesAtTheNextTick)
+{
+    // S = Sum(A), T = Sum(B), U = Sum(S, T): marked S, U, T. Hearing S fails once, after S is
+    // computed and before U and T are.
+    Graph g;
+    g.module.AddLeaf("A");
+    g.module.AddLeaf("B");
+    g.NonLeaf("S", NonLeafOperation::Sum, {"A"});
+    g.NonLeaf("T", NonLeafOperation::Sum, {"B"});
+    g.NonLeaf("U", NonLeafOperation::Sum, {"S", "T"});
+    g.module.SetUp();
+    g.ObserveAll();
+    bool fail = true;
+    g.recorder->action = [&](const std::string& key, int32_t) {
+        if (key == "S" && std::exchange(fail, false))
+        {
+            throw InvalidOperationException("observer failed");
+        }
+    };
+
+    g.module.SetLeafValue("A", 1);
+    g.module.SetLeafValue("B", 1);
+    EXPECT_THROW(g.Tick(), InvalidOperationException);
+    EXPECT_EQ(g.log, (Changes{{"A", 1}, {"B", 1}, {"S", 1}}));
+    EXPECT_EQ(g.module.GetValue("S"), 1);
+    EXPECT_EQ(g.module.GetValue("U"), 0);
+
+    // S is marked afresh, behind U and T; U recomputes its dependencies first (S unchanged, so
+    // silent; T), and S is not computed twice.
+    g.log.clear();
+    g.Tick();
+    EXPECT_EQ(g.log, (Changes{{"A", 1}, {"B", 1}, {"T", 1}, {"U", 2}}));
+    g.log.clear();
+    g.Tick();
+    EXPECT_TRUE(g.log.empty());
+}
+
 TEST(RedDotModule, LeafSetByAnObserverDuringATickIsHeardAtTheNext)
 {
     Graph g;
