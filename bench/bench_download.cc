@@ -225,8 +225,11 @@ public:
         auto t0 = Clock::now();
         for (const Item& item : items)
         {
-            m_Manager->StartDownloading(
-                DownloadTaskInfo(item.url, folder + "/" + item.name, item.size, item.crc, set, {}));
+            DownloadTaskInfo info(item.url, folder + "/" + item.name, item.size, item.crc, set, {});
+            // As the resource-group updater downloads: it makes files durable in one batch before
+            // each index save instead of one fsync per file.
+            info.SetFlushToDisk(false);
+            m_Manager->StartDownloading(std::move(info));
         }
         auto last = t0;
         while (left > 0 && failure.empty())

@@ -9,29 +9,9 @@
 
 #include "ChannelTestSupport.h"
 #include "LoopbackPeer.h"
+#include "support/counting/CountingAllocator.h"
 
-namespace
-{
-std::atomic<bool> g_Armed{false};
-std::atomic<long> g_Allocations{0};
-}  // namespace
-
-namespace
-{
-void* CountedAlloc(std::size_t size)
-{
-    if (g_Armed.load(std::memory_order_relaxed)) g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using namespace KestrelTest;
 
 namespace OnlineTest
 {
@@ -62,12 +42,11 @@ TEST_F(ChannelTest, NoAllocationPerPacketOnceThePoolsAreWarm)
     ASSERT_TRUE(roundTrips(200));
     // The counter itself works.
     static std::vector<int>* volatile probe;
-    g_Allocations = 0;
-    g_Armed = true;
+    CountingAllocator::ArmAllThreads();
     probe = new std::vector<int>(8);
-    g_Armed = false;
+    long probed = CountingAllocator::DisarmAllThreads();
     delete probe;
-    ASSERT_GE(g_Allocations.load(), 2);
+    ASSERT_GE(probed, 2);
 
     // A pool may still grow once when a thread returns its arrays a little late (a new high-water
     // mark, at most a batch of frames at a time); what must never happen is an allocation per
@@ -75,12 +54,10 @@ TEST_F(ChannelTest, NoAllocationPerPacketOnceThePoolsAreWarm)
     long best = -1;
     for (int phase = 0; phase < 10 && best != 0; ++phase)
     {
-        g_Allocations = 0;
-        g_Armed = true;
+        CountingAllocator::ArmAllThreads();
         bool ok = roundTrips(100);
-        g_Armed = false;
+        long count = CountingAllocator::DisarmAllThreads();
         ASSERT_TRUE(ok);
-        long count = g_Allocations.load();
         EXPECT_LT(count, 100) << "phase " << phase;
         best = best < 0 ? count : std::min(best, count);
     }

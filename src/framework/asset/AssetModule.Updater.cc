@@ -2,7 +2,13 @@
 // fail-over, and the batched saves of the read-write index.
 #include "framework/asset/AssetModule.Updater.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "framework/asset/AssetModule.UpdateChecker.h"
 #include "framework/asset/Constant.h"
@@ -14,7 +20,39 @@
 namespace VEX::Kestrel::Core::Asset
 {
 
-AssetModule::Updater::Updater(AssetModule& owner) : m_Owner(owner)
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Works for folders too, which is what makes a rename into them durable.
+void SyncPathToDisk(const std::string& path)
+{
+    int fd;
+    do
+    {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        throw IOException(Utility::Text::Format("Cannot open '{0}' to sync it: {1}.", path, std::string(std::strerror(errno))));
+    }
+    int rc;
+    do
+    {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int error = rc != 0 ? errno : 0;
+    ::close(fd);
+    if (error != 0)
+    {
+        throw IOException(Utility::Text::Format("Cannot sync '{0}': {1}.", path, std::string(std::strerror(error))));
+    }
+}
+
+}  // namespace
+
+AssetModule::Updater::Updater(AssetModule& owner) : m_Owner(owner), m_SyncToDisk(SyncPathToDisk)
 {
     std::weak_ptr<char> alive = m_Alive;
     m_OnDownloadFailure = [this, alive](int taskId, const DownloadTaskInfo& info, DownloadErrorCode code,
@@ -208,6 +246,8 @@ void AssetModule::Updater::StartDownload(ResourceGroupBeingUpdated& group, const
     callbacks.OnProgress = m_OnDownloadProgress;
     callbacks.OnSuccess = m_OnDownloadSuccess;
     DownloadTaskInfo info(url, m_Owner.ResourceFilePath(context->ResourcePath), size, crc32, callbacks, context);
+    // Synced before the read-write index lists it (SyncAndSaveReadWriteIndex), not one by one.
+    info.SetFlushToDisk(false);
     group.DownloadTaskIds.insert(m_Owner.DownloadModule()->StartDownloading(info));
 }
 
@@ -254,6 +294,7 @@ void AssetModule::Updater::OnDownloadSuccess(int taskId, const DownloadTaskInfo&
     summary.m_ResourcePathToSizeMap.erase(path);
     summary.m_RemainingSize -= taskInfo.Size();
     m_UpdatedBytesBeforeSavingReadWriteIndex += taskInfo.Size();
+    m_ResourcesToSyncBeforeSaving.insert(path);
     auto remote = m_Owner.m_RemoteIndex.ResourceInfos().find(path);
     if (remote != m_Owner.m_RemoteIndex.ResourceInfos().end())
     {
@@ -264,8 +305,7 @@ void AssetModule::Updater::OnDownloadSuccess(int taskId, const DownloadTaskInfo&
     {
         try
         {
-            m_Owner.SaveReadWriteIndex();
-            m_UpdatedBytesBeforeSavingReadWriteIndex = 0;
+            SyncAndSaveReadWriteIndex();
         }
         catch (...)
         {
@@ -364,20 +404,42 @@ void AssetModule::Updater::ForgetGroup(ResourceGroupBeingUpdated& group)
 
 void AssetModule::Updater::SaveUnsavedProgress()
 {
-    if (m_UpdatedBytesBeforeSavingReadWriteIndex <= 0)
+    if (m_UpdatedBytesBeforeSavingReadWriteIndex <= 0 && m_ResourcesToSyncBeforeSaving.empty())
     {
         return;
     }
     try
     {
-        m_Owner.SaveReadWriteIndex();
-        m_UpdatedBytesBeforeSavingReadWriteIndex = 0;
+        SyncAndSaveReadWriteIndex();
     }
     catch (...)
     {
         CoreLog::WarningFormat("Cannot save read-write index. Inner exception is '{0}'.",
                                ErrorDescription(std::current_exception()));
     }
+}
+
+void AssetModule::Updater::SyncAndSaveReadWriteIndex()
+{
+    // The index must never list a file a crash could still lose: the files first, then the folders
+    // their renames and new subfolders went into, up to the read-write folder.
+    std::set<std::string> folders;
+    for (const std::string& resourcePath : m_ResourcesToSyncBeforeSaving)
+    {
+        m_SyncToDisk(m_Owner.ResourceFilePath(resourcePath));
+        for (fs::path folder = fs::path(resourcePath).parent_path(); !folder.empty(); folder = folder.parent_path())
+        {
+            folders.insert(JoinPath(m_Owner.ReadWritePath(), folder.string()));
+        }
+        folders.insert(m_Owner.ReadWritePath());
+    }
+    for (const std::string& folder : folders)
+    {
+        m_SyncToDisk(folder);
+    }
+    m_Owner.SaveReadWriteIndex();
+    m_ResourcesToSyncBeforeSaving.clear();
+    m_UpdatedBytesBeforeSavingReadWriteIndex = 0;
 }
 
 }  // namespace VEX::Kestrel::Core::Asset

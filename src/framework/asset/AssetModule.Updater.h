@@ -4,9 +4,11 @@
 #include <any>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +23,7 @@ namespace VEX::Kestrel::Core::Asset
 // Queues every out-of-date file of a group at once, retries each file and fails over across the
 // server roots on its own, records finished files in the read-write index and saves it every
 // UpdateSizeBeforeSavingReadWriteIndex bytes and at each group's end. Group 0 comes first.
+// Its downloads skip the per-file fsync: each save first syncs the files it is about to list.
 class AssetModule::Updater : public IResourceUpdater
 {
 public:
@@ -35,6 +38,12 @@ public:
     const AssetIndexForReadWrite& ReadWriteIndex() const { return m_Owner.m_ReadWriteIndex; }
     // Bytes of files finished since the read-write index was last saved, across all groups.
     int64_t UpdatedBytesBeforeSavingReadWriteIndex() const { return m_UpdatedBytesBeforeSavingReadWriteIndex; }
+    // Makes one file or folder durable, throwing IOException when it cannot; by default open
+    // read-only, fsync, close. Tests replace it to watch or fail the syncs.
+    using SyncToDiskFunc = std::function<void(const std::string& path)>;
+    void SetSyncToDisk(SyncToDiskFunc value) { m_SyncToDisk = std::move(value); }
+    // Resource paths of the files finished since the read-write index was last saved.
+    const std::set<std::string>& ResourcesToSyncBeforeSaving() const { return m_ResourcesToSyncBeforeSaving; }
 
     // True exactly when the update check has succeeded.
     bool IsReady() const override;
@@ -93,6 +102,9 @@ private:
     // Saves the read-write index when finished files are not listed in the saved one yet; the
     // counter is reset only by a save that worked.
     void SaveUnsavedProgress();
+    // Syncs the finished files and their folders, then saves the read-write index; forgets them
+    // and resets the counter only when both worked.
+    void SyncAndSaveReadWriteIndex();
 
     AssetModule& m_Owner;
     std::optional<std::vector<int32_t>> m_AvailableResourceGroupIds;
@@ -103,6 +115,8 @@ private:
     Core::OnDownloadSuccess m_OnDownloadSuccess;
     Core::OnDownloadProgress m_OnDownloadProgress;
     int64_t m_UpdatedBytesBeforeSavingReadWriteIndex = 0;
+    std::set<std::string> m_ResourcesToSyncBeforeSaving;
+    SyncToDiskFunc m_SyncToDisk;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

@@ -431,15 +431,16 @@ void DownloadTask::BeginCheck()
     m_CheckingSubtask = subtask;
     // The worker gets copies only: the task may be reset and reused while it runs.
     CheckingWorkers::Instance().Post([path = m_TempSavePath, size = m_Info->Size(), crc32 = m_Info->Crc32(),
-                                      downloaded = m_DownloadedSize, cancellation, subtask] {
-        subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, *cancellation);
+                                      downloaded = m_DownloadedSize, flush = m_Info->FlushToDisk(), cancellation,
+                                      subtask] {
+        subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, flush, *cancellation);
         subtask->completed.store(true, std::memory_order_release);
     });
 }
 
 DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(const std::string& tempSavePath, int64_t size,
                                                                       std::optional<uint32_t> crc32,
-                                                                      int64_t downloadedSize,
+                                                                      int64_t downloadedSize, bool flushToDisk,
                                                                       const CancellationTokenSource& cancellation)
 {
     try
@@ -453,7 +454,7 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(const std:
         {
             return {};
         }
-        FileStream file(tempSavePath, FileMode::Open, FileAccess::ReadWrite);
+        FileStream file(tempSavePath, FileMode::Open, flushToDisk ? FileAccess::ReadWrite : FileAccess::Read);
         if (crc32)
         {
             std::vector<uint8_t> buffer(kCheckChunkSize);
@@ -479,8 +480,11 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(const std:
             }
         }
         // On the storage device before it is moved into place, so a crash cannot leave a torn file
-        // under the final name.
-        file.Flush(true);
+        // under the final name; a caller that syncs the files itself before listing them skips it.
+        if (flushToDisk)
+        {
+            file.Flush(true);
+        }
         file.Close();
         return {};
     }

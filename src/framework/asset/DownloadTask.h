@@ -88,7 +88,7 @@ private:
 
     static CheckingSubtaskResult CheckDownloadedFile(const std::string& tempSavePath, int64_t size,
                                                      std::optional<uint32_t> crc32, int64_t downloadedSize,
-                                                     const CancellationTokenSource& cancellation);
+                                                     bool flushToDisk, const CancellationTokenSource& cancellation);
 
     Status m_Status = Status::None;
     std::string m_TempSavePath;

@@ -38,6 +38,10 @@ public:
     // Handed back unchanged in every callback.
     const std::any& Context() const { return m_Context; }
     void SetContext(std::any value) { m_Context = std::move(value); }
+    // Whether the checked file is fsynced before it is moved into place (default true); a caller
+    // that makes the files durable itself before listing them turns it off.
+    bool FlushToDisk() const { return m_FlushToDisk; }
+    void SetFlushToDisk(bool value) { m_FlushToDisk = value; }
 
 private:
     std::string m_UrlStr;
@@ -46,6 +50,7 @@ private:
     std::optional<uint32_t> m_Crc32;
     DownloadCallbackSet m_CallbackSet;
     std::any m_Context;
+    bool m_FlushToDisk = true;
 };
 
 }  // namespace VEX::Kestrel::Core

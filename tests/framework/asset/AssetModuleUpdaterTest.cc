@@ -1,9 +1,10 @@
 // AssetModule resource-group updater: gates, save thresholds, per-file retries and fail-over,
-// group failure and quiet stops, and the read-only summary.
+// syncs before saves, group failure and quiet stops, and the read-only summary.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "AssetModuleTestSupport.h"
@@ -91,6 +92,9 @@ protected:
         ADD_FAILURE() << "no download of " << path;
         return 0;
     }
+
+    // Ends the running download of a resource as the real module does: its file is in place.
+    void Finish(const std::string& path) { rig->downloads.Succeed(IdOf(path), Bytes{1, 2, 3}); }
 
     size_t SavedCount()
     {
@@ -194,7 +198,7 @@ TEST_F(AssetModuleUpdaterTest, TheReadWriteIndexIsSavedPerStepAndAtTheGroupsEnd)
         updater->StartUpdatingResourceGroup(0, set, {});
         for (int i = 0; i < c.files; ++i)
         {
-            rig->downloads.Succeed(IdOf("f" + std::to_string(i)));
+            Finish("f" + std::to_string(i));
         }
         EXPECT_EQ(listed, c.listedAfterEachFile);
         EXPECT_EQ(rig->module->GetUpdater()->UpdatedBytesBeforeSavingReadWriteIndex(), 0);
@@ -224,7 +228,7 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingEverywhereFailsTheGroupWhichThenResum
     Check({{"x", 0, 100}, {"y", 0, 200}, {"z", 0, 300}});
     updater->StartUpdatingResourceGroup(0, Callbacks(), 1);
     int z = IdOf("z");
-    rig->downloads.Succeed(IdOf("y"));
+    Finish("y");
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         rig->downloads.Fail(IdOf("x"), DownloadErrorCode::Network, "cut");
@@ -243,8 +247,8 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingEverywhereFailsTheGroupWhichThenResum
     events.clear();
     updater->StartUpdatingResourceGroup(0, Callbacks(), 2);
     EXPECT_EQ(rig->downloads.started.size(), 2u);  // x and z only
-    rig->downloads.Succeed(IdOf("x"));
-    rig->downloads.Succeed(IdOf("z"));
+    Finish("x");
+    Finish("z");
     EXPECT_EQ(events, (std::vector<std::string>{"success x 100 #2", "success z 300 #2", "all-success #2"}));
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::UpToDate);
 }
@@ -256,7 +260,7 @@ TEST_F(AssetModuleUpdaterTest, StopsAreQuietAndSaveWhatFinished)
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     int x = IdOf("x");
     DownloadTaskInfo xInfo = rig->downloads.Info(x);
-    rig->downloads.Succeed(IdOf("y"));
+    Finish("y");
     EXPECT_EQ(SavedCount(), 0u);
     EXPECT_TRUE(updater->StopUpdatingResourceGroup(0));
     EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{x, true}}));
@@ -288,8 +292,8 @@ TEST_F(AssetModuleUpdaterTest, TheGroupIsUpToDateWhenItsSuccessIsReportedAndProg
     updater->StartUpdatingResourceGroup(0, set, 3);
     rig->downloads.Progress(IdOf("x"), 40);
     rig->downloads.Progress(IdOf("y"), 150);
-    rig->downloads.Succeed(IdOf("x"));
-    rig->downloads.Succeed(IdOf("y"));
+    Finish("x");
+    Finish("y");
     EXPECT_EQ(seen, ResourceGroupStatus::UpToDate);
     EXPECT_EQ(events, (std::vector<std::string>{"progress x 40/100 #3", "progress y 150/200 #3", "success x 100 #3",
                                                 "success y 200 #3"}));
@@ -334,13 +338,80 @@ TEST_F(AssetModuleUpdaterTest, AReadWriteIndexThatCannotBeSavedFailsTheFileAndTh
     int y = IdOf("y");
     fs::remove(rig->InReadWrite("index.dat"));
     WriteFile(rig->InReadWrite("index.dat/blocker"), Bytes{1});
-    rig->downloads.Succeed(IdOf("x"));
+    Finish("x");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].rfind("failure x: Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0), 0u)
         << events[0];
     EXPECT_EQ(events[1].rfind("all-failure: Cannot save read-write index. Inner exception is '", 0), 0u) << events[1];
     EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{y, true}}));
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::OutOfDate);
+}
+
+TEST_F(AssetModuleUpdaterTest, EachSaveFirstSyncsTheFilesItIsAboutToListAndTheirFolders)
+{
+    Check({{"ui/a", 0, 100}, {"ui/b", 0, 100}, {"c", 0, 100}},
+          [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(150); });
+    std::vector<std::string> synced;
+    std::vector<size_t> listedWhenSynced;
+    rig->module->GetUpdater()->SetSyncToDisk([&](const std::string& path) {
+        synced.push_back(path);
+        listedWhenSynced.push_back(SavedCount());
+    });
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    // The updater's own syncs replace the download module's per-file one.
+    for (int id : rig->downloads.RunningIds())
+    {
+        EXPECT_FALSE(rig->downloads.Info(id).FlushToDisk());
+    }
+    const std::string root = rig->module->ReadWritePath();
+
+    Finish("ui/a");
+    EXPECT_TRUE(synced.empty());  // below the save step: no save, nothing to sync yet
+    Finish("ui/b");
+    EXPECT_EQ(synced, (std::vector<std::string>{rig->InReadWrite("ui/a.dat"), rig->InReadWrite("ui/b.dat"), root,
+                                                rig->InReadWrite("ui")}));
+    EXPECT_EQ(listedWhenSynced, (std::vector<size_t>(4, 0)));  // all before the index lists them
+    EXPECT_EQ(SavedCount(), 2u);
+    EXPECT_TRUE(rig->module->GetUpdater()->ResourcesToSyncBeforeSaving().empty());
+
+    synced.clear();
+    Finish("c");  // the group's end: only what finished since the last save
+    EXPECT_EQ(synced, (std::vector<std::string>{rig->InReadWrite("c.dat"), root}));
+    EXPECT_EQ(SavedCount(), 3u);
+}
+
+TEST_F(AssetModuleUpdaterTest, AFailingSyncFailsTheSaveAndKeepsTheFilesForTheNextOne)
+{
+    Check({{"x", 0, 100}, {"y", 0, 200}}, [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); });
+    AssetModule::Updater& u = *rig->module->GetUpdater();
+    bool failing = true;
+    std::vector<std::string> synced;
+    u.SetSyncToDisk([&](const std::string& path) {
+        if (failing)
+        {
+            throw IOException("disk gone");
+        }
+        synced.push_back(path);
+    });
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    int y = IdOf("y");
+    Finish("x");
+    const std::string message = "Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: disk gone'.";
+    EXPECT_EQ(events, (std::vector<std::string>{"failure x: " + message, "all-failure: " + message}));
+    EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{y, true}}));
+    EXPECT_EQ(SavedCount(), 0u);  // nothing listed that may not be on the disk
+    EXPECT_EQ(u.ResourcesToSyncBeforeSaving(), (std::set<std::string>{"x"}));
+
+    // The next save syncs x too.
+    failing = false;
+    events.clear();
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    Finish("y");
+    EXPECT_EQ(events, (std::vector<std::string>{"success y 200", "all-success"}));
+    EXPECT_EQ(synced, (std::vector<std::string>{rig->InReadWrite("x.dat"), rig->InReadWrite("y.dat"),
+                                                rig->module->ReadWritePath()}));
+    EXPECT_EQ(SavedCount(), 2u);
+    EXPECT_TRUE(u.ResourcesToSyncBeforeSaving().empty());
 }
 
 TEST_F(AssetModuleUpdaterTest, OnlyZeroSizedFilesLeftMeansUpToDate)

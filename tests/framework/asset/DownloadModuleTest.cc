@@ -344,6 +344,42 @@ TEST_F(DownloadModuleTest, SuccessReportsEachNewSizeThenMovesTheFileIntoPlace)
     EXPECT_FALSE(DownloadTask::IsTempPathHeld(m_Dir / "out/file.dat.tmp"));
 }
 
+TEST_F(DownloadModuleTest, WithoutFlushingTheFileIsStillCheckedAndMovedIntoPlace)
+{
+    Bytes body = PatternBytes(6000, 12);
+    struct Case
+    {
+        const char* name;
+        uint32_t crc;
+        bool passes;
+    };
+    const Case cases[] = {{"nf/good.dat", Crc(body), true}, {"nf/bad.dat", Crc(body) ^ 1u, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Dir.Write(c.name, "old content");
+        std::string url = std::string("http://cdn.test/") + c.name;
+        m_Server.files[url] = FakeFile(body).PerTick(2500);
+        DownloadTaskInfo info(url, m_Dir / c.name, 6000, c.crc, Callbacks(), {});
+        EXPECT_TRUE(info.FlushToDisk());  // what other callers get
+        info.SetFlushToDisk(false);
+        int id = m_Module->StartDownloading(info);
+        TickUntilReported(id);
+        EXPECT_EQ(ReportsOf(id, "success").size(), c.passes ? 1u : 0u);
+        if (c.passes)
+        {
+            EXPECT_EQ(m_Dir.Read(c.name), body);
+        }
+        else
+        {
+            EXPECT_EQ(ReportsOf(id, "failure").at(0).code, DownloadErrorCode::WrongChecksum);
+            std::string old = "old content";
+            EXPECT_EQ(m_Dir.Read(c.name), Bytes(old.begin(), old.end()));
+        }
+        EXPECT_FALSE(m_Dir.Exists(std::string(c.name) + ".tmp"));
+    }
+}
+
 TEST_F(DownloadModuleTest, ResumesFromTheTempFileAndCountsItsBytes)
 {
     Bytes body = PatternBytes(5000, 8);

@@ -10,109 +10,9 @@
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/EventModule.h"
 #include "framework/core/ThreadId.h"
+#include "support/counting/CountingAllocator.h"
 
-namespace
-{
-
-thread_local bool t_Counting = false;
-thread_local long t_Allocations = 0;
-
-void* CountedAlloc(std::size_t size, std::size_t align = 0)
-{
-    if (t_Counting)
-    {
-        ++t_Allocations;
-    }
-    if (size == 0)
-    {
-        size = 1;
-    }
-    void* p = align > alignof(std::max_align_t)
-                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                  : std::malloc(size);
-    if (!p)
-    {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-// Allocations made on this thread while fn runs.
-template <class F>
-long AllocationsDuring(F&& fn)
-{
-    t_Allocations = 0;
-    t_Counting = true;
-    fn();
-    t_Counting = false;
-    return t_Allocations;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return CountedAlloc(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return CountedAlloc(size, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAlloc(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept
-{
-    return operator new(size, t);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
+using KestrelTest::AllocationsDuring;
 
 namespace VEX::Kestrel::Core
 {
@@ -171,7 +71,10 @@ void FreeHear(const std::any&, BaseEventArgs&)
 
 TEST(EventDispatchAllocation, CounterSeesAllocations)
 {
-    EXPECT_EQ(AllocationsDuring([] { delete new int(1); }), 1);
+    // Through a volatile pointer, so the compiler may not fold the new/delete pair away.
+    static int* volatile probe;
+    EXPECT_EQ(AllocationsDuring([] { probe = new int(1); }), 1);
+    delete probe;
 }
 
 TEST(EventDispatchAllocation, CopyingAListenerAllocatesNothing)
