@@ -15,6 +15,7 @@
 #include "framework/asset/IDownloadModule.h"
 #include "framework/core/CoreLog.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/Utility.IO.h"
 #include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
@@ -22,37 +23,8 @@ namespace VEX::Kestrel::Core::Asset
 
 namespace fs = std::filesystem;
 
-namespace
-{
 
-// Works for folders too, which is what makes a rename into them durable.
-void SyncPathToDisk(const std::string& path)
-{
-    int fd;
-    do
-    {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-    {
-        throw IOException(Utility::Text::Format("Cannot open '{0}' to sync it: {1}.", path, std::string(std::strerror(errno))));
-    }
-    int rc;
-    do
-    {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    const int error = rc != 0 ? errno : 0;
-    ::close(fd);
-    if (error != 0)
-    {
-        throw IOException(Utility::Text::Format("Cannot sync '{0}': {1}.", path, std::string(std::strerror(error))));
-    }
-}
-
-}  // namespace
-
-AssetModule::Updater::Updater(AssetModule& owner) : m_Owner(owner), m_SyncToDisk(SyncPathToDisk)
+AssetModule::Updater::Updater(AssetModule& owner) : m_Owner(owner), m_SyncToDisk(Utility::IO::SyncToDisk)
 {
     std::weak_ptr<char> alive = m_Alive;
     m_OnDownloadFailure = [this, alive](int taskId, const DownloadTaskInfo& info, DownloadErrorCode code,

@@ -18,6 +18,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/TypeName.h"
+#include "framework/core/Utility.IO.h"
 #include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
@@ -758,6 +759,8 @@ void AssetModule::WriteFileAtomically(const std::string& path, const std::functi
         fs::remove(temp, ignored);
         ThrowIO("Cannot move the new file into place at", target, ec);
     }
+    // The rename is durable only once the folder's entry is on disk.
+    Utility::IO::SyncToDisk(target.has_parent_path() ? target.parent_path().string() : std::string("."));
 }
 
 std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetModule::AssetLoadingTaskImplFactory() const

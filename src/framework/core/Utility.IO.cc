@@ -2,9 +2,11 @@
 // folder to descend into or remove.
 #include "framework/core/Utility.IO.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -88,6 +90,30 @@ void IO::DeleteEmptyFolders(const fs::path& startingDirectoryPath)
             Text::Format("Directory doesn't exist at path '{0}'.", fullPath.string()));
     }
     RemoveEmptyBelow(fullPath);
+}
+
+void IO::SyncToDisk(const std::string& path)
+{
+    int fd;
+    do
+    {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        throw IOException(Text::Format("Cannot open '{0}' to sync it: {1}.", path, std::string(std::strerror(errno))));
+    }
+    int rc;
+    do
+    {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int error = rc != 0 ? errno : 0;
+    ::close(fd);
+    if (error != 0)
+    {
+        throw IOException(Text::Format("Cannot sync '{0}': {1}.", path, std::string(std::strerror(error))));
+    }
 }
 
 }  // namespace VEX::Kestrel::Core::Utility

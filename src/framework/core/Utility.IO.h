@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace VEX::Kestrel::Core::Utility
 {
@@ -15,6 +16,10 @@ public:
     // "Directory doesn't exist at path '{full path}'."; a file-system error with IOException, the
     // folders already removed staying removed.
     static void DeleteEmptyFolders(const std::filesystem::path& startingDirectoryPath);
+
+    // Forces a file's or a folder's content to disk (open read-only, fsync, close); a folder's sync
+    // is what makes a rename into it durable. Fails with IOException.
+    static void SyncToDisk(const std::string& path);
 };
 
 }  // namespace VEX::Kestrel::Core::Utility
