@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeScriptAssets.h"
+#include "FakeAssetManager.h"
 #include "ShellTest.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleCreateRequest.h"
@@ -30,21 +31,11 @@ namespace Asset = VEX::Kestrel::Core::Asset;
 using VEX::Kestrel::Engine::Asset::AssetObjectHandle;
 using VEX::Kestrel::Engine::Asset::IAssetManager;
 
-class FakeAccessor : public Asset::IAssetAccessor
-{
-public:
-    std::string path;
-    std::any object;
-    Asset::AssetAccessorStatus status = Asset::AssetAccessorStatus::Loading;
-
-    const std::string& AssetPath() const override { return path; }
-    const std::any& AssetObject() const override { return object; }
-    Asset::AssetAccessorStatus Status() const override { return status; }
-};
+using ShellTest::FakeAccessor;
 
 // Answers LoadAsset at once from its objects (or its failures); unloading resets the accessor as
 // the real loader's reuse would.
-class FakeAssetManager : public IAssetManager
+class FakeAssetManager : public ShellTest::AssetManagerStub
 {
 public:
     std::map<std::string, std::any> objects;
@@ -78,46 +69,10 @@ public:
 
     void UnloadAsset(const std::shared_ptr<Asset::IAssetAccessor>& assetAccessor) override
     {
-        auto* fake = static_cast<FakeAccessor*>(assetAccessor.get());
-        fake->path.clear();
-        fake->object.reset();
-        fake->status = Asset::AssetAccessorStatus::None;
+        static_cast<FakeAccessor*>(assetAccessor.get())->Reset();
         unloaded.push_back(assetAccessor);
     }
 
-    // Not used by the script source.
-    void Init() override {}
-    void ShutDown() override {}
-    Asset::IAssetModule* Module() const override { return nullptr; }
-    VEX::Kestrel::Core::IDownloadModule* DownloadModule() const override { return nullptr; }
-    void SetDownloadModule(VEX::Kestrel::Core::IDownloadModule*) override {}
-    VEX::Kestrel::Core::IRefPoolModule* RefPoolModule() const override { return nullptr; }
-    void SetRefPoolModule(VEX::Kestrel::Core::IRefPoolModule*) override {}
-    Asset::IResourceUpdater* ResourceUpdater() const override { return nullptr; }
-    void Prepare(const VEX::Kestrel::Engine::Asset::AssetManagerPrepareCallbackSet&, std::any) override {}
-    void CheckUpdate(const Asset::AssetIndexRemoteFileInfo*, const Asset::UpdateCheckCallbackSet&, std::any) override {}
-    std::shared_ptr<Asset::IAssetAccessor> LoadSprite(const std::string&, const Asset::LoadAssetCallbackSet&,
-                                                       std::any) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<Asset::IAssetAccessor> LoadMultiplySprite(const std::string&, const Asset::LoadAssetCallbackSet&,
-                                                               std::any) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<Asset::IAssetAccessor> LoadSceneAsset(const std::string&, const Asset::LoadAssetCallbackSet&,
-                                                           std::any) override
-    {
-        return nullptr;
-    }
-    int32_t GetAssetResourceGroupId(const std::string&) override { return 0; }
-    bool IsLoadingAnyAsset() const override { return false; }
-    void RequestUnloadUnusedAssetBundles() override {}
-    void UnloadUnusedAssets() override {}
-    bool EditorMode() const override { return false; }
-    std::map<std::string, Asset::AssetCacheQuery> GetAssetCacheQueries() const override { return {}; }
-    std::map<std::string, Asset::ResourceCacheQuery> GetResourceCacheQueries() const override { return {}; }
 };
 
 class AssetManagerScriptSourceTest : public ShellTest::ShellFixture

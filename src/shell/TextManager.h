@@ -1,0 +1,32 @@
+// TextManager: the text of an integer text id, from the tables "text_conf" and "text_basic_conf".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Ref.h"
+
+class TableManager;
+
+namespace rawdata
+{
+class text_basic_conf;
+class text_conf;
+}  // namespace rawdata
+
+// "text_conf" overrides "text_basic_conf" row by row; an id in neither gives "<NO TEXT id>". The
+// tables are fetched on first use and stay current as LoadTable merges into them. Main thread only.
+class TextManager
+{
+public:
+    // ArgumentNullException for a null table manager.
+    explicit TextManager(TableManager* tableManager);
+
+    // Never fails for an id; InvalidOperationException once the table manager is destroyed.
+    std::string GetText(int32_t id);
+
+private:
+    const rawdata::text_basic_conf* m_TextBasicTable = nullptr;
+    const rawdata::text_conf* m_TextTable = nullptr;
+    ::Engine::Ref<TableManager> m_TableManager;
+};
