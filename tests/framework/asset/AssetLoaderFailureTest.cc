@@ -279,10 +279,10 @@ TEST(AssetLoaderFailureTest, AGroupNotUpToDateRefusesItsAssetsAndUpdatedBundlesC
     auto destroyer = std::make_shared<FakeDestroyer>(engine);
     Rig rig;
     AssetIndexForRemote remote;
-    const std::vector<ResourceSpec> specs = {{"common", 0, 10}, {"extra", 3, 10}};
-    for (const ResourceSpec& spec : specs)
+    const std::vector<TestResource> resources = {{"common", 0, 10}, {"extra", 3, 10}};
+    for (const TestResource& resource : resources)
     {
-        AddResource(remote, spec);
+        AddResource(remote, resource);
     }
     for (const auto& [asset, bundle] : {std::pair{"pa", "common"}, std::pair{"pb", "extra"}})
     {
@@ -292,10 +292,10 @@ TEST(AssetLoaderFailureTest, AGroupNotUpToDateRefusesItsAssetsAndUpdatedBundlesC
         remote.AssetInfos()[asset] = info;
     }
     AssetIndexForInstaller installer;
-    AddResource(installer, specs[0]);
+    AddResource(installer, resources[0]);
     rig.WriteInstallerIndex(installer);
     AssetIndexRemoteFileInfo info = rig.PublishRemoteIndex(remote, {kRoot});
-    rig.PublishResources(specs, {kRoot});
+    rig.PublishResources(resources, {kRoot});
     AssetModule& m = rig.NewModule(
         [&](AssetModule& mod)
         {

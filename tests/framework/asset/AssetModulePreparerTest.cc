@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-AssetIndexForInstaller InstallerWith(std::initializer_list<ResourceSpec> specs)
+AssetIndexForInstaller InstallerWith(std::initializer_list<TestResource> resources)
 {
     AssetIndexForInstaller index;
     index.SetPlatform("Android");
-    for (const ResourceSpec& spec : specs)
+    for (const TestResource& resource : resources)
     {
-        AddResource(index, spec);
+        AddResource(index, resource);
     }
     return index;
 }

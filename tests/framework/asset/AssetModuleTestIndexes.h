@@ -89,9 +89,9 @@ inline bool FileExists(const std::string& path)
 
 // One resource of a test index. Its file content is made from the path, hash and size, so the
 // CRC-32 follows from them.
-struct ResourceSpec
+struct TestResource
 {
-    ResourceSpec(std::string path, int32_t group, int64_t size, std::string hash = {},
+    TestResource(std::string path, int32_t group, int64_t size, std::string hash = {},
                  std::vector<std::string> dependingPaths = {})
         : path(std::move(path)), group(group), size(size), hash(std::move(hash)), dependingPaths(std::move(dependingPaths))
     {
@@ -104,9 +104,9 @@ struct ResourceSpec
     std::vector<std::string> dependingPaths;  // resources that depend on this one
 };
 
-inline Bytes ContentOf(const ResourceSpec& spec)
+inline Bytes ContentOf(const TestResource& resource)
 {
-    return KestrelTest::PatternBytes(static_cast<size_t>(spec.size), Algorithm::Crc32::Sum(spec.path + spec.hash));
+    return KestrelTest::PatternBytes(static_cast<size_t>(resource.size), Algorithm::Crc32::Sum(resource.path + resource.hash));
 }
 
 // An empty group (when it is not there yet).
@@ -125,36 +125,36 @@ inline void AddGroup(AssetIndexBase& index, int32_t groupId)
 }
 
 // Adds the resource record, its basic info and its group membership (groups in first-seen order).
-inline void AddResource(AssetIndexBase& index, const ResourceSpec& spec)
+inline void AddResource(AssetIndexBase& index, const TestResource& resource)
 {
     auto info = std::make_shared<ResourceInfo>();
-    info->Path = spec.path;
-    info->Size = spec.size;
-    info->Hash = spec.hash.empty() ? "h:" + spec.path : spec.hash;
-    info->Crc32 = Crc(ContentOf(spec));
-    index.ResourceInfos()[spec.path] = info;
+    info->Path = resource.path;
+    info->Size = resource.size;
+    info->Hash = resource.hash.empty() ? "h:" + resource.path : resource.hash;
+    info->Crc32 = Crc(ContentOf(resource));
+    index.ResourceInfos()[resource.path] = info;
     auto basic = std::make_shared<ResourceBasicInfo>();
-    basic->Path = spec.path;
-    basic->GroupId = spec.group;
-    for (const std::string& depending : spec.dependingPaths)
+    basic->Path = resource.path;
+    basic->GroupId = resource.group;
+    for (const std::string& depending : resource.dependingPaths)
     {
         basic->DependingResourcePaths().insert(depending);
     }
-    index.ResourceBasicInfos()[spec.path] = basic;
-    AddGroup(index, spec.group);
+    index.ResourceBasicInfos()[resource.path] = basic;
+    AddGroup(index, resource.group);
     for (const auto& group : index.ResourceGroupInfos())
     {
-        if (group->GroupId() == spec.group)
+        if (group->GroupId() == resource.group)
         {
-            group->ResourcePaths().insert(spec.path);
+            group->ResourcePaths().insert(resource.path);
         }
     }
 }
 
 // A resource's URL on the server under a root text ending in "/": "{path}_{crc}.dat".
-inline std::string ResourceUrl(const std::string& root, const ResourceSpec& spec)
+inline std::string ResourceUrl(const std::string& root, const TestResource& resource)
 {
-    return root + spec.path + "_" + std::to_string(Crc(ContentOf(spec))) + ".dat";
+    return root + resource.path + "_" + std::to_string(Crc(ContentOf(resource))) + ".dat";
 }
 
 }  // namespace AssetModuleTest

@@ -221,13 +221,13 @@ AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& inde
     return AssetIndexRemoteFileInfo(1, crc, static_cast<int64_t>(remoteIndexBytes.size()));
 }
 
-void Rig::PublishResources(const std::vector<ResourceSpec>& specs, const std::vector<std::string>& rootTexts)
+void Rig::PublishResources(const std::vector<TestResource>& resources, const std::vector<std::string>& rootTexts)
 {
-    for (const ResourceSpec& spec : specs)
+    for (const TestResource& resource : resources)
     {
         for (const std::string& root : rootTexts)
         {
-            downloads.files[ResourceUrl(root, spec)] = ContentOf(spec);
+            downloads.files[ResourceUrl(root, resource)] = ContentOf(resource);
         }
     }
 }

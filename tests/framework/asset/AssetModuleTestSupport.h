@@ -140,7 +140,7 @@ public:
     AssetIndexRemoteFileInfo PublishRemoteIndex(const AssetIndexForRemote& index,
                                                 const std::vector<std::string>& rootTexts);
     // Puts every resource's content on the fake server under the given root texts.
-    void PublishResources(const std::vector<ResourceSpec>& specs, const std::vector<std::string>& rootTexts);
+    void PublishResources(const std::vector<TestResource>& resources, const std::vector<std::string>& rootTexts);
 
     // A new module with the engine-side manager's defaults, the given roots, then configure; Init.
     AssetModule& NewModule(const std::function<void(AssetModule&)>& configure = {});

@@ -18,12 +18,12 @@ namespace
 {
 
 template <class Index>
-Index IndexWith(std::initializer_list<ResourceSpec> specs)
+Index IndexWith(std::initializer_list<TestResource> resources)
 {
     Index index;
-    for (const ResourceSpec& spec : specs)
+    for (const TestResource& resource : resources)
     {
-        AddResource(index, spec);
+        AddResource(index, resource);
     }
     return index;
 }

@@ -34,19 +34,19 @@ std::string What(F&& f)
 class AssetModuleUpdaterTest : public ::testing::Test
 {
 protected:
-    // Checks against a remote index of specs with an empty installer and no earlier downloads;
+    // Checks against a remote index of resources with an empty installer and no earlier downloads;
     // the index and the files are on the fake server under the rewritten roots given.
-    void Check(const std::vector<ResourceSpec>& specs, const std::function<void(AssetModule&)>& configure = {},
+    void Check(const std::vector<TestResource>& resources, const std::function<void(AssetModule&)>& configure = {},
                const std::vector<std::string>& rewrittenRoots = {kRoot})
     {
         AssetIndexForRemote remote;
-        for (const ResourceSpec& spec : specs)
+        for (const TestResource& resource : resources)
         {
-            AddResource(remote, spec);
+            AddResource(remote, resource);
         }
         rig->WriteInstallerIndex(AssetIndexForInstaller());
         AssetIndexRemoteFileInfo info = rig->PublishRemoteIndex(remote, rewrittenRoots);
-        rig->PublishResources(specs, rewrittenRoots);
+        rig->PublishResources(resources, rewrittenRoots);
         rig->NewModule(configure);
         ASSERT_EQ(rig->Prepare(), "");
         ASSERT_EQ(rig->CheckUpdate(info), "");
@@ -184,12 +184,12 @@ TEST_F(AssetModuleUpdaterTest, TheReadWriteIndexIsSavedPerStepAndAtTheGroupsEnd)
     {
         SCOPED_TRACE(c.files);
         rig = std::make_unique<Rig>();  // a new folder per case
-        std::vector<ResourceSpec> specs;
+        std::vector<TestResource> resources;
         for (int i = 0; i < c.files; ++i)
         {
-            specs.push_back({"f" + std::to_string(i), 0, 600000});
+            resources.push_back({"f" + std::to_string(i), 0, 600000});
         }
-        Check(specs);
+        Check(resources);
         size_t savedAtCheck = SavedCount();
         EXPECT_EQ(savedAtCheck, 0u);
         std::vector<size_t> listed;
@@ -210,7 +210,7 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingOnTheFirstRootSucceedsOnTheSecond)
     rig->rootUrls = {"https://a.example.com/res", "https://b.example.com/res"};
     const std::string rootA = "https://a.example.com/res/Android/1.4.2/";
     const std::string rootB = "https://b.example.com/res/Android/1.4.2/";
-    ResourceSpec file{"ui/main", 0, 1000};
+    TestResource file{"ui/main", 0, 1000};
     Check({file}, {}, {rootA});
     rig->PublishResources({file}, {rootA, rootB});
     rig->downloads.faults[ResourceUrl(rootA, file)] = {3, DownloadErrorCode::Timeout};

@@ -95,20 +95,20 @@ struct Launch
     AssetModule module;
 };
 
-std::vector<ResourceSpec> Group0()
+std::vector<TestResource> Group0()
 {
     return {{"common/shader", 0, 3000, "s1"}, {"common/ui/atlas", 0, 70000, "a2"}, {"common/font", 0, 20000, "f2"},
             {"common/config", 0, 9000, "c1"}};
 }
 
-std::vector<ResourceSpec> Group1()
+std::vector<TestResource> Group1()
 {
-    std::vector<ResourceSpec> specs;
+    std::vector<TestResource> resources;
     for (int i = 0; i < 24; ++i)
     {
-        specs.push_back({"lang/en/text_" + std::to_string(i), 1, 5000, "t" + std::to_string(i)});
+        resources.push_back({"lang/en/text_" + std::to_string(i), 1, 5000, "t" + std::to_string(i)});
     }
-    return specs;
+    return resources;
 }
 
 class AssetModuleNginxTest : public ::testing::Test
@@ -127,9 +127,9 @@ protected:
         remote.SetBundleVersion("1.0.0");
         for (const auto& group : {Group0(), Group1()})
         {
-            for (const ResourceSpec& spec : group)
+            for (const TestResource& resource : group)
             {
-                AddResource(remote, spec);
+                AddResource(remote, resource);
             }
         }
         Bytes remoteBytes = GzipCompress(IndexBytes(remote));
@@ -141,14 +141,14 @@ protected:
             m_Cdn.Write(folder + "index_" + std::to_string(m_RemoteCrc) + ".dat", remoteBytes);
             for (const auto& group : {Group0(), Group1()})
             {
-                for (const ResourceSpec& spec : group)
+                for (const TestResource& resource : group)
                 {
-                    m_Cdn.Write(ResourceUrl(folder, spec), ContentOf(spec));
+                    m_Cdn.Write(ResourceUrl(folder, resource), ContentOf(resource));
                 }
             }
         }
         // The first root serves one file with the right size and the wrong bytes.
-        ResourceSpec corrupt = Group0()[1];
+        TestResource corrupt = Group0()[1];
         Bytes wrong = ContentOf(corrupt);
         wrong[wrong.size() / 2] ^= 0xFF;
         m_Cdn.Write(ResourceUrl("a/Standalone/1.0.0/", corrupt), wrong);
@@ -247,7 +247,7 @@ protected:
         return checked;
     }
 
-    std::string File(const ResourceSpec& spec) const { return ReadWritePath() + "/" + spec.path + ".dat"; }
+    std::string File(const TestResource& resource) const { return ReadWritePath() + "/" + resource.path + ".dat"; }
 
     std::set<std::string> SavedPaths() const
     {
@@ -299,7 +299,7 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     FramesUntil([&] { return !events.empty() && events.back().rfind("group", 0) == 0; });
     ASSERT_EQ(events.back(), "group done");
     EXPECT_EQ(events.size(), 4u);  // three files, no failure reported
-    const ResourceSpec atlas = Group0()[1];
+    const TestResource atlas = Group0()[1];
     std::vector<std::string> atlasUrls;
     for (const std::string& url : m_Launch->recorder.urls)
     {
@@ -310,9 +310,9 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     }
     EXPECT_EQ(atlasUrls, (std::vector<std::string>{ResourceUrl(rootA, atlas), ResourceUrl(rootA, atlas),
                                                    ResourceUrl(rootA, atlas), ResourceUrl(rootB, atlas)}));
-    for (const ResourceSpec& spec : {Group0()[1], Group0()[2], Group0()[3]})
+    for (const TestResource& resource : {Group0()[1], Group0()[2], Group0()[3]})
     {
-        EXPECT_EQ(ReadFile(File(spec)), ContentOf(spec)) << spec.path;
+        EXPECT_EQ(ReadFile(File(resource)), ContentOf(resource)) << resource.path;
     }
     EXPECT_FALSE(FileExists(ReadWritePath() + "/common/shader.dat"));
 
@@ -331,12 +331,12 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
 
     // The saved index lists group 0 and every fourth step of group 1, no more than finished.
     size_t savedOfGroup1 = 0;
-    for (const ResourceSpec& spec : Group1())
+    for (const TestResource& resource : Group1())
     {
-        if (saved.count(spec.path))
+        if (saved.count(resource.path))
         {
             ++savedOfGroup1;
-            EXPECT_TRUE(finished.count(spec.path)) << spec.path;
+            EXPECT_TRUE(finished.count(resource.path)) << resource.path;
         }
     }
     EXPECT_GE(savedOfGroup1, 8u);
@@ -346,23 +346,23 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     // files the saved index does not list are fetched.
     AssetModule& second = Start();
     ASSERT_EQ(PrepareAndCheck(), "");
-    for (const ResourceSpec& spec : Group1())
+    for (const TestResource& resource : Group1())
     {
-        EXPECT_EQ(second.ReadWriteIndex().ResourceInfos().count(spec.path), saved.count(spec.path)) << spec.path;
+        EXPECT_EQ(second.ReadWriteIndex().ResourceInfos().count(resource.path), saved.count(resource.path)) << resource.path;
     }
     EXPECT_TRUE(m_Launch->recorder.urls.empty());  // no index download
     IResourceUpdater& again = *second.ResourceUpdater();
     EXPECT_EQ(again.GetResourceGroupStatus(0), ResourceGroupStatus::UpToDate);
     std::set<std::string> missing;
-    for (const ResourceSpec& spec : Group1())
+    for (const TestResource& resource : Group1())
     {
-        if (!saved.count(spec.path))
+        if (!saved.count(resource.path))
         {
-            missing.insert(ResourceUrl(rootA, spec));
+            missing.insert(ResourceUrl(rootA, resource));
         }
         else
         {
-            EXPECT_EQ(ReadFile(File(spec)), ContentOf(spec)) << spec.path;  // nothing downloaded is lost
+            EXPECT_EQ(ReadFile(File(resource)), ContentOf(resource)) << resource.path;  // nothing downloaded is lost
         }
     }
     events.clear();
@@ -371,10 +371,10 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     ASSERT_EQ(events.back(), "group done");
     EXPECT_EQ(std::set<std::string>(m_Launch->recorder.urls.begin(), m_Launch->recorder.urls.end()), missing);
     EXPECT_EQ(m_Launch->recorder.urls.size(), missing.size());
-    for (const ResourceSpec& spec : Group1())
+    for (const TestResource& resource : Group1())
     {
-        EXPECT_EQ(ReadFile(File(spec)), ContentOf(spec)) << spec.path;
-        EXPECT_FALSE(FileExists(File(spec) + ".tmp")) << spec.path;
+        EXPECT_EQ(ReadFile(File(resource)), ContentOf(resource)) << resource.path;
+        EXPECT_FALSE(FileExists(File(resource) + ".tmp")) << resource.path;
     }
     EXPECT_EQ(SavedPaths().size(), 3 + Group1().size());
 }
