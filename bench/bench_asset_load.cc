@@ -24,6 +24,8 @@
 #include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/GzipBytes.h"
+#include "../tests/framework/asset/InstantLoadingTasks.h"
 
 namespace
 {
@@ -34,115 +36,8 @@ using namespace VEX::Kestrel::Core::Asset;
 constexpr int kAssets = 2000;
 constexpr int kBundles = 200;
 
-std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    {
-        throw std::runtime_error("deflateInit2");
-    }
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(bytes.data());
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+using namespace AssetTest;
 
-class InstantAssetTask final : public IAssetLoadingTaskImpl
-{
-public:
-    bool IsDone() const override { return m_Done; }
-    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
-    const std::string& ErrorMessage() const override { return m_Error; }
-    void OnReset() override
-    {
-        m_Done = false;
-        m_Object.reset();
-        m_Bundle.reset();
-    }
-    void OnStart() override
-    {
-        m_Done = true;
-        m_Object = 1;
-    }
-    void OnUpdate(TimeStruct) override {}
-    const std::any& ResourceObject() const override { return m_Bundle; }
-    void SetResourceObject(std::any value) override { m_Bundle = std::move(value); }
-    const std::string& AssetPath() const override { return m_Path; }
-    void SetAssetPath(std::string value) override { m_Path = std::move(value); }
-    const std::any& AssetObject() const override { return m_Object; }
-
-private:
-    bool m_Done = false;
-    std::string m_Error;
-    std::string m_Path;
-    std::any m_Bundle;
-    std::any m_Object;
-};
-
-class InstantResourceTask final : public IResourceLoadingTaskImpl
-{
-public:
-    bool IsDone() const override { return m_Done; }
-    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
-    const std::string& ErrorMessage() const override { return m_Error; }
-    void OnReset() override
-    {
-        m_Done = false;
-        m_Object.reset();
-    }
-    void OnStart() override
-    {
-        m_Done = true;
-        m_Object = 2;
-    }
-    void OnUpdate(TimeStruct) override {}
-    const std::string& ResourcePath() const override { return m_Path; }
-    void SetResourcePath(std::string value) override { m_Path = std::move(value); }
-    const std::string& ResourceParentDir() const override { return m_Dir; }
-    void SetResourceParentDir(std::string value) override { m_Dir = std::move(value); }
-    const std::any& ResourceObject() const override { return m_Object; }
-
-private:
-    bool m_Done = false;
-    std::string m_Error;
-    std::string m_Path;
-    std::string m_Dir;
-    std::any m_Object;
-};
-
-template <class I, class T>
-class Factory final : public ISimpleFactory<I>
-{
-public:
-    std::unique_ptr<I> Get() override { return std::make_unique<T>(); }
-};
-
-class NoDestroyer final : public IObjectDestroyer<std::any>
-{
-public:
-    void Destroy(const std::any&) override { ++destroyed; }
-    int destroyed = 0;
-};
-
-class MemoryInstallerLoader final : public IAssetIndexForInstallerLoader
-{
-public:
-    explicit MemoryInstallerLoader(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
-    void Load(const std::string&, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
-              std::any context) override
-    {
-        MemoryStream stream{std::span<const uint8_t>(m_Bytes)};
-        callbackSet.OnSuccess(stream, context);
-    }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-};
 
 std::string AssetPath(int i)
 {
@@ -200,7 +95,7 @@ struct Harness
         module.SetReadWritePath(folder.string() + "/rw");
         module.SetInstallerPath(folder.string() + "/installer");
         module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip(stream.ToArray())));
+        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(KestrelTest::GzipBytes(stream.ToArray())));
         module.SetAssetLoadingTaskImplFactory(
             std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
         module.SetResourceLoadingTaskImplFactory(
@@ -263,7 +158,7 @@ struct Harness
     std::filesystem::path folder;
     RefPoolModule pools;
     AssetModule module;
-    std::shared_ptr<NoDestroyer> destroyer = std::make_shared<NoDestroyer>();
+    std::shared_ptr<CountingDestroyer> destroyer = std::make_shared<CountingDestroyer>();
     std::vector<std::string> paths;
     std::vector<std::shared_ptr<IAssetAccessor>> accessors;
     float clock = 0;

@@ -31,6 +31,7 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
+#include "support/GzipBytes.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
@@ -51,21 +52,6 @@ void WriteFile(const std::string& path, const Bytes& bytes)
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes Gzip(const Bytes& bytes)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(bytes.data());
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
 }
 
 Bytes Serialize(const AssetIndexBase& index)
@@ -235,8 +221,8 @@ KestrelBench::Result UpdateCheck()
     {
         Add(readWrite, "gone/bundle_" + std::to_string(i), 0, 100, 1, "x", "");  // no longer published
     }
-    Bytes remoteGz = Gzip(Serialize(remote));
-    WriteFile(dir / "app/index.dat", Gzip(Serialize(installer)));
+    Bytes remoteGz = KestrelTest::GzipBytes(Serialize(remote));
+    WriteFile(dir / "app/index.dat", KestrelTest::GzipBytes(Serialize(installer)));
     WriteFile(dir / "rw/remote_index.dat", remoteGz);
     Bytes readWriteBytes = Serialize(readWrite);
     AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)), static_cast<int64_t>(remoteGz.size()));
@@ -294,10 +280,10 @@ KestrelBench::Result ReadWriteIndexSaves()
         Add(remote, path, 0, FileSize, crc, "h" + std::to_string(i), "");
         served.Write(folder + path + "_" + std::to_string(crc) + ".dat", content);
     }
-    Bytes remoteGz = Gzip(Serialize(remote));
+    Bytes remoteGz = KestrelTest::GzipBytes(Serialize(remote));
     uint32_t remoteCrc = Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz));
     served.Write(folder + "index_" + std::to_string(remoteCrc) + ".dat", remoteGz);
-    WriteFile(dir / "app/index.dat", Gzip(Serialize(AssetIndexForInstaller())));
+    WriteFile(dir / "app/index.dat", KestrelTest::GzipBytes(Serialize(AssetIndexForInstaller())));
     AssetIndexRemoteFileInfo info(1, remoteCrc, static_cast<int64_t>(remoteGz.size()));
     KestrelTest::NginxServer nginx(served.Path());
 

@@ -37,6 +37,7 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
+#include "support/GzipBytes.h"
 
 extern char** environ;
 
@@ -452,28 +453,6 @@ std::vector<uint8_t> MakeRemoteIndex(int resources)
     return stream.ToArray();
 }
 
-std::vector<uint8_t> GzipBytes(const std::vector<uint8_t>& raw)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    {
-        throw std::runtime_error("deflateInit2 failed");
-    }
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(raw.size())));
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = static_cast<uInt>(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-    {
-        throw std::runtime_error("deflate failed");
-    }
-    return out;
-}
-
 // zlib's inflate of the whole gzip file into a buffer of its unpacked size.
 void Gunzip(const std::vector<uint8_t>& gz, std::vector<uint8_t>& out)
 {
@@ -500,7 +479,7 @@ KestrelBench::Result IndexRead()
 {
     constexpr int kResources = 100000;
     const std::vector<uint8_t> raw = MakeRemoteIndex(kResources);
-    const std::vector<uint8_t> gz = GzipBytes(raw);
+    const std::vector<uint8_t> gz = KestrelTest::GzipBytes(raw);
     std::vector<uint8_t> unpacked(raw.size());
     double gunzip = KestrelBench::BestSeconds(5, [&] { Gunzip(gz, unpacked); });
     if (unpacked != raw)

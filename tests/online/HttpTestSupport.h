@@ -17,6 +17,7 @@
 #include "online/DataUtils.h"
 #include "online/HttpClient.h"
 #include "online/NetworkManager.h"
+#include "support/GzipBytes.h"
 
 namespace OnlineTest
 {
@@ -87,19 +88,12 @@ inline std::string RefLogSign(const std::string& body, const std::string& nonce)
     return RefB64(RefHex(RefDigest(EVP_md5(), s), true));
 }
 
+// The reply body gzip-compressed, as a server that compresses would send it.
 inline std::string Gzip(const std::string& data)
 {
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(data.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    std::vector<uint8_t> packed = KestrelTest::GzipBytes(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    return std::string(packed.begin(), packed.end());
 }
 
 // What a request's handlers received.

@@ -21,6 +21,7 @@
 #include "framework/core/Crc32.h"
 #include "framework/core/MemoryStream.h"
 #include "support/TempDir.h"
+#include "support/GzipBytes.h"
 
 namespace AssetModuleTest
 {
@@ -32,28 +33,6 @@ using Bytes = std::vector<uint8_t>;
 inline uint32_t Crc(const Bytes& bytes)
 {
     return Algorithm::Crc32::Sum(std::span<const uint8_t>(bytes));
-}
-
-inline Bytes GzipCompress(const Bytes& bytes)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    {
-        throw std::runtime_error("deflateInit2");
-    }
-    Bytes out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(bytes.data());
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-    {
-        throw std::runtime_error("deflate");
-    }
-    return out;
 }
 
 inline Bytes IndexBytes(const AssetIndexBase& index)

@@ -207,12 +207,12 @@ Rig::~Rig()
 
 void Rig::WriteInstallerIndex(const AssetIndexForInstaller& index)
 {
-    WriteFile(InstallerPath() + "/index.dat", GzipCompress(IndexBytes(index)));
+    WriteFile(InstallerPath() + "/index.dat", KestrelTest::GzipBytes(IndexBytes(index)));
 }
 
 AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& index, const std::vector<std::string>& rootTexts)
 {
-    remoteIndexBytes = GzipCompress(IndexBytes(index));
+    remoteIndexBytes = KestrelTest::GzipBytes(IndexBytes(index));
     uint32_t crc = Crc(remoteIndexBytes);
     for (const std::string& root : rootTexts)
     {

@@ -23,6 +23,8 @@
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/counting/CountingAllocator.h"
+#include "support/GzipBytes.h"
+#include "../InstantLoadingTasks.h"
 
 using KestrelTest::AllocationsDuring;
 
@@ -32,96 +34,9 @@ namespace
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
 
-std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(bytes.data());
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
-
 // Engine tasks that finish when started.
-class InstantAssetTask final : public IAssetLoadingTaskImpl
-{
-public:
-    bool IsDone() const override { return m_Done; }
-    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
-    const std::string& ErrorMessage() const override { return m_Error; }
-    void OnReset() override { m_Done = false; }
-    void OnStart() override { m_Done = true; }
-    void OnUpdate(TimeStruct) override {}
-    const std::any& ResourceObject() const override { return m_Bundle; }
-    void SetResourceObject(std::any value) override { m_Bundle = std::move(value); }
-    const std::string& AssetPath() const override { return m_Path; }
-    void SetAssetPath(std::string value) override { m_Path = std::move(value); }
-    const std::any& AssetObject() const override { return m_Object; }
+using namespace AssetTest;
 
-private:
-    bool m_Done = false;
-    std::string m_Error;
-    std::string m_Path;
-    std::any m_Bundle;
-    std::any m_Object = 1;
-};
-
-class InstantResourceTask final : public IResourceLoadingTaskImpl
-{
-public:
-    bool IsDone() const override { return m_Done; }
-    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
-    const std::string& ErrorMessage() const override { return m_Error; }
-    void OnReset() override { m_Done = false; }
-    void OnStart() override { m_Done = true; }
-    void OnUpdate(TimeStruct) override {}
-    const std::string& ResourcePath() const override { return m_Path; }
-    void SetResourcePath(std::string value) override { m_Path = std::move(value); }
-    const std::string& ResourceParentDir() const override { return m_Dir; }
-    void SetResourceParentDir(std::string value) override { m_Dir = std::move(value); }
-    const std::any& ResourceObject() const override { return m_Object; }
-
-private:
-    bool m_Done = false;
-    std::string m_Error;
-    std::string m_Path;
-    std::string m_Dir;
-    std::any m_Object = 2;
-};
-
-template <class I, class T>
-class Factory final : public ISimpleFactory<I>
-{
-public:
-    std::unique_ptr<I> Get() override { return std::make_unique<T>(); }
-};
-
-class CountingDestroyer final : public IObjectDestroyer<std::any>
-{
-public:
-    void Destroy(const std::any&) override { ++destroyed; }
-    int destroyed = 0;
-};
-
-class MemoryInstallerLoader final : public IAssetIndexForInstallerLoader
-{
-public:
-    explicit MemoryInstallerLoader(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
-    void Load(const std::string&, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
-              std::any context) override
-    {
-        MemoryStream stream{std::span<const uint8_t>(m_Bytes)};
-        callbackSet.OnSuccess(stream, context);
-    }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-};
 
 TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
 {
@@ -178,7 +93,7 @@ TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
     module.SetReadWritePath((folder / "rw").string());
     module.SetInstallerPath((folder / "installer").string());
     module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip(stream.ToArray())));
+    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(KestrelTest::GzipBytes(stream.ToArray())));
     module.SetAssetLoadingTaskImplFactory(
         std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
     module.SetResourceLoadingTaskImplFactory(

@@ -24,6 +24,7 @@
 #include "framework/core/Stream.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
+#include "support/GzipBytes.h"
 
 namespace AssetEngineTest
 {
@@ -34,28 +35,6 @@ namespace KC = VEX::Kestrel::Core;
 namespace KE = VEX::Kestrel::Engine;
 using KE::Asset::AssetManager;
 using Bytes = std::vector<uint8_t>;
-
-Bytes Gzip(const Bytes& bytes)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    {
-        throw std::runtime_error("deflateInit2");
-    }
-    Bytes out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(bytes.data());
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-    {
-        throw std::runtime_error("deflate");
-    }
-    return out;
-}
 
 template <class F>
 std::string ErrorOf(F&& f)
@@ -350,7 +329,7 @@ TEST_F(AssetManagerTest, ATextAssetLoadsFromABundleFileThroughTheWholeStack)
     KC::MemoryStream indexStream;
     KC::Asset::BinaryWriter indexWriter(indexStream);
     index.InternalToBinary(indexWriter);
-    dir.Write("package/index.dat", Gzip(indexStream.ToArray()));
+    dir.Write("package/index.dat", KestrelTest::GzipBytes(indexStream.ToArray()));
 
     AssetManager* manager = NewManager([](AssetManager& mgr) { mgr.m_UpdateIsEnabled = false; });
     KC::RefPoolModule pools;

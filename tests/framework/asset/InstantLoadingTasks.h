@@ -1,0 +1,117 @@
+// Loader test doubles that finish at once: engine tasks done as soon as they start, their
+// factories, a destroyer that only counts, and an installer index served from memory. Shared by
+// the no-allocation test and the loader benchmark.
+#pragma once
+
+#include <any>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/asset/IAssetIndexForInstallerLoader.h"
+#include "framework/asset/IAssetLoadingTaskImpl.h"
+#include "framework/asset/IObjectDestroyer.h"
+#include "framework/asset/IResourceLoadingTaskImpl.h"
+#include "framework/asset/ISimpleFactory.h"
+#include "framework/core/MemoryStream.h"
+
+namespace AssetTest
+{
+
+using namespace VEX::Kestrel::Core;
+using namespace VEX::Kestrel::Core::Asset;
+
+class InstantAssetTask final : public IAssetLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override
+    {
+        m_Done = false;
+        m_Object.reset();
+        m_Bundle.reset();
+    }
+    void OnStart() override
+    {
+        m_Done = true;
+        m_Object = 1;
+    }
+    void OnUpdate(TimeStruct) override {}
+    const std::any& ResourceObject() const override { return m_Bundle; }
+    void SetResourceObject(std::any value) override { m_Bundle = std::move(value); }
+    const std::string& AssetPath() const override { return m_Path; }
+    void SetAssetPath(std::string value) override { m_Path = std::move(value); }
+    const std::any& AssetObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::any m_Bundle;
+    std::any m_Object;
+};
+
+class InstantResourceTask final : public IResourceLoadingTaskImpl
+{
+public:
+    bool IsDone() const override { return m_Done; }
+    float Progress() const override { return m_Done ? 1.0f : 0.0f; }
+    const std::string& ErrorMessage() const override { return m_Error; }
+    void OnReset() override
+    {
+        m_Done = false;
+        m_Object.reset();
+    }
+    void OnStart() override
+    {
+        m_Done = true;
+        m_Object = 2;
+    }
+    void OnUpdate(TimeStruct) override {}
+    const std::string& ResourcePath() const override { return m_Path; }
+    void SetResourcePath(std::string value) override { m_Path = std::move(value); }
+    const std::string& ResourceParentDir() const override { return m_Dir; }
+    void SetResourceParentDir(std::string value) override { m_Dir = std::move(value); }
+    const std::any& ResourceObject() const override { return m_Object; }
+
+private:
+    bool m_Done = false;
+    std::string m_Error;
+    std::string m_Path;
+    std::string m_Dir;
+    std::any m_Object;
+};
+
+template <class I, class T>
+class Factory final : public ISimpleFactory<I>
+{
+public:
+    std::unique_ptr<I> Get() override { return std::make_unique<T>(); }
+};
+
+class CountingDestroyer final : public IObjectDestroyer<std::any>
+{
+public:
+    void Destroy(const std::any&) override { ++destroyed; }
+    int destroyed = 0;
+};
+
+class MemoryInstallerLoader final : public IAssetIndexForInstallerLoader
+{
+public:
+    explicit MemoryInstallerLoader(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    void Load(const std::string&, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
+              std::any context) override
+    {
+        MemoryStream stream{std::span<const uint8_t>(m_Bytes)};
+        callbackSet.OnSuccess(stream, context);
+    }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+}  // namespace AssetTest
