@@ -100,6 +100,21 @@ void LuaManager::InitLuaEnv()
     luaEnv->AddBuildin("rapidjson", &luaopen_rapidjson);
     // Scripts come from the deployment only: no Lua file or native library is loaded from disk.
     luaEnv->RemoveFileSearchers();
+    if (const EnvInitializer& initializer = EnvInitializerSlot())
+    {
+        initializer(*luaEnv);
+    }
+}
+
+LuaManager::EnvInitializer& LuaManager::EnvInitializerSlot()
+{
+    static EnvInitializer s_Initializer;
+    return s_Initializer;
+}
+
+void LuaManager::SetEnvInitializer(EnvInitializer initializer)
+{
+    EnvInitializerSlot() = std::move(initializer);
 }
 
 void LuaManager::LoadLuaScripts(const std::string& listFileName, std::function<void()> onSuccess,

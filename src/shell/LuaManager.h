@@ -49,6 +49,11 @@ public:
     // Wiring by the composition root, before the first LoadLuaScripts.
     void SetScriptAssetSource(std::shared_ptr<IScriptAssetSource> source);
     void SetScriptKeyProvider(KeyProvider provider);
+    // Runs on every new VM (at Init and at Restart), after the built-in modules are added: the
+    // composition root exposes the libraries' classes to Lua through it. Process-wide, because the
+    // first VM is made when the singleton is created; set it before that.
+    using EnvInitializer = std::function<void(Script::LuaEnv&)>;
+    static void SetEnvInitializer(EnvInitializer initializer);
 
     // True from the end of StartGame until Dispose.
     bool HasGameStart() const { return m_HasGameStart; }
@@ -118,6 +123,7 @@ private:
     std::string m_AssetbundleName;
     std::shared_ptr<IScriptAssetSource> m_ScriptAssetSource;
     KeyProvider m_KeyProvider;
+    static EnvInitializer& EnvInitializerSlot();
     // Every list name given to LoadLuaScripts, once each, in first-load order.
     std::vector<std::string> m_ScriptLists;
 };
