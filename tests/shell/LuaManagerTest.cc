@@ -669,3 +669,20 @@ TEST_F(LuaManagerTest, TheHostSurvivesSceneLoadsUnderBoot)
 }
 
 }  // namespace
+
+TEST_F(LuaManagerTest, TheEnvInitializerRunsOnEveryNewVm)
+{
+    int runs = 0;
+    LuaManager::SetEnvInitializer([&runs](Script::LuaEnv& env) {
+        ++runs;
+        env.DoString("exported = 'yes'");
+    });
+    manager->InitLuaEnv();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Eval("return exported"), "yes");
+    LoadGame();
+    manager->Restart();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Eval("return exported"), "yes") << "a restarted VM gets the exports again";
+    LuaManager::SetEnvInitializer(nullptr);
+}
