@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "framework/core/Exceptions.h"
-#include "online/Base64.h"
+#include "shell/Base64.h"
 
 using namespace VEX::Kestrel::Core;
 

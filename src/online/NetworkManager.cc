@@ -9,7 +9,7 @@
 
 #include "engine/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
-#include "online/Base64.h"
+#include "shell/Base64.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "online/OnlineLog.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/Exceptions.h"
-#include "online/Base64.h"
+#include "shell/Base64.h"
 #include "online/DataUtils.h"
 
 namespace OnlineTest

@@ -1,5 +1,5 @@
 // Base64: EVP_EncodeBlock and EVP_DecodeBlock, with the strict checks DecodeBlock leaves out.
-#include "online/Base64.h"
+#include "shell/Base64.h"
 
 #include <openssl/evp.h>
 
