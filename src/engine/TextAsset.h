@@ -20,6 +20,7 @@ public:
 
 private:
     friend class AssetBundleStore;
+    friend class Resources;
 
     TextAsset(std::string name, std::vector<uint8_t> bytes)
         : Object(std::move(name)), m_Text(bytes.begin(), bytes.end()), m_Bytes(std::move(bytes))

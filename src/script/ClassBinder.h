@@ -31,6 +31,7 @@ namespace Script
 //       .Static("Create", &Foo::Create)          // CS...Foo.Create()
 //       .Field("m_Count", &Foo::m_Count)         // foo.m_Count, foo.m_Count = 3
 //       .Property("Name", &Foo::Name, &Foo::SetName)
+//       .StaticProperty("Count", &Foo::Count, &Foo::SetCount)  // CS...Foo.Count = 2
 //       .Constant("MaxCount", Foo::MaxCount);
 template <class T>
 class ClassBinder
@@ -135,6 +136,21 @@ public:
         return *this;
     }
 
+    // A static property of the class table: CS...T.name reads getter(), CS...T.name = v calls
+    // setter(v) (free functions or captureless lambdas); without a setter, writes fail.
+    template <class G>
+    ClassBinder& StaticProperty(const std::string& name, G getter)
+    {
+        AddStatic(Kind::StaticGetter, name, getter);
+        return *this;
+    }
+    template <class G, class S>
+    ClassBinder& StaticProperty(const std::string& name, G getter, S setter)
+    {
+        AddStatic(Kind::StaticGetter, name, getter);
+        AddStatic(Kind::StaticSetter, name, setter);
+        return *this;
+    }
     // A value of the class table: CS...T.name.
     template <class V>
     ClassBinder& Constant(const std::string& name, const V& value)
@@ -150,6 +166,18 @@ public:
     }
 
 private:
+    template <class F>
+    void AddStatic(Kind kind, const std::string& name, F fn)
+    {
+        if constexpr (std::is_class_v<F>)
+        {
+            AddStatic(kind, name, +fn);
+        }
+        else
+        {
+            Add(kind, name, Detail::FnTraits<F>::kArity, &Detail::FreeThunk<F>, fn);
+        }
+    }
     template <class F>
     void AddAccessor(Kind kind, const std::string& name, F fn)
     {

@@ -28,6 +28,9 @@ struct ClassInfo
     int overloads = LUA_NOREF;
     int cache = LUA_NOREF;  // the root class's weak-valued table: object address -> userdata
     int classTable = LUA_NOREF;
+    // Static properties, made with the first one: name -> function of no argument / of the value.
+    int staticGetters = LUA_NOREF;
+    int staticSetters = LUA_NOREF;
 
     bool IsA(const ClassInfo* other) const
     {

@@ -51,8 +51,68 @@ char KindPrefix(ClassRegistry::MemberKind kind)
         case ClassRegistry::MemberKind::Setter: return 's';
         case ClassRegistry::MemberKind::Static: return 'f';
         case ClassRegistry::MemberKind::Constructor: return 'c';
+        case ClassRegistry::MemberKind::StaticGetter: return 'G';
+        case ClassRegistry::MemberKind::StaticSetter: return 'S';
     }
     return '?';
+}
+
+// The class table's __index: a static property's getter, else nothing (upvalue: the getters).
+int StaticIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TFUNCTION)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+// The class table's __newindex: a static property's setter; a read-only one fails; any other
+// name is stored in the table as before (upvalues: the setters, the getters).
+int StaticNewIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION)
+    {
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+        return 0;
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL)
+    {
+        return luaL_error(L, "static property '%s' is read-only", lua_tostring(L, 2));
+    }
+    lua_pop(L, 1);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// Makes the static-property tables of a class and hooks them into its class table's metatable.
+void EnsureStaticProperties(lua_State* L, ClassInfo* c)
+{
+    if (c->staticGetters != LUA_NOREF)
+    {
+        return;
+    }
+    lua_newtable(L);
+    c->staticGetters = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    c->staticSetters = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
+    lua_getmetatable(L, -1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetters);
+    lua_pushcclosure(L, &StaticIndex, 1);
+    lua_setfield(L, -2, "__index");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticSetters);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetters);
+    lua_pushcclosure(L, &StaticNewIndex, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_pop(L, 2);
 }
 
 }  // namespace
@@ -227,6 +287,7 @@ void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, con
             ++count;
         }
         bool single = kind == MemberKind::Getter || kind == MemberKind::Setter ||
+                      kind == MemberKind::StaticGetter || kind == MemberKind::StaticSetter ||
                       (kind != MemberKind::Constructor && count == 1);
         if (single)
         {
@@ -246,6 +307,14 @@ void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, con
             case MemberKind::Getter: lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters); break;
             case MemberKind::Setter: lua_rawgeti(L, LUA_REGISTRYINDEX, c->setters); break;
             case MemberKind::Static: lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable); break;
+            case MemberKind::StaticGetter:
+                EnsureStaticProperties(L, c);
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetters);
+                break;
+            case MemberKind::StaticSetter:
+                EnsureStaticProperties(L, c);
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticSetters);
+                break;
             case MemberKind::Constructor:
                 lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
                 lua_getmetatable(L, -1);

@@ -31,6 +31,8 @@ public:
         Setter,       // field or property write: obj.Name = v
         Static,       // static function: Class.Name(...)
         Constructor,  // Class(...)
+        StaticGetter, // static property read: Class.Name
+        StaticSetter, // static property write: Class.Name = v
     };
 
     // A small number per C++ type, so lookups by type are an index.

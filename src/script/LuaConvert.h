@@ -9,10 +9,12 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -60,6 +62,14 @@ struct IsSpecialClass<std::vector<uint8_t>> : std::true_type
 };
 template <>
 struct IsSpecialClass<std::span<const uint8_t>> : std::true_type
+{
+};
+template <>
+struct IsSpecialClass<std::vector<std::string>> : std::true_type
+{
+};
+template <>
+struct IsSpecialClass<std::map<std::string, std::string>> : std::true_type
 {
 };
 template <class T>
@@ -329,6 +339,96 @@ struct LuaConvert<std::vector<uint8_t>>
     static void Push(lua_State* L, const std::vector<uint8_t>& v)
     {
         lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+};
+
+// String arrays are Lua sequences of strings (1 to #t, read without metamethods).
+template <>
+struct LuaConvert<std::vector<std::string>>
+{
+    static constexpr bool kRaises = true;
+
+    static std::vector<std::string> Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TTABLE)
+        {
+            Convert::Mismatch(L, idx, "table of strings");
+        }
+        idx = lua_absindex(L, idx);
+        const lua_Unsigned count = lua_rawlen(L, idx);
+        std::vector<std::string> values;
+        luaL_checkstack(L, 1, "string array");
+        for (lua_Unsigned i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L, idx, static_cast<lua_Integer>(i));
+            if (lua_type(L, -1) != LUA_TSTRING)
+            {
+                lua_pop(L, 1);
+                Convert::Mismatch(L, idx, "table of strings");
+            }
+            size_t len = 0;
+            const char* text = lua_tolstring(L, -1, &len);
+            values.emplace_back(text, len);
+            lua_pop(L, 1);
+        }
+        return values;
+    }
+
+    static void Push(lua_State* L, const std::vector<std::string>& v)
+    {
+        lua_createtable(L, static_cast<int>(std::min<size_t>(v.size(), INT32_MAX)), 0);
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            lua_pushlstring(L, v[i].data(), v[i].size());
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+    }
+};
+
+// String maps are Lua tables whose keys and values are all strings.
+template <>
+struct LuaConvert<std::map<std::string, std::string>>
+{
+    static constexpr bool kRaises = true;
+
+    static std::map<std::string, std::string> Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TTABLE)
+        {
+            Convert::Mismatch(L, idx, "table of strings by string");
+        }
+        idx = lua_absindex(L, idx);
+        std::map<std::string, std::string> values;
+        luaL_checkstack(L, 2, "string map");
+        lua_pushnil(L);
+        while (lua_next(L, idx) != 0)
+        {
+            // Types are checked before any text is read: lua_tolstring on a number key would
+            // change the key under lua_next.
+            if (lua_type(L, -2) != LUA_TSTRING || lua_type(L, -1) != LUA_TSTRING)
+            {
+                lua_pop(L, 2);
+                Convert::Mismatch(L, idx, "table of strings by string");
+            }
+            size_t keyLen = 0;
+            size_t valueLen = 0;
+            const char* key = lua_tolstring(L, -2, &keyLen);
+            const char* value = lua_tolstring(L, -1, &valueLen);
+            values.insert_or_assign(std::string(key, keyLen), std::string(value, valueLen));
+            lua_pop(L, 1);
+        }
+        return values;
+    }
+
+    static void Push(lua_State* L, const std::map<std::string, std::string>& v)
+    {
+        lua_createtable(L, 0, static_cast<int>(std::min<size_t>(v.size(), INT32_MAX)));
+        for (const auto& [key, value] : v)
+        {
+            lua_pushlstring(L, key.data(), key.size());
+            lua_pushlstring(L, value.data(), value.size());
+            lua_rawset(L, -3);
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,26 @@ struct Counter
     const int m_Id = 5;
     std::string m_Name;
     Mode m_Mode = Mode::Off;
+};
+
+// A class with static state that Lua reads and writes as plain fields.
+struct Settings
+{
+    static inline bool s_Audio = true;
+    static inline int s_Level = 3;
+    static bool Audio() { return s_Audio; }
+    static void SetAudio(bool v) { s_Audio = v; }
+    static int Level() { return s_Level; }
+    static std::vector<std::string> Split(const std::vector<std::string>& parts) { return parts; }
+    static std::map<std::string, std::string> Upper(const std::map<std::string, std::string>& m)
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& [k, v] : m)
+        {
+            out[k] = v + "!";
+        }
+        return out;
+    }
 };
 
 // Static functions that echo or inspect their arguments.
@@ -239,6 +260,11 @@ protected:
             .Static("Copy", &Holder::Copy)
             .Static("SquareAsShape", &Holder::SquareAsShape)
             .Static("KindOf", &Holder::KindOf);
+        ClassBinder<Settings>(env)
+            .StaticProperty("Audio", &Settings::Audio, &Settings::SetAudio)
+            .StaticProperty("Level", &Settings::Level)
+            .Static("Split", &Settings::Split)
+            .Static("Upper", &Settings::Upper);
         ClassBinder<Bus>(env)
             .Static("Listen", &Bus::Listen)
             .Static("Unlisten", &Bus::Unlisten)
@@ -497,4 +523,35 @@ TEST_F(Binder, BoundCallsWorkInsideCoroutines)
                   "  return CS.ScriptTest.Probe.Call(function(s) coroutine.yield() end, 'x')\nend))\nreturn e"),
               "attempt to yield from outside a coroutine");
     Bus::Later() = nullptr;
+}
+
+TEST_F(Binder, StaticPropertiesReadAndWriteLikeFields)
+{
+    Settings::s_Audio = true;
+    EXPECT_EQ(Run("local S = CS.ScriptTest.Settings\n"
+                  "local before = S.Audio\nS.Audio = false\n"
+                  "return tostring(before) .. ' ' .. tostring(S.Audio) .. ' ' .. S.Level"),
+              "true false 3");
+    EXPECT_FALSE(Settings::s_Audio);
+    EXPECT_NE(Outcome("(function() CS.ScriptTest.Settings.Level = 4 end)()").find("static property 'Level' is read-only"),
+              std::string::npos);
+    EXPECT_EQ(Settings::s_Level, 3);
+    EXPECT_EQ(Run("CS.ScriptTest.Settings.extra = 'kept'\nreturn CS.ScriptTest.Settings.extra .. "
+                  "tostring(CS.ScriptTest.Settings.Missing)"),
+              "keptnil")
+        << "other names behave as in any table";
+    Settings::s_Audio = true;
+}
+
+TEST_F(Binder, StringArraysAndMapsAreTables)
+{
+    EXPECT_EQ(Run("local r = CS.ScriptTest.Settings.Split({'a', 'b', ''})\n"
+                  "return #r .. ':' .. table.concat(r, ',')"),
+              "3:a,b,");
+    EXPECT_EQ(Run("local r = CS.ScriptTest.Settings.Upper({x = '1', y = '2'})\nreturn r.x .. r.y"), "1!2!");
+    for (const char* bad : {"CS.ScriptTest.Settings.Split({'a', 2})", "CS.ScriptTest.Settings.Split('a')",
+                            "CS.ScriptTest.Settings.Upper({[1] = 'a'})", "CS.ScriptTest.Settings.Upper({x = 1})"})
+    {
+        EXPECT_NE(Outcome(bad).rfind("ok:", 0), 0u) << bad;
+    }
 }
