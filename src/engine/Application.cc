@@ -23,10 +23,15 @@ struct Values
     std::string persistentDataPath;
     std::string temporaryCachePath;
     std::string streamingAssetsPath;
+    std::string dataPath;
     std::string platformName = "Android";
     bool isEditor = false;
     std::string version = "1.0.0";
     std::string identifier;
+    SystemLanguage systemLanguage = SystemLanguage::English;
+    NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::vector<std::string> openedUrls;
+    int targetFrameRate = -1;
 };
 
 template <class Fn>
@@ -126,6 +131,14 @@ void Application::SetStreamingAssetsPath(std::string path)
 {
     Store(&Values::streamingAssetsPath, std::move(path));
 }
+std::string Application::dataPath()
+{
+    return Read(&Values::dataPath);
+}
+void Application::SetDataPath(std::string path)
+{
+    Store(&Values::dataPath, std::move(path));
+}
 std::string Application::platformName()
 {
     return Read(&Values::platformName);
@@ -149,6 +162,63 @@ std::string Application::identifier()
 void Application::SetIdentifier(std::string identifier)
 {
     Store(&Values::identifier, std::move(identifier));
+}
+
+SystemLanguage Application::systemLanguage()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.values.systemLanguage;
+}
+void Application::SetSystemLanguage(SystemLanguage language)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.systemLanguage = language;
+}
+NetworkReachability Application::internetReachability()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.values.internetReachability;
+}
+void Application::SetInternetReachability(NetworkReachability reachability)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.internetReachability = reachability;
+}
+
+int Application::targetFrameRate()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.values.targetFrameRate;
+}
+void Application::SetTargetFrameRate(int frameRate)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.targetFrameRate = frameRate;
+}
+
+void Application::OpenURL(const std::string& url)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.openedUrls.push_back(url);
+}
+std::vector<std::string> Application::openedURLs()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.values.openedUrls;
+}
+void Application::ClearOpenedURLs()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.openedUrls.clear();
 }
 
 bool Application::isEditor()

@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/LogType.h"
+#include "engine/NetworkReachability.h"
+#include "engine/SystemLanguage.h"
 
 namespace Engine
 {
@@ -33,6 +36,9 @@ public:
     // The app package's built-in, read-only folder.
     static std::string streamingAssetsPath();
     static void SetStreamingAssetsPath(std::string path);
+    // The app's data folder (where its assets live when authoring); empty unless set.
+    static std::string dataPath();
+    static void SetDataPath(std::string path);
 
     // The running platform's name as the update server's folders use it ("Android" unless set).
     static std::string platformName();
@@ -43,6 +49,23 @@ public:
     static void SetVersion(std::string version);
     static std::string identifier();
     static void SetIdentifier(std::string identifier);
+
+    // The device's user language (English unless set) and how the internet can be reached
+    // (through the local network unless set); set by the host or a test.
+    static SystemLanguage systemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+
+    // The frame rate the app asks for (-1: the platform's default). Headless it is recorded
+    // only; the host drives frames.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int frameRate);
+
+    // Headless nothing opens: the URLs are recorded, oldest first, for the host and tests.
+    static void OpenURL(const std::string& url);
+    static std::vector<std::string> openedURLs();
+    static void ClearOpenedURLs();
 
     // Called on the main thread for entries logged on the main thread; entries logged on
     // other threads never reach these. Returns an id for RemoveLogMessageReceived.

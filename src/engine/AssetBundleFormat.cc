@@ -62,7 +62,7 @@ ParseResult Fail(std::string reason)
 
 bool IsKnownType(uint8_t tag)
 {
-    return tag == static_cast<uint8_t>(AssetType::TextAsset);
+    return tag == static_cast<uint8_t>(AssetType::TextAsset) || tag == static_cast<uint8_t>(AssetType::ScriptableObject);
 }
 
 ParseResult Parse(std::span<const uint8_t> container)

@@ -13,7 +13,9 @@ namespace Engine
 // What an asset of a bundle becomes when it is loaded.
 enum class AssetType : uint8_t
 {
-    TextAsset = 1,  // text and bytes (scripts, tables, JSON, plain text)
+    TextAsset = 1,         // text and bytes (scripts, tables, JSON, plain text)
+    ScriptableObject = 2,  // a data asset: its JSON settings, {"type": ..., "fields": {...}}
+                           // (layout in ScriptableObject.h)
 };
 
 // The container, all integers little-endian:

@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/EngineException.h"
 #include "engine/Player.h"
+#include "engine/ScriptableObject.h"
 #include "engine/TextAsset.h"
 
 namespace Engine
@@ -196,6 +197,18 @@ void AssetBundleStore::ReadAsset(AssetBundleRequest& request)
             object.reset(new TextAsset(
                 e.name, std::vector<uint8_t>(bundle->m_Data.begin() + e.dataOffset,
                                              bundle->m_Data.begin() + e.dataOffset + e.dataLength)));
+            break;
+        case AssetType::ScriptableObject:
+            try
+            {
+                object = ScriptableObject::FromJson(
+                    e.name, std::span<const uint8_t>(bundle->m_Data).subspan(e.dataOffset, e.dataLength));
+            }
+            catch (const std::exception& error)
+            {
+                // A damaged data asset loads as none, as a missing one does.
+                Debug::LogError(error.what());
+            }
             break;
     }
     if (!object)

@@ -6,7 +6,19 @@
 namespace Engine
 {
 
-const FieldInfo* ComponentType::FindField(std::string_view name) const
+const FieldInfo* FieldInfo::FindRecordField(std::string_view fieldName) const
+{
+    for (const FieldInfo& field : recordFields)
+    {
+        if (field.name == fieldName)
+        {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+const FieldInfo* FieldList::FindField(std::string_view name) const
 {
     for (const FieldInfo& field : m_Fields)
     {
@@ -18,12 +30,11 @@ const FieldInfo* ComponentType::FindField(std::string_view name) const
     return nullptr;
 }
 
-void ComponentType::AddField(FieldInfo field)
+void FieldList::AddField(FieldInfo field)
 {
     if (FindField(field.name))
     {
-        throw EngineException("Field '" + field.name + "' is declared twice for component type '" + m_Name +
-                              "'.");
+        throw EngineException("Field '" + field.name + "' is declared twice for " + m_Owner + ".");
     }
     m_Fields.push_back(std::move(field));
 }
@@ -44,6 +55,22 @@ const char* FieldKindName(FieldKind kind)
             return "string list";
         case FieldKind::Object:
             return "object reference";
+        case FieldKind::Vector2:
+            return "Vector2";
+        case FieldKind::Vector3:
+            return "Vector3";
+        case FieldKind::Vector4:
+            return "Vector4";
+        case FieldKind::Color:
+            return "Color";
+        case FieldKind::ObjectList:
+            return "object reference list";
+        case FieldKind::RecordList:
+            return "record list";
+        case FieldKind::Asset:
+            return "asset reference";
+        case FieldKind::AssetList:
+            return "asset reference list";
     }
     return "unknown";
 }

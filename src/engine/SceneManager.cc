@@ -3,13 +3,13 @@
 // a failure before the swap leaves the running scene untouched.
 #include "engine/SceneManager.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/Debug.h"
 #include "engine/EngineException.h"
+#include "engine/FieldJson.h"
 #include "engine/JsonFile.h"
 #include "engine/TypeRegistry.h"
 #include "engine/World.h"
@@ -24,8 +24,8 @@ struct FieldDesc
 {
     const FieldInfo* field = nullptr;
     FieldValue value;
-    // For object fields: the path to resolve once everything exists; empty for null.
-    std::string objectPath;
+    // For a value that names objects by path: its JSON, converted again once everything exists.
+    std::shared_ptr<rapidjson::Document> withPaths;
 };
 
 struct ComponentDesc
@@ -274,74 +274,19 @@ private:
             Fail(componentWhere, "unknown field '" + name + "'");
         }
         const std::string where = componentWhere + ": field '" + name + "'";
-        const std::string expected =
-            std::string("expects a value of type ") + FieldKindName(desc.field->kind);
-        switch (desc.field->kind)
+        bool hasPaths = false;
+        try
         {
-            case FieldKind::Bool:
-                if (!json.IsBool())
-                {
-                    Fail(where, expected);
-                }
-                desc.value = json.GetBool();
-                break;
-            case FieldKind::Int:
-                if (!json.IsInt())
-                {
-                    Fail(where, expected);
-                }
-                desc.value = json.GetInt();
-                break;
-            case FieldKind::Float:
-            {
-                const float value = json.IsNumber() ? static_cast<float>(json.GetDouble()) : NAN;
-                if (!std::isfinite(value))
-                {
-                    Fail(where, "expects a finite value of type float");
-                }
-                desc.value = value;
-                break;
-            }
-            case FieldKind::String:
-                if (!json.IsString())
-                {
-                    Fail(where, expected);
-                }
-                desc.value = Text(json);
-                break;
-            case FieldKind::StringList:
-            {
-                if (!json.IsArray())
-                {
-                    Fail(where, expected);
-                }
-                std::vector<std::string> list;
-                for (const auto& item : json.GetArray())
-                {
-                    if (!item.IsString())
-                    {
-                        Fail(where, expected);
-                    }
-                    list.push_back(Text(item));
-                }
-                desc.value = std::move(list);
-                break;
-            }
-            case FieldKind::Object:
-                if (json.IsNull())
-                {
-                    desc.value = static_cast<Object*>(nullptr);
-                }
-                else if (json.IsString() && json.GetStringLength() > 0)
-                {
-                    desc.value = static_cast<Object*>(nullptr);
-                    desc.objectPath = Text(json);
-                }
-                else
-                {
-                    Fail(where, "expects an object path or null");
-                }
-                break;
+            desc.value = FieldJson::Convert(*desc.field, json, nullptr, hasPaths);
+        }
+        catch (const EngineException& e)
+        {
+            Fail(where, e.what());
+        }
+        if (hasPaths)
+        {
+            desc.withPaths = std::make_shared<rapidjson::Document>();
+            desc.withPaths->CopyFrom(json, desc.withPaths->GetAllocator());
         }
         return desc;
     }
@@ -353,7 +298,7 @@ struct PendingReference
 {
     Ref<Component> component;
     const FieldInfo* field;
-    std::string path;
+    std::shared_ptr<rapidjson::Document> json;
     std::string where;
 };
 
@@ -409,9 +354,9 @@ private:
             }
             for (const FieldDesc& field : componentDesc.fields)
             {
-                if (!field.objectPath.empty())
+                if (field.withPaths)
                 {
-                    m_References.push_back({Ref<Component>(component), field.field, field.objectPath,
+                    m_References.push_back({Ref<Component>(component), field.field, field.withPaths,
                                             where + ": field '" + field.field->name + "'"});
                     continue;
                 }
@@ -467,17 +412,30 @@ private:
 
     void ResolveReferences()
     {
-        for (const PendingReference& reference : m_References)
+        const FieldJson::Resolver resolver = [this](const std::string& path) -> Object*
         {
-            GameObject* target = FindByPath(reference.path);
+            GameObject* target = FindByPath(path);
             if (!target)
             {
-                throw EngineException("Scene '" + m_Scene.path + "': " + reference.where +
-                                      ": no object at path '" + reference.path + "'.");
+                throw EngineException("no object at path '" + path + "'");
+            }
+            return target;
+        };
+        for (const PendingReference& reference : m_References)
+        {
+            FieldValue value;
+            bool hasPaths = false;
+            try
+            {
+                value = FieldJson::Convert(*reference.field, *reference.json, &resolver, hasPaths);
+            }
+            catch (const std::exception& e)
+            {
+                throw EngineException("Scene '" + m_Scene.path + "': " + reference.where + ": " + e.what() + ".");
             }
             try
             {
-                reference.field->set(*reference.component, static_cast<Object*>(target));
+                reference.field->set(*reference.component, value);
             }
             catch (const std::exception& e)
             {

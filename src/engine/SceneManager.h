@@ -19,8 +19,12 @@ class Player;
 //                                      "fields": { "m_Interval": 1.0 } } ],
 //                    "children": [ ... ] } ] }
 // "type" names a TypeRegistry entry; "fields" are set by name through it before any Awake.
-// An object field takes a path from a root ("Boot/EventManager", the new scene's roots first,
-// then persistent ones) or null. Only "name" of objects and "type" of components are required.
+// Field values take the JSON forms of FieldJson: an object field takes a path from a root
+// ("Boot/EventManager", the new scene's roots first, then persistent ones) or null, and so do
+// the entries of object lists and the object sub-fields of records; vectors and colours are
+// arrays of numbers ("m_Pivot": [0.5, 0.5]); a record list is an array of objects
+// ("m_Stages": [ { "GameLaunchStatus": 0, "StartingProgress": 0.0 } ]). Only "name" of objects
+// and "type" of components are required.
 // Main thread only.
 class SceneManager
 {

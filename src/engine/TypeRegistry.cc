@@ -24,6 +24,13 @@ Registry& GetRegistry()
     return registry;
 }
 
+// Lookups first make sure the engine's own types are there; Register itself does not, so the
+// built-in registration can run through it.
+void EnsureBuiltIns()
+{
+    detail::RegisterBuiltInComponents();
+}
+
 }  // namespace
 
 namespace detail
@@ -38,6 +45,11 @@ void ThrowNoComponent(const std::string& field, const Object& object, const std:
 {
     throw EngineException("Field '" + field + "' needs a " + typeName + ", which '" + object.name() +
                           "' does not have.");
+}
+
+void ThrowNoRecordField(const std::string& field, const std::string& subField)
+{
+    throw EngineException("The records of field '" + field + "' have no field '" + subField + "'.");
 }
 
 }  // namespace detail
@@ -69,6 +81,12 @@ const ComponentType& TypeRegistry::Add(std::unique_ptr<ComponentType> type)
 
 const ComponentType* TypeRegistry::Find(const std::string& name)
 {
+    EnsureBuiltIns();
+    return FindRegistered(name);
+}
+
+const ComponentType* TypeRegistry::FindRegistered(const std::string& name)
+{
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byName.find(name);
@@ -77,6 +95,7 @@ const ComponentType* TypeRegistry::Find(const std::string& name)
 
 const ComponentType* TypeRegistry::Find(std::type_index type)
 {
+    EnsureBuiltIns();
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byType.find(type);
@@ -94,6 +113,7 @@ const ComponentType& TypeRegistry::Get(const std::string& name)
 
 std::vector<std::string> TypeRegistry::Names()
 {
+    EnsureBuiltIns();
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<std::string> names;

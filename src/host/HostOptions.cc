@@ -50,6 +50,7 @@ const char* HostOptions::Usage()
 {
     return "usage: kestrel-host --scene FILE [--package DIR] [--data DIR] [--cache DIR]\n"
            "                    [--fps N] [--seconds S | --frames N] [--log all|warnings|errors|none]\n"
+           "                    [--quit-after-start N]\n"
            "  --scene FILE    the first scene (JSON)\n"
            "  --package DIR   the app package's built-in folder\n"
            "  --data DIR      persistent data folder (made when missing)\n"
@@ -58,6 +59,10 @@ const char* HostOptions::Usage()
            "  --seconds S     run this long on the real clock\n"
            "  --frames N      run this many frames\n"
            "  --log LEVEL     which log entries to echo to stderr (default all)\n"
+           "  --quit-after-start N\n"
+           "                  stop N frames after the launch has started the Lua game; exit 3 when\n"
+           "                  the run ends before it started\n"
+           "A deployment.json in the package folder is read before the scene loads.\n"
            "Without --seconds or --frames it runs until interrupted.\n";
 }
 
@@ -106,6 +111,10 @@ HostOptions HostOptions::Parse(int argc, const char* const* argv)
         else if (option == "--frames")
         {
             options.frames = ParseNumber<int>(option, value, 1, 100000000);
+        }
+        else if (option == "--quit-after-start")
+        {
+            options.quitFramesAfterStart = ParseNumber<int>(option, value, 0, 100000000);
         }
         else if (option == "--log")
         {

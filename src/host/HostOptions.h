@@ -16,6 +16,8 @@ struct HostOptions
     double seconds = 0;  // 0: no limit
     int frames = 0;      // 0: no limit
     Engine::LogEcho echo = Engine::LogEcho::All;
+    // Frames to run once the game's launch has started the Lua game; -1: no such stop.
+    int quitFramesAfterStart = -1;
     bool help = false;
 
     static HostOptions Parse(int argc, const char* const* argv);

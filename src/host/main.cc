@@ -14,8 +14,12 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/JsonFile.h"
 #include "engine/SceneManager.h"
+#include "game/ClientConfig.h"
+#include "host/HostDevice.h"
 #include "host/HostOptions.h"
+#include "host/LaunchReport.h"
 
 namespace
 {
@@ -82,6 +86,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrel-host: %s\n", e.what());
         return 1;
     }
+    // The package's deployment configuration: keys and settings that are never built in. Its
+    // errors name the member at fault, never a value.
+    const std::filesystem::path deployment =
+        std::filesystem::path(Engine::Application::streamingAssetsPath()) / KTOV_Lumen::Slot::ClientConfig::DeploymentFileName;
+    if (!options.packageDir.empty() && std::filesystem::exists(deployment))
+    {
+        try
+        {
+            KTOV_Lumen::Slot::ClientConfig::LoadDeploymentConfiguration(Engine::JsonFile::ReadText(
+                deployment.string(), KTOV_Lumen::Slot::ClientConfig::kMaxDeploymentFileBytes));
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "kestrel-host: %s: %s\n", KTOV_Lumen::Slot::ClientConfig::DeploymentFileName, e.what());
+            return 1;
+        }
+    }
+    HostDevice::InstallHelperClass();
     Engine::Debug::SetEcho(options.echo);
 
     std::mutex countMutex;
@@ -96,6 +118,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         Engine::Player player;
+        LaunchReport launch(stdout, options.quitFramesAfterStart);
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         try
@@ -132,6 +155,12 @@ int main(int argc, char** argv)
                         counts[Engine::LogType::Log], counts[Engine::LogType::Warning],
                         counts[Engine::LogType::Error], counts[Engine::LogType::Assert],
                         counts[Engine::LogType::Exception]);
+            launch.PrintSummary();
+            if (options.quitFramesAfterStart >= 0 && !launch.GameStarted())
+            {
+                std::printf("kestrel-host: the game did not start\n");
+                exitCode = 3;
+            }
         }
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);

@@ -1,4 +1,5 @@
-// NetworkManager (HTTP half): request building, scrambling, signatures and reply handling.
+// NetworkManager: request building, scrambling, signatures and reply handling (HTTP half); the
+// launch funnel and its download batch (analytics half).
 #include "online/NetworkManager.h"
 
 #include <curl/curl.h>
@@ -7,12 +8,17 @@
 #include <charconv>
 #include <chrono>
 
+#include <rapidjson/document.h>
+
+#include "engine/PlayerPrefs.h"
+#include "engine/SystemInfo.h"
 #include "engine/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "shell/Base64.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "online/OnlineLog.h"
+#include "platform/AnalyticsSdk.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -426,5 +432,132 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
         responseFailure(status, headers, data, requestKey);
     }
 }
+
+// ---- Analytics half: the launch funnel.
+
+namespace
+{
+
+rapidjson::Value JsonText(rapidjson::Document::AllocatorType& alloc, const std::string& value)
+{
+    return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), alloc);
+}
+
+}  // namespace
+
+NetworkManager::NetworkManager() : m_LastLoadId(-1), m_ReasonMaxCount(10) {}
+
+int64_t NetworkManager::Now() const
+{
+    return m_Now ? m_Now() : GetTimeStamp();
+}
+
+void NetworkManager::SetTimeSource(TimeSource now)
+{
+    m_Now = std::move(now);
+}
+
+std::string NetworkManager::CreateSSIDForName(const std::string& logName)
+{
+    return ::Engine::SystemInfo::deviceUniqueIdentifier() + "_" + logName + "_" + Decimal(Now());
+}
+
+std::string NetworkManager::CreateLoginSSID()
+{
+    std::string ssid = CreateSSIDForName("login");
+    if (!m_LoginSSID)
+    {
+        ::Engine::PlayerPrefs::SetString(kLoginSsidPrefKey, ssid);
+    }
+    return ssid;
+}
+
+void NetworkManager::StartDownLoadInfo()
+{
+    m_FileAllNum = 0;
+    m_FileAllSize = 0;
+    // Cleared with the counts, so a report's records always match its file count.
+    m_FileInfoList.clear();
+    m_FileLastCost = Now();
+}
+
+void NetworkManager::AddDownLoadInfo(const std::string& fileName, int64_t size)
+{
+    const int64_t now = Now();
+    m_FileInfoList.push_back(fileName + "-" + Decimal(size) + "-" + Decimal(now - m_FileLastCost));
+    m_FileLastCost = now;
+    ++m_FileAllNum;
+    m_FileAllSize += size;
+}
+
+void NetworkManager::SendTgaLoginLogData(int loadId, bool result, const std::string& reason)
+{
+    if (!reason.empty())
+    {
+        int& count = m_ReasonList[reason];
+        if (count < m_ReasonMaxCount)
+        {
+            ++count;
+        }
+        else
+        {
+            // Held at the cap rather than counted on, so the count cannot wrap.
+            return;
+        }
+    }
+    if (!m_LoginSSID)
+    {
+        m_LoginSSID = CreateLoginSSID();
+    }
+
+    rapidjson::Document properties(rapidjson::kObjectType);
+    auto& alloc = properties.GetAllocator();
+    properties.AddMember("start_type", "1", alloc);
+    properties.AddMember("start_link", "Loading", alloc);
+    properties.AddMember("ssid", JsonText(alloc, *m_LoginSSID), alloc);
+    properties.AddMember("load_id", JsonText(alloc, Decimal(loadId)), alloc);
+    if (m_FileAllNum > 0)
+    {
+        properties.AddMember("download_size", m_FileAllSize, alloc);
+        properties.AddMember("download_num", m_FileAllNum, alloc);
+        rapidjson::Value records(rapidjson::kArrayType);
+        for (const std::string& record : m_FileInfoList)
+        {
+            records.PushBack(JsonText(alloc, record), alloc);
+        }
+        properties.AddMember("download_info", records, alloc);
+    }
+    properties.AddMember("load_status", result, alloc);
+    properties.AddMember("last_load_id", JsonText(alloc, Decimal(m_TgaLastLoadId)), alloc);
+    if (loadId != kFailureLoadId)
+    {
+        m_TgaLastLoadId = loadId;
+    }
+    if (loadId == kFailureLoadId)
+    {
+        properties.AddMember("result", JsonText(alloc, reason), alloc);
+    }
+    const int64_t now = Now();
+    const int64_t cost = m_LastCost > 0 ? now - m_LastCost : 0;
+    m_LastCost = now;
+    properties.AddMember("cost", cost, alloc);
+    properties.AddMember("apps", JsonText(alloc, logApps), alloc);
+    properties.AddMember("is_new_bag", ::Engine::PlayerPrefs::GetInt("nb", 1) == 1, alloc);
+    Platform::AnalyticsSdk::Track("gameload", properties);
+}
+
+void NetworkManager::SendNotificationData(const std::string& content, const std::string& type,
+                                          const std::string& title, const std::string& param)
+{
+    rapidjson::Document properties(rapidjson::kObjectType);
+    auto& alloc = properties.GetAllocator();
+    properties.AddMember("notice_content", JsonText(alloc, content), alloc);
+    properties.AddMember("notice_type", JsonText(alloc, type), alloc);
+    properties.AddMember("notice_title", JsonText(alloc, title), alloc);
+    properties.AddMember("notice_param", JsonText(alloc, param), alloc);
+    Platform::AnalyticsSdk::Track("notice_enter", properties);
+}
+
+void NetworkManager::SendConversionDataSuccessData(const std::string& result) {}
 
 }  // namespace KTOV_Lumen::Slot

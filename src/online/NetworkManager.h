@@ -1,9 +1,10 @@
-// NetworkManager: the app root's component for the game server's HTTP endpoints: builds signed
-// Login, Data and Log requests and hands their replies to Lua.
+// NetworkManager: the app root's component for the game server's HTTP endpoints (signed Login,
+// Data and Log requests, replies handed to Lua) and for analytics: the launch funnel.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,10 +22,18 @@ namespace KTOV_Lumen::Slot
 // The keys and texts mixed into bodies and signatures are deployment settings (DataUtils). The
 // body scrambling is what the game server speaks, not protection: confidentiality needs TLS. The
 // component neither sends, retries nor queues: the scripts send the request it returns, and its
-// handlers run on the main thread when the HTTP client finishes it. Main thread only.
+// handlers run on the main thread when the HTTP client finishes it.
+// The analytics half tracks events on the analytics SDK: one "gameload" event per launch step,
+// with the files downloaded since the batch start and the time since the previous step. Main
+// thread only.
 class NetworkManager : public Engine::ScriptBehaviour
 {
 public:
+    // Milliseconds since 1970 UTC; the funnel's clock.
+    using TimeSource = std::function<int64_t()>;
+
+    NetworkManager();
+
     // (request-state name "Error", "Aborted", "ConnectionTimedOut" or "TimedOut"; request key).
     using RequestFailureHandler = std::function<void(const std::string& stateName, const std::string& requestKey)>;
     // (status, headers text, reply data or nothing, request key).
@@ -67,7 +76,53 @@ public:
     float networkSlowThrehold = 3;
     float timeoutThrehold = 10;
 
+    // Reports one launch-funnel step: loadId 1 to 6 for milestones (result true, no reason), 99
+    // for a failure with its reason. A reason text is reported at most m_ReasonMaxCount (10)
+    // times; later reports of it are dropped. Tracks "gameload" with "start_type", "start_link",
+    // "ssid", "load_id", "download_size", "download_num", "download_info" (the three only when
+    // the batch holds a file), "load_status", "last_load_id" (the previous step other than 99),
+    // "result" (only for 99), "cost" (ms since the previous report, 0 at first), "apps" and
+    // "is_new_bag" (the preference "nb", default 1, equals 1).
+    void SendTgaLoginLogData(int loadId, bool result, const std::string& reason);
+    // Starts a download batch: no files, no bytes, no records; the per-file clock restarts.
+    void StartDownLoadInfo();
+    // Records fileName + "-" + size + "-" + ms since the batch start or the previous record.
+    void AddDownLoadInfo(const std::string& fileName, int64_t size);
+    // Tracks "notice_enter" with "notice_content", "notice_type", "notice_title", "notice_param".
+    void SendNotificationData(const std::string& content, const std::string& type, const std::string& title,
+                              const std::string& param);
+    // Sends nothing: the attribution conversion data has no report.
+    void SendConversionDataSuccessData(const std::string& result);
+    // The engine's device unique identifier + "_" + logName + "_" + the time in ms.
+    std::string CreateSSIDForName(const std::string& logName);
+    // A new session id for "login"; while this component holds none it is also stored under the
+    // preference "login_log_ssid".
+    std::string CreateLoginSSID();
+
+    // Replaces the funnel's clock (GetTimeStamp by default); tests drive it.
+    void SetTimeSource(TimeSource now);
+
+    static constexpr const char* kLoginSsidPrefKey = "login_log_ssid";
+    // The load id of a launch failure; it never becomes the previous step.
+    static constexpr int kFailureLoadId = 99;
+
 private:
+    int64_t Now() const;
+
+    // Analytics half.
+    std::string logApps;
+    std::vector<std::string> m_FileInfoList;
+    int64_t m_FileAllSize = 0;
+    int m_FileAllNum = 0;
+    int64_t m_FileLastCost = 0;
+    std::optional<std::string> m_LoginSSID;
+    int m_LastLoadId = 0;
+    int m_TgaLastLoadId = -1;
+    int64_t m_LastCost = 0;
+    std::map<std::string, int> m_ReasonList;
+    int m_ReasonMaxCount = 0;
+    TimeSource m_Now;
+
     static std::string MakeNonce(int64_t timestamp);
     static void OnRequestFinished(KTOV_LumenHTTPRequest& request, const HttpResponse* response,
                                   const RequestFailureHandler& requestFailure,

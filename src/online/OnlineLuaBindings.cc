@@ -1,14 +1,23 @@
 // OnlineLuaBindings: the class binder calls, one block per class.
 #include "online/OnlineLuaBindings.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "online/AdjustSdk.h"
 #include "online/ByteBuffer.h"
 #include "online/DataUtils.h"
 #include "online/KtovTcpNetwork.h"
+#include "online/NativeAppMarket.h"
+#include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
+#include "online/SdkManager.h"
 #include "online/StreamBufferPool.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTable.h"
 
 namespace Networks
 {
@@ -179,12 +188,92 @@ void RegisterHttp(Script::LuaEnv& env)
         .Method("ToKtovBase64", +[](NetworkManager&, const std::string& d) { return NetworkManager::ToKtovBase64(d); })
         .Method("Hex2Char", +[](NetworkManager&, const std::string& d, int i) { return NetworkManager::Hex2Char(d, i); })
         .Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold)
-        .Field("timeoutThrehold", &NetworkManager::timeoutThrehold);
+        .Field("timeoutThrehold", &NetworkManager::timeoutThrehold)
+        .Method("SendTgaLoginLogData", &NetworkManager::SendTgaLoginLogData)
+        .Method("StartDownLoadInfo", &NetworkManager::StartDownLoadInfo)
+        .Method("AddDownLoadInfo", &NetworkManager::AddDownLoadInfo)
+        .Method("SendNotificationData", &NetworkManager::SendNotificationData)
+        .Method("SendConversionDataSuccessData", &NetworkManager::SendConversionDataSuccessData)
+        .Method("CreateSSIDForName", &NetworkManager::CreateSSIDForName)
+        .Method("CreateLoginSSID", &NetworkManager::CreateLoginSSID);
 
     ClassBinder<DataUtils>(env, "DataUtils")
         .Static("StringToBytes", &DataUtils::StringToBytes)
         .Static("StringToUTFBytes", &DataUtils::StringToUTFBytes)
         .Static("BytesToString", &DataUtils::BytesToString);
+}
+
+// A Lua array of Java arguments: an integer in the 32-bit range passes as int, a larger one as
+// long, a string as String, a boolean as boolean; nil (no table) is no arguments.
+std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args)
+{
+    std::vector<Platform::JavaValue> values;
+    if (args.IsNil())
+    {
+        return values;
+    }
+    const int64_t count = args.Length();
+    values.reserve(static_cast<size_t>(count));
+    for (int64_t i = 1; i <= count; ++i)
+    {
+        const LuaValue value = args.Get<LuaValue>(i);
+        switch (value.Type())
+        {
+        case LUA_TBOOLEAN:
+            values.emplace_back(value.As<bool>());
+            break;
+        case LUA_TSTRING:
+            values.emplace_back(value.As<std::string>());
+            break;
+        case LUA_TNUMBER:
+        {
+            const int64_t number = value.As<int64_t>();
+            if (std::in_range<int32_t>(number))
+            {
+                values.emplace_back(static_cast<int32_t>(number));
+            }
+            else
+            {
+                values.emplace_back(number);
+            }
+            break;
+        }
+        default:
+            throw VEX::Kestrel::Core::ArgumentException("A Java argument must be an integer, a string or a boolean.",
+                                                        "args");
+        }
+    }
+    return values;
+}
+
+void RegisterSdk(Script::LuaEnv& env)
+{
+    ClassBinder<SdkManager>(env)
+        .Static("Instance", +[] { return SdkManager::Instance(); })
+        .Method("InitManual", &SdkManager::InitManual)
+        .Method("AndroidGlobalCallBack", &SdkManager::AndroidGlobalCallBack)
+        .Method("CallAndroidStaticString",
+                +[](SdkManager& m, const std::string& classPath, const std::string& method, const Script::LuaTable& args) {
+                    return m.CallAndroidStaticString(classPath, method, JavaArgs(args));
+                })
+        .Method("CallAndroidStaticVoid",
+                +[](SdkManager& m, const std::string& classPath, const std::string& method, const Script::LuaTable& args) {
+                    m.CallAndroidStaticVoid(classPath, method, JavaArgs(args));
+                });
+
+    ClassBinder<NativeCallbackManager>(env)
+        .Method("AddCallback", &NativeCallbackManager::AddCallback)
+        .Static("NextCallbackId", &NativeCallbackManager::NextCallbackId)
+        .Method("OnNativeDialogClose", &NativeCallbackManager::OnNativeDialogClose)
+        .Method("InvokeCallback", &NativeCallbackManager::InvokeCallback);
+
+    ClassBinder<NativeAppMarket>(env).Static("OpenAppStore", &NativeAppMarket::OpenAppStore);
+
+    ClassBinder<AdjustSdk>(env)
+        .Static("Instance", +[] { return AdjustSdk::Instance(); })
+        .Method("InitAdjustSDK", &AdjustSdk::InitAdjustSDK)
+        .Method("CheckGetGoogleAdid", &AdjustSdk::CheckGetGoogleAdid)
+        .Method("GetGoogleAdid", &AdjustSdk::GetGoogleAdid);
 }
 
 }  // namespace
@@ -194,6 +283,7 @@ void OnlineLuaBindings::Register(Script::LuaEnv& env)
     RegisterStreamBuffers(env);
     RegisterChannel(env);
     RegisterHttp(env);
+    RegisterSdk(env);
 }
 
 }  // namespace Networks

@@ -1,6 +1,7 @@
 // OnlineLuaBindings: exposes the online services to Lua (CS.<namespace>.<class>): the stream
-// buffers and pools, the little-endian writer, the TCP game channel, the HTTP half of
-// NetworkManager and its requests, and the conversions of DataUtils.
+// buffers and pools, the little-endian writer, the TCP game channel, NetworkManager (its HTTP
+// requests and its launch funnel), the conversions of DataUtils, and the platform bridges
+// (SdkManager, NativeCallbackManager, NativeAppMarket, AdjustSdk).
 #pragma once
 
 namespace Script

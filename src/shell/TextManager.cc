@@ -1,9 +1,11 @@
 // TextManager: two map lookups per id, text_conf first.
 #include "shell/TextManager.h"
 
+#include "engine/Text.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "rawdata.pb.h"
+#include "platform/TextMeshProUGUI.h"
 #include "shell/TableManager.h"
 
 TextManager::TextManager(TableManager* tableManager) : m_TableManager(tableManager)
@@ -36,4 +38,22 @@ std::string TextManager::GetText(int32_t id)
         return it->second.content();
     }
     return VEX::Kestrel::Core::Utility::Text::Format("<NO TEXT {0}>", id);
+}
+
+void TextManager::SetTextById(::Engine::Text* textWidget, int32_t id)
+{
+    if (textWidget == nullptr)
+    {
+        throw VEX::Kestrel::Core::ArgumentNullException("textWidget");
+    }
+    textWidget->SetText(GetText(id));
+}
+
+void TextManager::SetTextById(::Platform::TextMeshProUGUI* textWidget, int32_t id)
+{
+    if (textWidget == nullptr)
+    {
+        throw VEX::Kestrel::Core::ArgumentNullException("textWidget");
+    }
+    textWidget->SetText(GetText(id));
 }

@@ -8,6 +8,16 @@
 
 class TableManager;
 
+namespace Engine
+{
+class Text;
+}
+
+namespace Platform
+{
+class TextMeshProUGUI;
+}
+
 namespace rawdata
 {
 class text_basic_conf;
@@ -24,6 +34,11 @@ public:
 
     // Never fails for an id; InvalidOperationException once the table manager is destroyed.
     std::string GetText(int32_t id);
+
+    // Sets the UI text's (or the text-rendering UI text's) text to GetText(id). A null widget
+    // throws ArgumentNullException before the text is looked up.
+    void SetTextById(::Engine::Text* textWidget, int32_t id);
+    void SetTextById(::Platform::TextMeshProUGUI* textWidget, int32_t id);
 
 private:
     const rawdata::text_basic_conf* m_TextBasicTable = nullptr;

@@ -113,3 +113,70 @@ TEST_F(LogFileTest, AFailedWriteRaisesAndDoesNotKeepGrowingTheQueue)
 }
 
 }  // namespace
+
+#include "StartedLuaGame.h"
+#include "game/ErrorTriggerSimpleDialog.h"
+
+namespace
+{
+
+using KTOV_Lumen::Slot::ErrorTriggerSimpleDialog;
+
+constexpr const char* kTracingGameMain =
+    "GameMain = {}\n"
+    "function GameMain.Start() end\n"
+    "function GameMain.TraceError(message, trace) reported = message .. '|' .. trace end\n"
+    "return GameMain\n";
+
+class ErrorReportTest : public ShellTest::ShellFixture
+{
+};
+
+TEST_F(ErrorReportTest, TextsBecomeOneLineLuaLiterals)
+{
+    const struct
+    {
+        const char* text;
+        const char* prepared;
+    } cases[] = {
+        {"say \"hi\"", "say 'hi'"},
+        {"a\tb", "a b"},
+        {"a  \t  b", "a b"},
+        {"C:\\path", "C:\\\\path"},
+        {"line 1\r\nline 2", "line 1\\nline 2"},
+        {"\\n", "\\\\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ErrorTriggerSimpleDialog::PrepareForLuaLiteral(c.text), c.prepared) << c.text;
+    }
+}
+
+TEST_F(ErrorReportTest, ReachesGameMainTraceErrorOnceTheGameRuns)
+{
+    GameTest::StartedLuaGame game(kTracingGameMain);
+    ErrorTriggerSimpleDialog reporter;
+    reporter.TraceErrorReport("bad \"value\"\tin\\file\nsecond line", "at a\r\nat b");
+    EXPECT_EQ(game.Eval("return reported"), "bad 'value' in\\file\nsecond line|at a\nat b")
+        << "the Lua function gets the texts back through the literal, quotes made single";
+    // A text built to break out of the literal stays inside it.
+    reporter.TraceErrorReport("\") os.exit(1) --", "");
+    EXPECT_EQ(game.Eval("return reported"), "') os.exit(1) --|");
+}
+
+TEST_F(ErrorReportTest, DropsReportsBeforeTheGameStarts)
+{
+    GameTest::StartedLuaGame game(kTracingGameMain, /*start=*/false);
+    ErrorTriggerSimpleDialog reporter;
+    reporter.TraceErrorReport("early", "");
+    EXPECT_EQ(game.Eval("return tostring(reported)"), "nil");
+}
+
+TEST_F(ErrorReportTest, ErrorsWithoutACompositionRootMarkNothing)
+{
+    ErrorTriggerSimpleDialog reporter;
+    reporter.OnReceiveLogEntry(LogEntry{"boom", "", LogType::Error});
+    EXPECT_FALSE(reporter.m_HasTriggtered);
+}
+
+}  // namespace

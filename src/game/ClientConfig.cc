@@ -1,0 +1,158 @@
+// ClientConfig: its scene fields and the deployment configuration's boot members.
+#include "game/ClientConfig.h"
+
+#include <optional>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/Application.h"
+#include "engine/TypeRegistry.h"
+#include "framework/core/Exceptions.h"
+#include "game/DottedVersion.h"
+#include "online/AdjustSdk.h"
+#include "online/DataUtils.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+namespace
+{
+
+using VEX::Kestrel::Core::FormatException;
+
+std::string& SelfServerUrlSlot()
+{
+    static std::string s_Url;
+    return s_Url;
+}
+
+// A member that must be a string when present. Messages name the member, never its value.
+std::optional<std::string> OptionalString(const rapidjson::Document& document, const char* name)
+{
+    const auto found = document.FindMember(name);
+    if (found == document.MemberEnd())
+    {
+        return std::nullopt;
+    }
+    if (!found->value.IsString())
+    {
+        throw FormatException(std::string("The deployment configuration's \"") + name + "\" must be a string.");
+    }
+    return std::string(found->value.GetString(), found->value.GetStringLength());
+}
+
+// The attribution SDK's token form (AdjustSdk::SetAppToken), checked here so that a bad one
+// stops the whole configuration before any of it is applied.
+bool IsAdjustAppToken(const std::string& token)
+{
+    if (token.size() != 12)
+    {
+        return false;
+    }
+    for (char c : token)
+    {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class V>
+const V& ValueOf(const ::Engine::FieldValue& value, const char* field)
+{
+    const V* typed = std::get_if<V>(&value);
+    if (!typed)
+    {
+        throw ::Engine::EngineException(std::string("Field '") + field + "' got a value of the wrong kind.");
+    }
+    return *typed;
+}
+
+void DeclareFields(::Engine::ComponentTypeBuilder<ClientConfig>& type)
+{
+    using ::Engine::FieldKind;
+    using ::Engine::FieldValue;
+    type.Property(
+        "m_Lua.forceEditorMode", FieldKind::Bool,
+        [](ClientConfig& c, const FieldValue& v) { c.m_Lua.forceEditorMode = ValueOf<bool>(v, "m_Lua.forceEditorMode"); },
+        [](const ClientConfig& c) -> FieldValue { return c.m_Lua.forceEditorMode; });
+    type.Property(
+        "m_Debugger.LogNodePoolCapacity", FieldKind::Int,
+        [](ClientConfig& c, const FieldValue& v) { c.m_Debugger.LogNodePoolCapacity = ValueOf<int>(v, "m_Debugger.LogNodePoolCapacity"); },
+        [](const ClientConfig& c) -> FieldValue { return c.m_Debugger.LogNodePoolCapacity; });
+}
+
+}  // namespace
+
+void ClientConfig::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<ClientConfig>("KTOV_Lumen.Slot.ClientConfig", &DeclareFields);
+}
+
+[[maybe_unused]] static const bool s_ClientConfigRegistered = (ClientConfig::RegisterType(), true);
+
+void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
+{
+    if (json.size() > kMaxDeploymentFileBytes)
+    {
+        throw FormatException("The deployment configuration is too large.");
+    }
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+    if (document.HasParseError())
+    {
+        throw FormatException(std::string("The deployment configuration is not valid JSON: ") +
+                              rapidjson::GetParseError_En(document.GetParseError()));
+    }
+    if (!document.IsObject())
+    {
+        throw FormatException("The deployment configuration must be a JSON object.");
+    }
+    // Every member is checked before anything is applied.
+    const std::optional<std::string> appVersion = OptionalString(document, "AppVersion");
+    if (appVersion && !DottedVersion::Parse(*appVersion))
+    {
+        throw FormatException("The deployment configuration's \"AppVersion\" must be a dotted version.");
+    }
+    const std::optional<std::string> identifier = OptionalString(document, "AppIdentifier");
+    const std::optional<std::string> selfServerUrl = OptionalString(document, "SelfServerUrl");
+    const std::optional<std::string> adjustToken = OptionalString(document, "AdjustAppToken");
+    const std::optional<std::string> facebookAppId = OptionalString(document, "FacebookAppId");
+    if (adjustToken && !IsAdjustAppToken(*adjustToken))
+    {
+        throw FormatException(
+            "The deployment configuration's \"AdjustAppToken\" must be 12 lower-case letters and digits.");
+    }
+    DataUtils::LoadDeploymentSettings(json);
+
+    if (appVersion)
+    {
+        ::Engine::Application::SetVersion(*appVersion);
+    }
+    if (identifier)
+    {
+        ::Engine::Application::SetIdentifier(*identifier);
+    }
+    if (adjustToken)
+    {
+        AdjustSdk::SetAppToken(*adjustToken);
+    }
+    if (facebookAppId)
+    {
+        AdjustSdk::SetFacebookAppId(*facebookAppId);
+    }
+    if (selfServerUrl)
+    {
+        SelfServerUrlSlot() = *selfServerUrl;
+    }
+}
+
+const std::string& ClientConfig::DefaultSelfServerUrl()
+{
+    return SelfServerUrlSlot();
+}
+
+}  // namespace KTOV_Lumen::Slot

@@ -1,0 +1,123 @@
+// GameLuaBindingsLang: the class binder calls for localisation and the resource classes.
+#include "game/GameLuaBindingsLang.h"
+
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Font.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
+#include "engine/Texture2D.h"
+#include "framework/core/Exceptions.h"
+#include "game/LangManager.h"
+#include "game/ResUtils.h"
+#include "platform/TMP_FontAsset.h"
+#include "script/ClassBinder.h"
+#include "script/LuaEnv.h"
+#include "script/LuaValue.h"
+
+namespace
+{
+
+using Script::ClassBinder;
+using Script::LuaValue;
+
+// Lua gets copies as sequences; a language without a display name shows as "".
+std::vector<std::string> FullNames()
+{
+    std::vector<std::string> names;
+    for (const std::optional<std::string>& name : LangManager::GetLangFullNameList())
+    {
+        names.push_back(name.value_or(std::string()));
+    }
+    return names;
+}
+
+// The resource type by the name of its bound class; the type must have a loader.
+::Engine::Object* GetResource(const std::string& name, const LuaValue& typeName)
+{
+    Script::LuaState* state = typeName.State();
+    std::string wanted = typeName.Type() == LUA_TSTRING ? typeName.As<std::string>() : std::string();
+    if (state != nullptr)
+    {
+        for (std::type_index type : ::Engine::Resources::LoaderTypes())
+        {
+            const Script::ClassInfo* cls = state->Classes().Find(type);
+            if (cls != nullptr && cls->name == wanted)
+            {
+                return ResUtils::GetResource(name, type);
+            }
+        }
+    }
+    throw VEX::Kestrel::Core::ArgumentException("Unknown resource type '" + wanted + "'.", "_ResType");
+}
+
+// A class table stands for its class by name (its metatable's __name).
+constexpr const char* kGetResourceByClass = R"(
+local ResUtils = CS.ResUtils
+local byName = ResUtils.GetResource
+ResUtils.GetResource = function(name, resType)
+    if type(resType) == "table" then
+        local meta = getmetatable(resType)
+        resType = meta and meta.__name
+    end
+    return byName(name, resType)
+end
+)";
+
+void BindResourceClasses(Script::LuaEnv& env)
+{
+    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    ClassBinder<::Engine::TextAsset>(env)
+        .Base<::Engine::Object>()
+        .Property("text", +[](const ::Engine::TextAsset& a) { return a.text(); })
+        .Property("bytes", +[](const ::Engine::TextAsset& a) { return a.bytes(); });
+    ClassBinder<::Engine::Texture2D>(env)
+        .Base<::Engine::Object>()
+        .Property("width", &::Engine::Texture2D::width)
+        .Property("height", &::Engine::Texture2D::height);
+    ClassBinder<::Engine::Sprite>(env).Base<::Engine::Object>().Property("texture", &::Engine::Sprite::texture);
+    ClassBinder<::Engine::Font>(env).Base<::Engine::Object>();
+    ClassBinder<::Platform::TMP_FontAsset>(env).Base<::Engine::Object>();
+}
+
+}  // namespace
+
+void GameLuaBindingsLang::Register(Script::LuaEnv& env)
+{
+    BindResourceClasses(env);
+
+    ClassBinder<LangManager>(env)
+        .Constant("LANG_TYPE_KEY", LangManager::LANG_TYPE_KEY)
+        .Constant("CONFIG_BASE_FILE", LangManager::CONFIG_BASE_FILE)
+        .Constant("CONFIG_CS_TEXT_FILE", LangManager::CONFIG_CS_TEXT_FILE)
+        .Constant("CONFIG_CS_IMG_FILE", LangManager::CONFIG_CS_IMG_FILE)
+        .Constant("BASE_SHEET_NAME", LangManager::BASE_SHEET_NAME)
+        .Constant("CS_TEXT_SHEET_NAME", LangManager::CS_TEXT_SHEET_NAME)
+        .Constant("CS_IMG_SHEET_NAME", LangManager::CS_IMG_SHEET_NAME)
+        .Static("Initialize", &LangManager::Initialize)
+        .Static("GetLangTypeList", +[] { return LangManager::GetLangTypeList(); })
+        .Static("GetLangFullNameList", &FullNames)
+        .Static("GetLangType", &LangManager::GetLangType)
+        .Static("GetLangTypeIndex", &LangManager::GetLangTypeIndex)
+        .Static("GetCurLangTypeIndex", &LangManager::GetCurLangTypeIndex)
+        .Static("SetLangType", &LangManager::SetLangType)
+        .Static("SetLangTypeByIndex", &LangManager::SetLangTypeByIndex)
+        .Static("GetBaseData", &LangManager::GetBaseData)
+        .Static("GetCurBaseData", &LangManager::GetCurBaseData)
+        .Static("GetText", &LangManager::GetText)
+        .Static("GetCurText", &LangManager::GetCurText)
+        .Static("GetLegacyFont", &LangManager::GetLegacyFont)
+        .Static("GetProFont", &LangManager::GetProFont)
+        .Static("GetSprite", &LangManager::GetSprite)
+        .Static("GetCurSprite", &LangManager::GetCurSprite)
+        .Static("GetTexture", &LangManager::GetTexture)
+        .Static("GetCurTexture", &LangManager::GetCurTexture);
+
+    ClassBinder<ResUtils>(env).Static("GetResource", &GetResource);
+    env.DoString(kGetResourceByClass, "GameLuaBindingsLang");
+}

@@ -1,0 +1,61 @@
+// TextId: finds its text component once, then sets texts through the text service.
+#include "game/TextId.h"
+
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/TypeName.h"
+#include "game/GameEntry.h"
+#include "shell/TextManager.h"
+
+KESTREL_REGISTER_COMPONENT(KTOV_Lumen::Slot::TextId, VEX::Kestrel::Core::TypeName<KTOV_Lumen::Slot::TextId>())
+{
+    type.Field("id", &KTOV_Lumen::Slot::TextId::id);
+}
+
+namespace KTOV_Lumen::Slot
+{
+
+void TextId::Awake()
+{
+    txtComponent = GetComponent<::Engine::Text>();
+    if (!txtComponent)
+    {
+        txtProComponent = GetComponent<::Platform::TextMeshProUGUI>();
+    }
+    SetText(id);
+}
+
+void TextId::SetId(int value)
+{
+    id = value;
+    SetText(id);
+}
+
+void TextId::SetText(int value)
+{
+    GameEntry* entry = GameEntry::Instance();
+    ::TextManager* texts = entry != nullptr ? entry->TextManager() : nullptr;
+    if (texts == nullptr)
+    {
+        throw VEX::Kestrel::Core::InvalidOperationException("GameEntry has no text service.");
+    }
+    std::string text = texts->GetText(value);
+    if (::Engine::Text* txt = txtComponent.Get())
+    {
+        txt->SetText(std::move(text));
+    }
+    else if (::Platform::TextMeshProUGUI* pro = txtProComponent.Get())
+    {
+        pro->SetText(std::move(text));
+    }
+    else
+    {
+        ::Engine::Debug::LogWarning("can not find the text component when set a text id");
+    }
+}
+
+}  // namespace KTOV_Lumen::Slot

@@ -1,0 +1,97 @@
+// LaunchReport: the progress listener and the frame hook that stops the host after the game starts.
+#include "host/LaunchReport.h"
+
+#include <charconv>
+
+#include "engine/Application.h"
+#include "engine/Player.h"
+#include "framework/core/engine/IEventManager.h"
+#include "game/GameEntry.h"
+#include "game/GameLaunch.h"
+
+namespace
+{
+
+std::string Fixed2(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+LaunchReport::LaunchReport(std::FILE* out, int quitFramesAfterStart)
+    : m_Out(out), m_QuitFramesAfterStart(quitFramesAfterStart)
+{
+    m_HookId = Engine::Player::AddPreUpdateHook([this] { BeforeFrame(); });
+}
+
+LaunchReport::~LaunchReport()
+{
+    Engine::Player::RemovePreUpdateHook(m_HookId);
+}
+
+void LaunchReport::BeforeFrame()
+{
+    if (m_GameStarted && m_QuitFramesAfterStart >= 0 && ++m_FramesSinceStart > m_QuitFramesAfterStart)
+    {
+        Engine::Application::Quit();
+    }
+    if (m_Listening)
+    {
+        return;
+    }
+    KTOV_Lumen::Slot::GameEntry* entry = KTOV_Lumen::Slot::GameEntry::Instance();
+    VEX::Kestrel::Engine::IEventManager* events = entry ? entry->EventManager() : nullptr;
+    if (!events || !events->Module())
+    {
+        return;
+    }
+    try
+    {
+        events->AddEventListener(GameLaunchProgressEventArgs::TheEventId(),
+                                 VEX::Kestrel::Core::OnHearEvent(this, &LaunchReport::OnProgress));
+        m_Listening = true;
+    }
+    catch (const std::exception&)
+    {
+        // The bus is not initialised yet; the composition root does that when the scene starts.
+    }
+}
+
+void LaunchReport::OnProgress(const std::any&, VEX::Kestrel::Core::BaseEventArgs& e)
+{
+    const auto* progress = dynamic_cast<const GameLaunchProgressEventArgs*>(&e);
+    if (!progress)
+    {
+        return;
+    }
+    std::string line = std::string("kestrel-host: launch ") + GameLaunchStatusName(progress->GameLaunchStatus) + " " +
+                       Fixed2(progress->CurrentStatusProgress);
+    // Byte-by-byte progress repeats itself; one line per visible change is enough.
+    if (line != m_LastLine)
+    {
+        std::fprintf(m_Out, "%s\n", line.c_str());
+        std::fflush(m_Out);
+        m_LastLine = std::move(line);
+    }
+    if (progress->GameLaunchStatus == GameLaunchStatus::End && !m_GameStarted)
+    {
+        m_GameStarted = true;
+        m_FramesSinceStart = 0;
+    }
+}
+
+void LaunchReport::PrintSummary() const
+{
+    const GameLaunch* launch = GameLaunch::Instance();
+    if (!launch)
+    {
+        return;
+    }
+    std::fprintf(m_Out, "kestrel-host: launch reached %s%s\n", GameLaunchStatusName(launch->Status()),
+                 m_GameStarted ? " (game started)" : "");
+    std::fprintf(m_Out, "kestrel-host: launch downloaded %d files (%lld bytes)\n", launch->UpdatedResourceCount(),
+                 static_cast<long long>(launch->CommonResourceGroupSizeDownloaded()));
+}

@@ -1,0 +1,61 @@
+// NativeCallbackManager: callback ids and the run-once dispatch of a closed dialog's button.
+#include "online/NativeCallbackManager.h"
+
+#include <charconv>
+#include <utility>
+
+#include "engine/TypeRegistry.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Utility.Text.h"
+
+using VEX::Kestrel::Core::FormatException;
+using VEX::Kestrel::Core::InvalidOperationException;
+namespace Utility = VEX::Kestrel::Core::Utility;
+
+KESTREL_REGISTER_COMPONENT(NativeCallbackManager, "NativeCallbackManager") {}
+
+int NativeCallbackManager::AddCallback(Callback callback)
+{
+    const int id = NextCallbackId();
+    m_Callbacks[id] = std::move(callback);
+    return id;
+}
+
+int NativeCallbackManager::NextCallbackId()
+{
+    return s_CallbackId++;
+}
+
+void NativeCallbackManager::OnNativeDialogClose(const std::string& msg)
+{
+    int id = 0;
+    const char* first = msg.data();
+    const char* last = msg.data() + msg.size();
+    auto [end, error] = std::from_chars(first, last, id);
+    if (msg.empty() || error != std::errc() || end != last)
+    {
+        throw FormatException();
+    }
+    InvokeCallback(id);
+}
+
+void NativeCallbackManager::InvokeCallback(int callbackId)
+{
+    if (callbackId < 0)
+    {
+        return;
+    }
+    auto found = m_Callbacks.find(callbackId);
+    if (found == m_Callbacks.end())
+    {
+        throw InvalidOperationException(
+            Utility::Text::Format("Oops! Callback with ID '{0}' not found.", callbackId));
+    }
+    // Removed before it runs, so a callback that opens another dialog finds the map consistent.
+    Callback callback = std::move(found->second);
+    m_Callbacks.erase(found);
+    if (callback)
+    {
+        callback();
+    }
+}

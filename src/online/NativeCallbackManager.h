@@ -1,0 +1,32 @@
+// NativeCallbackManager: integer ids for the buttons of native dialogs, and the callbacks they run
+// when the Android side reports a dialog closed.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/ScriptBehaviour.h"
+
+// A scene component held by the app root. Ids come from one process-wide counter shared by all
+// instances and never reset; each callback runs at most once. Main thread only.
+class NativeCallbackManager : public ::Engine::ScriptBehaviour
+{
+public:
+    using Callback = std::function<void()>;
+
+    // Stores callback (an empty one is allowed) under the next id and returns the id.
+    int AddCallback(Callback callback);
+    // The counter's value, then increments it (0, 1, 2, ...).
+    static int NextCallbackId();
+    // The Android dialog's report: msg is the closing button's id in decimal; anything else
+    // throws FormatException.
+    void OnNativeDialogClose(const std::string& msg);
+    // Removes the callback and runs it. A negative id does nothing; an unknown id throws
+    // InvalidOperationException "Oops! Callback with ID '{id}' not found.".
+    void InvokeCallback(int callbackId);
+
+private:
+    std::map<int, Callback> m_Callbacks;
+    static inline int s_CallbackId = 0;
+};

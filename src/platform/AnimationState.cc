@@ -1,0 +1,207 @@
+// AnimationState: track replacement and the per-frame advance with its events.
+#include "platform/AnimationState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/Exceptions.h"
+
+namespace Platform::Spine
+{
+
+using VEX::Kestrel::Core::ArgumentException;
+using VEX::Kestrel::Core::ArgumentOutOfRangeException;
+
+namespace
+{
+
+// Calls each listener of the snapshot that is still in the live list.
+template <class Handler, class... Args>
+void RaiseAll(const std::vector<Handler>& live, Args&&... args)
+{
+    const std::vector<Handler> snapshot = live;
+    for (const Handler& handler : snapshot)
+    {
+        if (std::find(live.begin(), live.end(), handler) != live.end())
+        {
+            handler(args...);
+        }
+    }
+}
+
+}  // namespace
+
+AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : m_Data(std::move(data)) {}
+
+TrackEntry* AnimationState::SetAnimation(int trackIndex, const std::string& animationName, bool loop)
+{
+    if (trackIndex < 0)
+    {
+        throw ArgumentOutOfRangeException("trackIndex", "Must be non-negative.");
+    }
+    auto animation = m_Data->FindAnimation(animationName);
+    if (!animation)
+    {
+        throw ArgumentException("Animation not found: " + animationName, "animationName");
+    }
+    Track& track = m_Tracks[trackIndex];
+    track = Track{std::make_shared<TrackEntry>(trackIndex, std::move(animation), loop)};
+    return track.entry.get();
+}
+
+TrackEntry* AnimationState::GetCurrent(int trackIndex) const
+{
+    const auto it = m_Tracks.find(trackIndex);
+    return it == m_Tracks.end() ? nullptr : it->second.entry.get();
+}
+
+void AnimationState::ClearTrack(int trackIndex)
+{
+    m_Tracks.erase(trackIndex);
+}
+
+void AnimationState::ClearTracks()
+{
+    m_Tracks.clear();
+}
+
+void AnimationState::Update(float delta)
+{
+    std::vector<Track> playing;
+    for (const auto& [index, track] : m_Tracks)
+    {
+        playing.push_back(track);
+    }
+    for (const Track& track : playing)
+    {
+        Advance(track, delta);
+    }
+}
+
+void AnimationState::Advance(Track track, float delta)
+{
+    TrackEntry& entry = *track.entry;
+    const float duration = entry.m_Animation->duration;
+    const float previous = entry.m_TrackTime;
+    const float now = previous + delta * entry.m_TimeScale * m_TimeScale;
+    entry.m_TrackTime = now;
+    // Before the first advance nothing has been passed, so events at time 0 fire.
+    const bool first = !track.started;
+    track.started = true;
+
+    std::vector<const SkeletonData::Event*> passed;
+    bool complete = false;
+    const auto& events = entry.m_Animation->events;
+    if (entry.m_Loop && duration > 0)
+    {
+        const float lastCycle = std::floor(previous / duration);
+        const float nowCycle = std::floor(now / duration);
+        const float lastLocal = first ? -1.0f : previous - lastCycle * duration;
+        const float nowLocal = now - nowCycle * duration;
+        if (nowCycle == lastCycle)
+        {
+            for (const auto& e : events)
+            {
+                if (e.time > lastLocal && e.time <= nowLocal)
+                {
+                    passed.push_back(&e);
+                }
+            }
+        }
+        else
+        {
+            // The rest of the old loop, then the start of the new one (at most one wrap is replayed).
+            for (const auto& e : events)
+            {
+                if (e.time > lastLocal)
+                {
+                    passed.push_back(&e);
+                }
+            }
+            for (const auto& e : events)
+            {
+                if (e.time <= nowLocal)
+                {
+                    passed.push_back(&e);
+                }
+            }
+            complete = true;
+        }
+    }
+    else
+    {
+        const float last = first ? -1.0f : previous;
+        const float end = std::min(now, duration);
+        for (const auto& e : events)
+        {
+            if (e.time > last && e.time <= end)
+            {
+                passed.push_back(&e);
+            }
+        }
+        if (!track.completed && now >= duration)
+        {
+            track.completed = true;
+            complete = true;
+        }
+    }
+    Store(entry.m_TrackIndex, track);
+
+    for (const SkeletonData::Event* e : passed)
+    {
+        RaiseEvent(track.entry, *e);
+    }
+    if (complete)
+    {
+        RaiseComplete(track.entry);
+    }
+}
+
+void AnimationState::Store(int trackIndex, const Track& track)
+{
+    const auto it = m_Tracks.find(trackIndex);
+    if (it != m_Tracks.end() && it->second.entry == track.entry)
+    {
+        it->second = track;
+    }
+}
+
+void AnimationState::RaiseEvent(const std::shared_ptr<TrackEntry>& entry, const SkeletonData::Event& e)
+{
+    RaiseAll(entry->m_Event, entry.get(), e);
+    RaiseAll(m_Event, entry.get(), e);
+}
+
+void AnimationState::RaiseComplete(const std::shared_ptr<TrackEntry>& entry)
+{
+    RaiseAll(entry->m_Complete, entry.get());
+    RaiseAll(m_Complete, entry.get());
+}
+
+void AnimationState::AddComplete(TrackEntry::CompleteHandler handler)
+{
+    if (handler)
+    {
+        m_Complete.push_back(std::move(handler));
+    }
+}
+
+void AnimationState::RemoveComplete(const TrackEntry::CompleteHandler& handler)
+{
+    std::erase(m_Complete, handler);
+}
+
+void AnimationState::AddEvent(TrackEntry::EventHandler handler)
+{
+    if (handler)
+    {
+        m_Event.push_back(std::move(handler));
+    }
+}
+
+void AnimationState::RemoveEvent(const TrackEntry::EventHandler& handler)
+{
+    std::erase(m_Event, handler);
+}
+
+}  // namespace Platform::Spine

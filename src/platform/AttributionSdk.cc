@@ -1,0 +1,107 @@
+// AttributionSdk: the session parameters, the start record and the device ids of the stand-in.
+#include "platform/AttributionSdk.h"
+
+namespace Platform
+{
+
+namespace
+{
+
+struct AttributionState
+{
+    std::vector<std::pair<std::string, std::string>> sessionParameters;
+    AttributionSdk::Config lastConfig;
+    bool started = false;
+    int startRequests = 0;
+    std::string adid;
+    std::string idfa;
+    std::string idfv;
+    std::string googleAdId;
+};
+
+AttributionState& State()
+{
+    static AttributionState state;
+    return state;
+}
+
+}  // namespace
+
+void AttributionSdk::AddSessionCallbackParameter(const std::string& key, const std::string& value)
+{
+    State().sessionParameters.emplace_back(key, value);
+}
+
+std::vector<std::pair<std::string, std::string>> AttributionSdk::SessionCallbackParameters()
+{
+    return State().sessionParameters;
+}
+
+void AttributionSdk::Start(const Config& config)
+{
+    AttributionState& state = State();
+    state.lastConfig = config;
+    ++state.startRequests;
+    // The SDK refuses to start without an app token (and logs that inside itself).
+    if (!config.appToken.empty())
+    {
+        state.started = true;
+    }
+}
+
+bool AttributionSdk::IsStarted()
+{
+    return State().started;
+}
+
+AttributionSdk::Config AttributionSdk::LastConfig()
+{
+    return State().lastConfig;
+}
+
+int AttributionSdk::StartRequests()
+{
+    return State().startRequests;
+}
+
+std::string AttributionSdk::GetAdid()
+{
+    return State().adid;
+}
+
+std::string AttributionSdk::GetIdfa()
+{
+    return State().idfa;
+}
+
+std::string AttributionSdk::GetIdfv()
+{
+    return State().idfv;
+}
+
+void AttributionSdk::GetGoogleAdId(const std::function<void(const std::string&)>& onAnswer)
+{
+    if (onAnswer)
+    {
+        // Copied first: the answer may reset or change the ids.
+        const std::string id = State().googleAdId;
+        onAnswer(id);
+    }
+}
+
+void AttributionSdk::SetDeviceIds(std::string adid, std::string idfa, std::string idfv,
+                                  std::string googleAdId)
+{
+    AttributionState& state = State();
+    state.adid = std::move(adid);
+    state.idfa = std::move(idfa);
+    state.idfv = std::move(idfv);
+    state.googleAdId = std::move(googleAdId);
+}
+
+void AttributionSdk::Reset()
+{
+    State() = AttributionState{};
+}
+
+}  // namespace Platform

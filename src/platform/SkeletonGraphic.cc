@@ -1,0 +1,66 @@
+// SkeletonGraphic: building the skeleton from its data and the per-frame advance.
+#include "platform/SkeletonGraphic.h"
+
+#include "engine/Time.h"
+#include "engine/TypeRegistry.h"
+
+namespace Platform::Spine
+{
+
+void SkeletonGraphic::SetSkeletonData(std::shared_ptr<const SkeletonData> data)
+{
+    m_Data = std::move(data);
+    m_State.reset();
+    m_Skeleton.reset();
+    if (!m_Data)
+    {
+        return;
+    }
+    m_Skeleton = std::make_unique<Platform::Spine::Skeleton>(m_Data);
+    m_State = std::make_unique<Platform::Spine::AnimationState>(m_Data);
+    if (!startingAnimation.empty())
+    {
+        m_State->SetAnimation(0, startingAnimation, startingLoop);
+    }
+}
+
+void SkeletonGraphic::ResetAnimationPose()
+{
+    if (m_Skeleton)
+    {
+        m_Skeleton->SetToSetupPose();
+    }
+}
+
+void SkeletonGraphic::Awake()
+{
+    if (!m_Data && !m_AnimationClips.empty())
+    {
+        SetSkeletonData(SkeletonData::FromClipList(m_AnimationClips));
+    }
+}
+
+void SkeletonGraphic::Update()
+{
+    if (m_State)
+    {
+        m_State->Update(::Engine::Time::deltaTime() * timeScale);
+    }
+}
+
+void SkeletonGraphic::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<SkeletonGraphic>(
+        "Platform.Spine.SkeletonGraphic",
+        [](::Engine::ComponentTypeBuilder<SkeletonGraphic>& type)
+        {
+            type.Field("m_AnimationClips", &SkeletonGraphic::m_AnimationClips);
+            type.Field("startingAnimation", &SkeletonGraphic::startingAnimation);
+            type.Field("startingLoop", &SkeletonGraphic::startingLoop);
+            type.Field("timeScale", &SkeletonGraphic::timeScale);
+        });
+}
+
+[[maybe_unused]] static const bool s_Registered = (SkeletonGraphic::RegisterType(), true);
+
+}  // namespace Platform::Spine

@@ -1,0 +1,32 @@
+// TextMeshProUGUI: stands in for the UI text component of the text-rendering package (TextMesh Pro).
+#pragma once
+
+#include <string>
+
+#include "engine/Graphic.h"
+#include "engine/Ref.h"
+#include "platform/TMP_FontAsset.h"
+
+namespace Platform
+{
+
+// The package's UI text as data: the text and its font asset; headless nothing is laid out.
+// Registered as the component type "Platform.TextMeshProUGUI" with the scene field "m_text".
+class TextMeshProUGUI : public ::Engine::Graphic
+{
+public:
+    TextMeshProUGUI() = default;
+    ~TextMeshProUGUI() override;
+
+    const std::string& text() const { return m_text; }
+    void SetText(std::string text) { m_text = std::move(text); }
+    TMP_FontAsset* font() const { return m_fontAsset.Get(); }
+    void SetFont(TMP_FontAsset* font) { m_fontAsset = font; }
+
+    std::string m_text;
+
+private:
+    ::Engine::Ref<TMP_FontAsset> m_fontAsset;
+};
+
+}  // namespace Platform

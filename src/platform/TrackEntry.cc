@@ -1,0 +1,40 @@
+// TrackEntry: its listener lists.
+#include "platform/TrackEntry.h"
+
+#include <algorithm>
+
+namespace Platform::Spine
+{
+
+TrackEntry::TrackEntry(int trackIndex, std::shared_ptr<const SkeletonData::Animation> animation, bool loop)
+    : m_TrackIndex(trackIndex), m_Animation(std::move(animation)), m_Loop(loop)
+{
+}
+
+void TrackEntry::AddComplete(CompleteHandler handler)
+{
+    if (handler)
+    {
+        m_Complete.push_back(std::move(handler));
+    }
+}
+
+void TrackEntry::RemoveComplete(const CompleteHandler& handler)
+{
+    std::erase(m_Complete, handler);
+}
+
+void TrackEntry::AddEvent(EventHandler handler)
+{
+    if (handler)
+    {
+        m_Event.push_back(std::move(handler));
+    }
+}
+
+void TrackEntry::RemoveEvent(const EventHandler& handler)
+{
+    std::erase(m_Event, handler);
+}
+
+}  // namespace Platform::Spine

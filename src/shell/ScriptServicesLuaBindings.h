@@ -1,0 +1,25 @@
+// ScriptServicesLuaBindings: exposes the script services to Lua (CS.<namespace>.<class>): the asset
+// facade with the accessors and the updater it hands out, WebManager with ResponseData, and the
+// local image cache.
+#pragma once
+
+namespace Script
+{
+class LuaEnv;
+}
+
+namespace KTOV_Lumen::Slot
+{
+
+// Lua callbacks given to these services run as protected calls; a Lua error in one is logged and
+// the service goes on. Asset ids and paths share one name (LoadAsset, GetAssetResourceGroupId),
+// told apart by the Lua type of the first argument.
+class ScriptServicesLuaBindings
+{
+public:
+    ScriptServicesLuaBindings() = delete;
+
+    static void Register(Script::LuaEnv& env);
+};
+
+}  // namespace KTOV_Lumen::Slot

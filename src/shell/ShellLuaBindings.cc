@@ -1,0 +1,79 @@
+// ShellLuaBindings: the class binder calls for the tables and the texts.
+#include "shell/ShellLuaBindings.h"
+
+#include <google/protobuf/message.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Text.h"
+#include "framework/asset/engine/IAssetManager.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/engine/IRefPoolManager.h"
+#include "platform/TextMeshProUGUI.h"
+#include "script/ClassBinder.h"
+#include "script/LuaEnv.h"
+#include "script/LuaValue.h"
+#include "shell/TableManager.h"
+#include "shell/TextManager.h"
+
+namespace
+{
+
+using Script::ClassBinder;
+using Script::LuaValue;
+
+std::vector<uint8_t> ToByteArray(const google::protobuf::Message& message)
+{
+    std::string bytes = message.SerializeAsString();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Both overloads take two Lua arguments, so the widget's class picks one.
+void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
+{
+    if (widget.IsNil())
+    {
+        throw VEX::Kestrel::Core::ArgumentNullException("textWidget");
+    }
+    try
+    {
+        texts.SetTextById(widget.As<::Engine::Text*>(), id);
+        return;
+    }
+    catch (const VEX::Kestrel::Core::InvalidCastException&)
+    {
+    }
+    texts.SetTextById(widget.As<::Platform::TextMeshProUGUI*>(), id);
+}
+
+}  // namespace
+
+void ShellLuaBindings::Register(Script::LuaEnv& env)
+{
+    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    ClassBinder<::Platform::TextMeshProUGUI>(env)
+        .Base<::Engine::Object>()
+        .Property("text", +[](const ::Platform::TextMeshProUGUI& t) { return t.text(); },
+                  +[](::Platform::TextMeshProUGUI& t, std::string text) { t.SetText(std::move(text)); });
+
+    ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage").Method("ToByteArray", &ToByteArray);
+
+    ClassBinder<TableManager>(env)
+        .Base<::Engine::Object>()
+        .Property("AssetManager", &TableManager::AssetManager, &TableManager::SetAssetManager)
+        .Property("RefPoolManager", &TableManager::RefPoolManager, &TableManager::SetRefPoolManager)
+        .Property("AssetRootDir", &TableManager::AssetRootDir)
+        .Method("LoadTable", static_cast<void (TableManager::*)(const std::string&, const Script::LuaFunction&,
+                                                                const Script::LuaFunction&, const LuaValue&)>(
+                                 &TableManager::LoadTable))
+        .Method("GetTable",
+                static_cast<google::protobuf::Message& (TableManager::*)(const std::string&) const>(&TableManager::GetTable));
+
+    ClassBinder<TextManager>(env)
+        .Constructor<TableManager*>()
+        .Method("GetText", &TextManager::GetText)
+        .Method("SetTextById", &SetTextById);
+}

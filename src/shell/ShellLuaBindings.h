@@ -1,0 +1,19 @@
+// ShellLuaBindings: exposes the config tables and the text service to Lua (CS.TableManager,
+// CS.TextManager, CS.Google.Protobuf.IMessage).
+#pragma once
+
+namespace Script
+{
+class LuaEnv;
+}
+
+// A table reaches Lua as an opaque message whose ToByteArray gives its serialised bytes, for the
+// "pb" module to decode by message name. SetTextById takes either UI text kind, told apart by the
+// class of its first argument. GetTable<T> is C++ only.
+class ShellLuaBindings
+{
+public:
+    ShellLuaBindings() = delete;
+
+    static void Register(Script::LuaEnv& env);
+};

@@ -1,0 +1,230 @@
+// WebManager: the retry procedure as a coroutine over the engine's web requests.
+#include "shell/WebManager.h"
+
+#include <strings.h>
+
+#include <exception>
+#include <optional>
+#include <span>
+
+#include "engine/Debug.h"
+#include "engine/Time.h"
+#include "engine/TypeRegistry.h"
+#include "engine/WebRequest.h"
+#include "framework/asset/Url.h"
+#include "framework/core/TypeName.h"
+#include "shell/Base64.h"
+
+KESTREL_REGISTER_COMPONENT(KTOV_Lumen::Slot::WebManager,
+                           VEX::Kestrel::Core::TypeName<KTOV_Lumen::Slot::WebManager>())
+{
+    using KTOV_Lumen::Slot::WebManager;
+    type.Field("timeout", &WebManager::timeout);
+    type.Field("maxResponseBodySize", &WebManager::maxResponseBodySize);
+}
+
+namespace KTOV_Lumen::Slot
+{
+
+namespace
+{
+
+using ::Engine::Debug;
+using ::Engine::WebRequest;
+
+constexpr float kPollInterval = 0.05f;
+constexpr size_t kReceiveBlock = 64 * 1024;
+
+// Resumes once the unscaled clock has moved on by seconds.
+::Engine::WaitUntil Delay(float seconds)
+{
+    const double until = static_cast<double>(::Engine::Time::unscaledTime()) + seconds;
+    return ::Engine::WaitUntil{[until]
+                               { return static_cast<double>(::Engine::Time::unscaledTime()) >= until; }};
+}
+
+bool IsWebUrl(const std::string& url)
+{
+    return (url.size() > 7 && ::strncasecmp(url.c_str(), "http://", 7) == 0) ||
+           (url.size() > 8 && ::strncasecmp(url.c_str(), "https://", 8) == 0);
+}
+
+// Keeps the body in memory and stops the transfer once it would pass the cap.
+class CappedBody final : public WebRequest::DownloadHandler
+{
+public:
+    static std::shared_ptr<CappedBody> Make(size_t cap)
+    {
+        return std::shared_ptr<CappedBody>(new CappedBody(std::make_unique<uint8_t[]>(kReceiveBlock), cap));
+    }
+
+    std::vector<uint8_t> body;
+    bool exceeded = false;
+
+protected:
+    bool ReceiveData(const uint8_t* data, int dataLength) override
+    {
+        const size_t n = static_cast<size_t>(dataLength);
+        if (n > m_Cap - body.size())
+        {
+            exceeded = true;
+            return false;
+        }
+        body.insert(body.end(), data, data + n);
+        return true;
+    }
+
+private:
+    CappedBody(std::unique_ptr<uint8_t[]> block, size_t cap)
+        : DownloadHandler(std::span<uint8_t>(block.get(), kReceiveBlock)),
+          m_Block(std::move(block)),
+          m_Cap(cap)
+    {
+    }
+
+    std::unique_ptr<uint8_t[]> m_Block;
+    size_t m_Cap;
+};
+
+void Deliver(const WebManager::ResponseCallback& callback, const std::shared_ptr<ResponseData>& response)
+{
+    if (!callback)
+    {
+        return;
+    }
+    try
+    {
+        callback(response);
+    }
+    catch (const std::exception& e)
+    {
+        Debug::LogException(e);
+    }
+}
+
+}  // namespace
+
+void WebManager::Get(const std::string& url, ResponseCallback callback, ResponseType responseType)
+{
+    Debug::Log("Get = " + UrlForLog(url));
+    Start(
+        url, [url] { return std::make_unique<WebRequest>(url, "GET"); }, true, std::move(callback),
+        responseType);
+}
+
+void WebManager::Post(const std::string& url, std::vector<uint8_t> data, ResponseCallback callback,
+                      ResponseType responseType)
+{
+    Debug::Log("Post = " + UrlForLog(url));
+    Start(
+        url,
+        [url, data = std::move(data)]
+        {
+            auto request = std::make_unique<WebRequest>(url, "POST");
+            request->SetUploadData(data);
+            return request;
+        },
+        false, std::move(callback), responseType);
+}
+
+std::string WebManager::UrlForLog(const std::string& url)
+{
+    std::string shown = VEX::Kestrel::Core::Asset::Url::WithoutUserInfo(url);
+    const size_t cut = shown.find_first_of("?#");
+    if (cut != std::string::npos)
+    {
+        shown.resize(cut);
+    }
+    return shown;
+}
+
+void WebManager::Start(const std::string& url, RequestGenerator generator, bool retryAfterAnswer,
+                       ResponseCallback callback, ResponseType responseType)
+{
+    StartCoroutine(Send(url, std::move(generator), retryAfterAnswer, std::move(callback), responseType));
+}
+
+::Engine::Coroutine WebManager::Send(std::string url, RequestGenerator generator, bool retryAfterAnswer,
+                                     ResponseCallback callback, ResponseType responseType)
+{
+    std::optional<std::string> lastError;
+    const bool refused = !IsWebUrl(url);
+    if (refused)
+    {
+        lastError = "Only http and https URLs are supported.";
+        // The callback comes later, as for every request.
+        co_await ::Engine::NextFrame{};
+    }
+    for (size_t attempt = 0; attempt < WAIT_TIME_LIST.size() && !refused; ++attempt)
+    {
+        const int wait = WAIT_TIME_LIST[attempt];
+        const bool lastAttempt = attempt + 1 == WAIT_TIME_LIST.size();
+        const size_t cap =
+            static_cast<size_t>(maxResponseBodySize > 0 ? maxResponseBodySize : kDefaultMaxResponseBodySize);
+        auto body = CappedBody::Make(cap);
+        std::unique_ptr<WebRequest> request;
+        bool sent = false;
+        try
+        {
+            request = generator();
+            request->SetDownloadHandler(body);
+            request->SetTimeout(timeout > 0 ? timeout : kDefaultTimeout);
+            request->SendWebRequest();
+            sent = true;
+        }
+        catch (const std::exception& e)
+        {
+            lastError = e.what();
+        }
+        while (sent && !request->isDone())
+        {
+            co_await Delay(kPollInterval);
+        }
+
+        if (sent && request->result() == WebRequest::Result::Success)
+        {
+            try
+            {
+                if (responseType == ResponseType::TEXT)
+                {
+                    std::string text(body->body.begin(), body->body.end());
+                    Debug::Log("response: " + text);
+                    Deliver(callback, std::make_shared<ResponseData>(std::move(text)));
+                }
+                else
+                {
+                    Debug::Log("response: " + Base64::Encode(body->body));
+                    Deliver(callback, std::make_shared<ResponseData>(std::move(body->body)));
+                }
+            }
+            catch (const std::exception& e)
+            {
+                Debug::LogException(e);
+            }
+            co_return;
+        }
+
+        bool answered = false;
+        if (sent)
+        {
+            answered = request->responseCode() != 0;
+            lastError = body->exceeded ? "The response body is larger than " + std::to_string(cap) + " bytes."
+                                       : request->error();
+        }
+        // The same answer would come again for a body over the cap.
+        const bool retry = !lastAttempt && !body->exceeded && (!answered || retryAfterAnswer);
+        if (!retry)
+        {
+            break;
+        }
+        Debug::Log("retry wait = " + std::to_string(wait) + "lastError = " + *lastError);
+        co_await Delay(static_cast<float>(wait));
+        request.reset();
+    }
+    Debug::Log("error = " + lastError.value_or(""));
+    auto response = std::make_shared<ResponseData>();
+    response->error = lastError;
+    Deliver(callback, response);
+}
+
+}  // namespace KTOV_Lumen::Slot

@@ -1,0 +1,57 @@
+// CanvasScalerAdapter: listens to its rect's size changes for the life of the component.
+#include "ui/CanvasScalerAdapter.h"
+
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+#include "engine/TypeRegistry.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Registered = (CanvasScalerAdapter::RegisterType(), true);
+
+}  // namespace
+
+void CanvasScalerAdapter::Awake()
+{
+    m_CanvasScaler = GetComponent<::Engine::CanvasScaler>();
+    m_Rect = GetComponent<::Engine::RectTransform>();
+    if (m_Rect)
+    {
+        m_Rect->onDimensionsChanged().AddListener({this, &CanvasScalerAdapter::RefreshCanvasScaler});
+    }
+    RefreshCanvasScaler();
+}
+
+void CanvasScalerAdapter::OnDestroy()
+{
+    if (m_Rect)
+    {
+        m_Rect->onDimensionsChanged().RemoveListener({this, &CanvasScalerAdapter::RefreshCanvasScaler});
+    }
+}
+
+void CanvasScalerAdapter::RefreshCanvasScaler()
+{
+    ::Engine::CanvasScaler* scaler = m_CanvasScaler.Get();
+    if (!scaler)
+    {
+        return;
+    }
+    scaler->SetScreenMatchMode(::Engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
+    const ::Engine::Vector2 reference = scaler->referenceResolution();
+    const auto width = static_cast<float>(::Engine::Screen::width());
+    const auto height = static_cast<float>(::Engine::Screen::height());
+    scaler->SetMatchWidthOrHeight(reference.y * width > reference.x * height ? 1.0f : 0.0f);
+}
+
+void CanvasScalerAdapter::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<CanvasScalerAdapter>("CanvasScalerAdapter");
+}
+
+}  // namespace KTOV_Lumen::Slot

@@ -1,0 +1,171 @@
+// SlotProgressBar: the 5-points-per-frame climb, the launch-finished rule and the bar's texts.
+#include "ui/SlotProgressBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "engine/TypeRegistry.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Registered = (SlotProgressBar::RegisterType(), true);
+
+constexpr int kStep = 5;
+
+// (int)value, cut toward zero; NaN is 0 and values past the int range stop at its ends.
+int TruncateToInt(float value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
+    {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
+    {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void SlotProgressBar::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<SlotProgressBar>(
+        "KTOV_Lumen.Slot.SlotProgressBar",
+        [](::Engine::ComponentTypeBuilder<SlotProgressBar>& type)
+        {
+            type.Field("BarValue", &SlotProgressBar::BarValue);
+            type.Field("DecValue", &SlotProgressBar::DecValue);
+            type.Field("TipValue", &SlotProgressBar::TipValue);
+            type.Field("TipBg", &SlotProgressBar::TipBg);
+            type.Field("m_Progress", &SlotProgressBar::m_Progress);
+            type.Field("IsLaunchLoading", &SlotProgressBar::IsLaunchLoading);
+            type.Field("lbTrans", &SlotProgressBar::lbTrans);
+            type.Field("previousProgress", &SlotProgressBar::previousProgress);
+            type.Field("currentProgress", &SlotProgressBar::currentProgress);
+            type.Field("sliderWidth", &SlotProgressBar::sliderWidth);
+            type.Field("launchLogoPlayEnd", &SlotProgressBar::launchLogoPlayEnd);
+        });
+}
+
+void SlotProgressBar::ForceSetProgress(float progress, bool immediately)
+{
+    previousProgress = TruncateToInt(progress * MaxProgress);
+}
+
+void SlotProgressBar::SetProgress(float value)
+{
+    if (IsLaunchLoading && isLaunchFinished && launchLogoPlayEnd)
+    {
+        return;
+    }
+    previousProgress = TruncateToInt(std::clamp(value, 0.0f, 1.0f) * MaxProgress);
+}
+
+float SlotProgressBar::GetBarWidth() const
+{
+    ::Engine::Image* bar = BarValue.Get();
+    return bar ? bar->rectTransform()->sizeDelta().x : 0;
+}
+
+void SlotProgressBar::SetBarValue(float amount)
+{
+    const float width = static_cast<float>(sliderWidth) * amount;
+    if (::Engine::Image* bar = BarValue.Get())
+    {
+        ::Engine::RectTransform* rect = bar->rectTransform();
+        rect->SetSizeDelta({width, rect->sizeDelta().y});
+    }
+    if (::Engine::RectTransform* label = lbTrans.Get())
+    {
+        label->SetAnchoredPosition({width, 0});
+    }
+}
+
+void SlotProgressBar::SetDecValue(const std::string& strDec)
+{
+    ::Engine::Text* text = DecValue.Get();
+    if (text == nullptr)
+    {
+        return;
+    }
+    text->SetText(strDec);
+    if (::Engine::Image* background = TipBg.Get())
+    {
+        background->gameObject()->SetActive(!strDec.empty());
+    }
+}
+
+void SlotProgressBar::SetTipValue(const std::string& strTip)
+{
+    if (::Engine::Text* text = TipValue.Get())
+    {
+        text->SetText(strTip);
+    }
+}
+
+void SlotProgressBar::ForceSetCoins(int preCoins)
+{
+    previousProgress = preCoins;
+    currentProgress = preCoins;
+    SetBarValue(static_cast<float>(preCoins) / MaxProgress);
+}
+
+void SlotProgressBar::OnEnable()
+{
+    Reset();
+}
+
+void SlotProgressBar::OnDisable()
+{
+    Reset();
+}
+
+void SlotProgressBar::Reset()
+{
+    previousProgress = 0;
+    isLaunchFinished = false;
+    isLoadingFinished = false;
+    if (::Engine::Image* background = TipBg.Get())
+    {
+        background->gameObject()->SetActive(false);
+    }
+}
+
+void SlotProgressBar::Update()
+{
+    if (previousProgress > currentProgress)
+    {
+        // Saturates rather than wrapping for a target near the int range's end.
+        currentProgress = currentProgress > std::numeric_limits<int>::max() - kStep ? std::numeric_limits<int>::max()
+                                                                                   : currentProgress + kStep;
+        SetBarValue(static_cast<float>(currentProgress) / MaxProgress);
+    }
+    if (IsLaunchLoading && currentProgress >= LaunchFinishedProgress)
+    {
+        isLaunchFinished = true;
+    }
+    if (currentProgress >= LaunchFinishedProgress && !isLoadingFinished)
+    {
+        isLoadingFinished = true;
+        if (OnLoadingFinishedCallback)
+        {
+            OnLoadingFinishedCallback();
+        }
+    }
+}
+
+}  // namespace KTOV_Lumen::Slot

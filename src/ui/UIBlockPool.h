@@ -1,0 +1,56 @@
+// UIBlockPool: the pools of input-blocking rects by kind, which screens borrow from through Lua.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "engine/ScriptBehaviour.h"
+#include "engine/Transform.h"
+#include "ui/BlockerType.h"
+#include "ui/UIScreenBlocker.h"
+
+namespace Engine
+{
+template <class T>
+class ComponentTypeBuilder;
+}
+
+namespace KTOV_Lumen::Slot
+{
+
+// In the first scene. When created, every pool of _blockerDict is initialised with its kind's
+// name. Registered as "UIBlockPool"; a scene gives _blockerDict as a list of entries
+// {"Key": <BlockerType>, "_blockTemplate": <path>, "_blockPreInsCount": 3, "_blockPoolRoot": <path>}.
+// Failures are warnings on the engine log, never errors. Main thread only.
+class UIBlockPool : public ::Engine::ScriptBehaviour
+{
+public:
+    using BlockerList = std::map<BlockerType, UIScreenBlocker>;
+
+    // One entry of the scene's list: the pool's settings and its kind.
+    struct BlockerListEntry : UIScreenBlocker
+    {
+        BlockerType Key = BlockerType::FullScreen;
+    };
+
+    // A block of that kind under `parentTransform`; its key, -1 on failure.
+    int PopScreenUIBlock(BlockerType key, ::Engine::Transform* parentTransform);
+    bool PushScreenUIBlock(BlockerType key, int blockKey);
+
+    BlockerList& BlockerDict() { return _blockerDict; }
+
+    static void RegisterType();
+
+    // The scene's settings, turned into _blockerDict when the component is created.
+    std::vector<BlockerListEntry> m_BlockerEntries;
+
+protected:
+    void Awake() override;
+
+private:
+    static void DeclareFields(::Engine::ComponentTypeBuilder<UIBlockPool>& type);
+
+    BlockerList _blockerDict;
+};
+
+}  // namespace KTOV_Lumen::Slot

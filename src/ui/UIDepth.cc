@@ -1,0 +1,79 @@
+// UIDepth: applying the sorting order to the object's canvas or to its renderers.
+#include "ui/UIDepth.h"
+
+#include <vector>
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Renderer.h"
+#include "engine/TypeRegistry.h"
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Registered = (UIDepth::RegisterType(), true);
+
+}  // namespace
+
+void UIDepth::DeclareFields(::Engine::ComponentTypeBuilder<UIDepth>& type)
+{
+    type.Field("order", &UIDepth::order);
+    type.Field("isUI", &UIDepth::isUI);
+    type.Field("recurOnRenderers", &UIDepth::recurOnRenderers);
+    type.Field("m_DontSetByParent", &UIDepth::m_DontSetByParent);
+}
+
+void UIDepth::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<UIDepth>("UIDepth", &UIDepth::DeclareFields);
+}
+
+void UIDepth::Start()
+{
+    if (!isUI)
+    {
+        RefreshRendererOrders();
+        return;
+    }
+    ApplyCanvasOrder();
+    // A nested canvas takes pointer events only through a ray caster of its own.
+    if (GetComponent<::Engine::GraphicRaycaster>() == nullptr)
+    {
+        gameObject()->AddComponent<::Engine::GraphicRaycaster>();
+    }
+}
+
+void UIDepth::UpdateOrder()
+{
+    if (isUI)
+    {
+        ApplyCanvasOrder();
+    }
+    else
+    {
+        RefreshRendererOrders();
+    }
+}
+
+void UIDepth::ApplyCanvasOrder()
+{
+    ::Engine::Canvas* canvas = GetComponent<::Engine::Canvas>();
+    if (canvas == nullptr)
+    {
+        canvas = gameObject()->AddComponent<::Engine::Canvas>();
+    }
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(order);
+}
+
+void UIDepth::RefreshRendererOrders()
+{
+    const std::vector<::Engine::Renderer*> renderers =
+        recurOnRenderers ? gameObject()->GetComponentsInChildren<::Engine::Renderer>(true)
+                         : gameObject()->GetComponents<::Engine::Renderer>();
+    for (::Engine::Renderer* renderer : renderers)
+    {
+        renderer->SetSortingOrder(order);
+    }
+}

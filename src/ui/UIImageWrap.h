@@ -1,0 +1,29 @@
+// UIImageWrap: a UI image that switches a companion object on and off with itself.
+#pragma once
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+// After the image is enabled the companion is activated; before it is disabled the companion is
+// deactivated. Registered as "UIImageWrap" (the image's fields and syncEnableGO). Main thread only.
+class UIImageWrap : public ::Engine::Image
+{
+public:
+    ::Engine::GameObject* SyncEnableGO() const { return syncEnableGO.Get(); }
+    // Stores the object and, when it is set, gives it this component's enabled flag.
+    void SetSyncEnableGO(::Engine::GameObject* go);
+
+    static void RegisterType();
+
+    ::Engine::Ref<::Engine::GameObject> syncEnableGO;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace KTOV_Lumen::Slot

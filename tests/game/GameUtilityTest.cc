@@ -1,0 +1,651 @@
+// GameUtility against a real Lua VM and a headless scene: messages to Lua and to the car scene,
+// UI sort orders, device, clock and touch queries, quitting and cache clearing, and its Lua export.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../shell/FakeScriptAssets.h"
+#include "../shell/ShellTest.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Screen.h"
+#include "engine/SystemInfo.h"
+#include "engine/Time.h"
+#include "engine/Touch.h"
+#include "framework/core/Exceptions.h"
+#include "game/GameUtility.h"
+#include "game/GameUtilityLuaBindings.h"
+#include "platform/JavaBridge.h"
+#include "platform/Messenger.h"
+#include "script/ClassBinder.h"
+#include "script/LuaEnv.h"
+#include "shell/LuaManager.h"
+#include "support/TempDir.h"
+#include "ui/UIDepth.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class GameUtilityTest : public ShellTest::ShellFixture
+{
+protected:
+    void TearDown() override
+    {
+        GameUtility::OnCleanCarProgressCallback = nullptr;
+        GameUtility::CheckAudioTrack = true;
+        Platform::Messenger::Cleanup();
+        Platform::JavaBridge::Reset();
+        Engine::Screen::Reset();
+        Engine::SystemInfo::Reset();
+        ShellFixture::TearDown();
+    }
+
+    Script::LuaEnv& Vm() { return *LuaManager::Instance()->luaEnv; }
+    std::string Eval(const std::string& chunk) { return Vm().DoString(chunk).at(0).As<std::string>(); }
+
+    static Engine::GameObject* WithDepth(const char* name, int order, Engine::GameObject* parent = nullptr)
+    {
+        Engine::GameObject* go = Engine::GameObject::Create(name);
+        if (parent != nullptr)
+        {
+            go->transform()->SetParent(parent->transform());
+        }
+        go->AddComponent<UIDepth>()->order = order;
+        return go;
+    }
+
+    static int Order(Engine::GameObject* go) { return go->GetComponent<UIDepth>()->order; }
+    static int CanvasOrder(Engine::GameObject* go)
+    {
+        const Engine::Canvas* canvas = go->GetComponent<Engine::Canvas>();
+        return canvas ? canvas->sortingOrder() : -1;
+    }
+};
+
+// ---- Messages to Lua ----
+
+constexpr const char* kSlotManager =
+    "SlotManager = {}\n"
+    "calls = {}\n"
+    "function SlotManager:SendMessageToLuaView(name)\n"
+    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name\n"
+    "end\n"
+    "function SlotManager:SendMessageAndParamToLuaView(name, value)\n"
+    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name .. ':' .. (math.type(value) or "
+    "type(value))\n"
+    "    .. ':' .. tostring(value)\n"
+    "end\n";
+
+TEST_F(GameUtilityTest, CarViewMessageBeforeTheVmDoesNothingAndCreatesNoHost)
+{
+    GameUtility::SendMessageToLuaCarView("MSG_EARLY");
+    GameUtility::SendMessageToLuaView("MSG_EARLY", true);
+
+    EXPECT_EQ(Engine::Object::FindObjectOfType<LuaManager>(true), nullptr);
+    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
+}
+
+TEST_F(GameUtilityTest, CarViewMessageReachesSlotManagerAsAMethodCall)
+{
+    Vm().DoString(kSlotManager);
+
+    GameUtility::SendMessageToLuaCarView("MSG_END_REPAIR_CAR");
+    GameUtility::SendMessageToLuaCarView("MSG_LEVEL_COMPLETED");
+
+    EXPECT_EQ(Eval("return table.concat(calls, '|')"), "true:MSG_END_REPAIR_CAR|true:MSG_LEVEL_COMPLETED");
+}
+
+TEST_F(GameUtilityTest, ViewMessageCarriesAStringBooleanOrInteger)
+{
+    Vm().DoString(kSlotManager);
+
+    GameUtility::SendMessageToLuaView("A", true);
+    GameUtility::SendMessageToLuaView("B", 3);
+    GameUtility::SendMessageToLuaView("C", "left");
+    GameUtility::SendMessageToLuaView("D", std::string("right"));
+
+    EXPECT_EQ(Eval("return table.concat(calls, '|')"),
+              "true:A:boolean:true|true:B:integer:3|true:C:string:left|true:D:string:right");
+}
+
+TEST_F(GameUtilityTest, MissingSlotManagerOrFunctionIsSilent)
+{
+    for (const char* setup : {"SlotManager = nil", "SlotManager = 5", "SlotManager = {}"})
+    {
+        SCOPED_TRACE(setup);
+        Vm().DoString(setup);
+        GameUtility::SendMessageToLuaCarView("X");
+        GameUtility::SendMessageToLuaView("X", 1);
+    }
+    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
+}
+
+TEST_F(GameUtilityTest, LuaErrorIsLoggedAndNeverThrown)
+{
+    Vm().DoString(
+        "SlotManager = {}\n"
+        "function SlotManager:SendMessageToLuaView(name) error('view gone: ' .. name) end\n"
+        "function SlotManager:SendMessageAndParamToLuaView(name, v) error('bad param') end\n");
+
+    EXPECT_NO_THROW(GameUtility::SendMessageToLuaCarView("MSG_CRAFT_GUIDE_NEXT"));
+    EXPECT_NO_THROW(GameUtility::SendMessageToLuaView("MSG_X", 1));
+
+    const std::vector<std::string> errors = Messages(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0],
+                HasSubstr("SendMessageToLuaCarView failed! name = MSG_CRAFT_GUIDE_NEXT with err = "));
+    EXPECT_THAT(errors[0], HasSubstr("view gone: MSG_CRAFT_GUIDE_NEXT"));
+    EXPECT_THAT(errors[1], HasSubstr("SendMessageToLuaView failed! name = MSG_X"));
+    // The VM is still usable afterwards.
+    EXPECT_EQ(Eval("return 'alive'"), "alive");
+}
+
+TEST_F(GameUtilityTest, DisposedVmIsLikeNoVm)
+{
+    Vm().DoString(kSlotManager);
+    LuaManager::Instance()->Dispose();
+
+    EXPECT_NO_THROW(GameUtility::SendMessageToLuaCarView("X"));
+    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
+}
+
+TEST_F(GameUtilityTest, CleanCarProgressGoesToTheCallbackWhenSet)
+{
+    EXPECT_NO_THROW(GameUtility::DoCleanCarCallBack(0.5f));
+    std::vector<float> progress;
+    GameUtility::OnCleanCarProgressCallback = [&progress](float p) { progress.push_back(p); };
+
+    GameUtility::DoCleanCarCallBack(0.25f);
+    GameUtility::DoCleanCarCallBack(1.0f);
+
+    EXPECT_THAT(progress, ElementsAre(0.25f, 1.0f));
+}
+
+TEST_F(GameUtilityTest, ScriptListsLoadThroughTheLuaHost)
+{
+    auto assets = std::make_shared<ShellTest::FakeScriptAssets>();
+    LuaManager::Instance()->SetScriptAssetSource(assets);
+    LuaManager::Instance()->SetScriptKeyProvider([] { return ShellTest::TestKey(); });
+    assets->SetModule("Craft.Wash", "return 1");
+    assets->SetList("craft.txt", ShellTest::FakeScriptAssets::ModulePath("Craft/Wash") + "\n");
+    int successes = 0;
+    std::vector<std::string> failures;
+    auto onFailure = [&failures](const std::string& message) { failures.push_back(message); };
+
+    GameUtility::LoadLuaScriptsByPath(
+        "craft.txt", [&successes] { ++successes; }, onFailure);
+    GameUtility::LoadLuaScriptsByPath(
+        "missing.txt", [&successes] { ++successes; }, onFailure);
+
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+// ---- Messages to the car scene ----
+
+TEST_F(GameUtilityTest, CarMessagesAreBroadcastWithTheirArgument)
+{
+    using Platform::Messenger;
+    std::vector<std::string> heard;
+    Messenger::AddListener("MSG_L2C_STEALSTATES_TRUE",
+                           Messenger::Callback<>::FromCallable([&] { heard.push_back("steal"); }));
+    Messenger::AddListener("DoOperatorEnd",
+                           Messenger::Callback<>::FromCallable([&] { heard.push_back("end"); }));
+    Messenger::AddListener<int>("SetType", Messenger::Callback<int>::FromCallable(
+                                               [&](int t) { heard.push_back(std::to_string(t)); }));
+    Messenger::AddListener<std::string>("Damage", Messenger::Callback<std::string>::FromCallable(
+                                                      [&](std::string info) { heard.push_back(info); }));
+
+    GameUtility::SendMessageToCSteal("MSG_L2C_STEALSTATES_TRUE");
+    GameUtility::SendMessageToCar("DoOperatorEnd");
+    GameUtility::SendMessageToCar("SetType", 4);
+    GameUtility::SendDataToCar("Damage", "door:2");
+    GameUtility::SendMessageToCar("NobodyListens");
+
+    EXPECT_THAT(heard, ElementsAre("steal", "end", "4", "door:2"));
+}
+
+// ---- UI sort order ----
+
+TEST_F(GameUtilityTest, GetUIOrderIsZeroWithoutDepthAndSetUIOrderAddsOne)
+{
+    Engine::GameObject* go = Engine::GameObject::Create("Panel");
+    EXPECT_EQ(GameUtility::GetUIOrder(go), 0);
+
+    GameUtility::SetUIOrder(go, 50, false);
+
+    ASSERT_NE(go->GetComponent<UIDepth>(), nullptr);
+    EXPECT_EQ(GameUtility::GetUIOrder(go), 50);
+    EXPECT_EQ(CanvasOrder(go), 50);
+    EXPECT_THROW(GameUtility::GetUIOrder(nullptr), VEX::Kestrel::Core::ArgumentNullException);
+    EXPECT_THROW(GameUtility::SetUIOrder(nullptr, 1, true), VEX::Kestrel::Core::ArgumentNullException);
+}
+
+TEST_F(GameUtilityTest, SetUIOrderWithoutForceLeavesAnUnchangedTreeAlone)
+{
+    Engine::GameObject* parent = WithDepth("Parent", 300);
+    Engine::GameObject* child = WithDepth("Child", 205, parent);
+
+    GameUtility::SetUIOrder(parent, 300, false);
+    EXPECT_EQ(Order(child), 205);
+    EXPECT_EQ(CanvasOrder(parent), -1);
+
+    GameUtility::SetUIOrder(parent, 300, true);
+    EXPECT_EQ(Order(parent), 300);
+    EXPECT_EQ(CanvasOrder(parent), 300);
+    EXPECT_EQ(Order(child), 305);
+    EXPECT_EQ(CanvasOrder(child), 305);
+}
+
+TEST_F(GameUtilityTest, SetUIOrderReBasesDescendantsKeepingTheirLastTwoDigits)
+{
+    Engine::GameObject* parent = WithDepth("Parent", 100);
+    Engine::GameObject* a = WithDepth("A", 205, parent);
+    Engine::GameObject* b = WithDepth("B", 17, a);
+    Engine::GameObject* negative = WithDepth("Negative", -5, parent);
+    Engine::GameObject* keeps = WithDepth("Keeps", 205, parent);
+    keeps->GetComponent<UIDepth>()->SetDontSetByParent(true);
+    Engine::GameObject* belowKeeps = WithDepth("BelowKeeps", 42, keeps);
+    Engine::GameObject* hidden = WithDepth("Hidden", 250, parent);
+    hidden->SetActive(false);
+    Engine::GameObject* plain = Engine::GameObject::Create("Plain");
+    plain->transform()->SetParent(parent->transform());
+
+    GameUtility::SetUIOrder(parent, 300, false);
+
+    EXPECT_EQ(Order(a), 305);
+    EXPECT_EQ(Order(b), 317);
+    EXPECT_EQ(Order(negative), 295);
+    EXPECT_EQ(Order(keeps), 205);
+    EXPECT_EQ(Order(belowKeeps), 342);
+    EXPECT_EQ(Order(hidden), 350);
+    EXPECT_EQ(plain->GetComponent<UIDepth>(), nullptr);
+}
+
+TEST_F(GameUtilityTest, ResetUIOrderReBasesOnTheSmallestWithoutApplying)
+{
+    Engine::GameObject* root = WithDepth("Root", 250);
+    Engine::GameObject* child = WithDepth("Child", 205, root);
+    Engine::GameObject* grandchild = WithDepth("Grandchild", 310, child);
+    Engine::GameObject* keeps = WithDepth("Keeps", 7, root);
+    keeps->GetComponent<UIDepth>()->SetDontSetByParent(true);
+    child->GetComponent<UIDepth>()->UpdateOrder();
+
+    GameUtility::ResetUIOrder(root, 1000);
+
+    EXPECT_EQ(Order(root), 1045);
+    EXPECT_EQ(Order(child), 1000);
+    EXPECT_EQ(Order(grandchild), 1005);
+    EXPECT_EQ(Order(keeps), 7);
+    EXPECT_EQ(CanvasOrder(child), 205);
+}
+
+TEST_F(GameUtilityTest, OrdersNearTheIntLimitsSaturate)
+{
+    Engine::GameObject* parent = WithDepth("Parent", 0);
+    Engine::GameObject* child = WithDepth("Child", 99, parent);
+
+    GameUtility::SetUIOrder(parent, std::numeric_limits<int>::max() - 10, false);
+
+    EXPECT_EQ(Order(child), std::numeric_limits<int>::max());
+}
+
+TEST_F(GameUtilityTest, ClearUIOrderRemovesDepthRaycasterAndCanvasAtTheFrameEnd)
+{
+    Engine::GameObject* go = WithDepth("Panel", 10);
+    player().Tick(0.02f);
+    ASSERT_NE(go->GetComponent<Engine::GraphicRaycaster>(), nullptr);
+
+    GameUtility::ClearUIOrder(go);
+    EXPECT_NE(go->GetComponent<UIDepth>(), nullptr);
+    player().Tick(0.02f);
+
+    EXPECT_EQ(go->GetComponent<UIDepth>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Engine::GraphicRaycaster>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Engine::Canvas>(), nullptr);
+    EXPECT_NO_THROW(GameUtility::ClearUIOrder(go));
+}
+
+// ---- Device, time and touch ----
+
+TEST_F(GameUtilityTest, DeviceTypeFromKindAndScreenDiagonal)
+{
+    struct Case
+    {
+        Engine::DeviceType type;
+        int width;
+        int height;
+        float dpi;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Engine::DeviceType::Handheld, 1080, 1920, 440, "phone"},  // about 5 inches
+        {Engine::DeviceType::Handheld, 1536, 2048, 264, "pad"},    // about 9.7 inches
+        {Engine::DeviceType::Handheld, 1536, 2048, 0, "phone"},    // density unknown
+        {Engine::DeviceType::Console, 1920, 1080, 0, "console"},
+        {Engine::DeviceType::Desktop, 1920, 1080, 96, "pc"},
+        {Engine::DeviceType::Unknown, 1920, 1080, 96, "unknown"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        Engine::SystemInfo::SetDeviceType(c.type);
+        Engine::Screen::SetSize(c.width, c.height);
+        Engine::Screen::SetDpi(c.dpi);
+        EXPECT_EQ(GameUtility::GetDeviceType(), c.expected);
+    }
+}
+
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* tz)
+    {
+        if (const char* old = std::getenv("TZ"))
+        {
+            m_Old = old;
+        }
+        ::setenv("TZ", tz, 1);
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_Old)
+        {
+            ::setenv("TZ", m_Old->c_str(), 1);
+        }
+        else
+        {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_Old;
+};
+
+TEST_F(GameUtilityTest, TimeZoneOffsetIsWholeHoursOfTheStandardOffset)
+{
+    struct Case
+    {
+        const char* tz;
+        int hours;
+        const char* standardName;
+        const char* displayName;
+    };
+    const Case cases[] = {
+        {"NST3:30", -3, "NST", "(UTC-03:30) NST"},
+        {"IST-5:30", 5, "IST", "(UTC+05:30) IST"},
+        {"UTC0", 0, "UTC", "(UTC) UTC"},
+        // Daylight saving does not change the base offset.
+        {"EST5EDT,M3.2.0,M11.1.0", -5, "EST", "(UTC-05:00) EST"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tz);
+        ScopedTimeZone zone(c.tz);
+        EXPECT_EQ(GameUtility::GetBaseUtcOffset(), c.hours);
+        EXPECT_EQ(GameUtility::GetTimeZoneStandName(), c.standardName);
+        EXPECT_EQ(GameUtility::GetTimeZoneDisplayName(), c.displayName);
+    }
+    ScopedTimeZone zone("NST3:30NDT,M3.2.0,M11.1.0");
+    const GameUtility::TimeZoneInfo info = GameUtility::GetTimeZoneInfo();
+    EXPECT_EQ(info.BaseUtcOffsetMinutes, -210);
+    EXPECT_EQ(info.DaylightName, "NDT");
+}
+
+TEST_F(GameUtilityTest, GameClockInMillisecondsPastTheIntRange)
+{
+    player().Tick(0.25f);
+    player().Tick(0.25f);
+    EXPECT_EQ(GameUtility::GetTimeMSFromGameStart(), 500);
+    EXPECT_EQ(GameUtility::GetRealTimeMSFromGameStart(), 500);
+
+    // Past 2^31 ms (about 24.9 days) the clock keeps counting.
+    Engine::Time::SetFixedDeltaTime(1e7f);
+    player().Tick(3000000.0f);
+    EXPECT_EQ(GameUtility::GetTimeMSFromGameStart(), 3000000500LL);
+    Engine::Time::SetFixedDeltaTime(0.02f);
+}
+
+TEST_F(GameUtilityTest, TouchPhasesByIndex)
+{
+    Engine::Touch began;
+    began.phase = Engine::TouchPhase::Began;
+    Engine::Touch moved;
+    moved.fingerId = 1;
+    moved.phase = Engine::TouchPhase::Moved;
+    Engine::Touch ended;
+    ended.fingerId = 2;
+    ended.phase = Engine::TouchPhase::Ended;
+    player().AddTouches({began, moved, ended});
+    player().Tick(0.02f);
+
+    EXPECT_TRUE(GameUtility::IsTouchBegan(0));
+    EXPECT_FALSE(GameUtility::IsTouchMoved(0));
+    EXPECT_TRUE(GameUtility::IsTouchMoved(1));
+    EXPECT_TRUE(GameUtility::IsTouchEnded(2));
+    EXPECT_FALSE(GameUtility::IsTouchEnded(3));
+    EXPECT_FALSE(GameUtility::IsTouchBegan(100));
+    EXPECT_THROW(GameUtility::IsTouchBegan(-1), VEX::Kestrel::Core::ArgumentOutOfRangeException);
+}
+
+TEST_F(GameUtilityTest, ReachabilityAnswers)
+{
+    using Engine::NetworkReachability;
+    const NetworkReachability previous = Engine::Application::internetReachability();
+    struct Case
+    {
+        NetworkReachability reachability;
+        bool wifi;
+        bool offline;
+    };
+    for (const Case& c : {Case{NetworkReachability::NotReachable, false, true},
+                          Case{NetworkReachability::ReachableViaCarrierDataNetwork, false, false},
+                          Case{NetworkReachability::ReachableViaLocalAreaNetwork, true, false}})
+    {
+        Engine::Application::SetInternetReachability(c.reachability);
+        EXPECT_EQ(GameUtility::IsConnectToWifi(), c.wifi);
+        EXPECT_EQ(GameUtility::IsOffline(), c.offline);
+    }
+    Engine::Application::SetInternetReachability(previous);
+}
+
+// ---- Android and lifecycle ----
+
+constexpr const char* kSdkCommon = "com/tarnwick/velbrook/QmSDKCommon";
+
+TEST_F(GameUtilityTest, NotchAndQuitGoThroughTheJavaBridge)
+{
+    using Platform::JavaBridge;
+    using Platform::JavaType;
+    using Platform::JavaValue;
+    JavaBridge::InstallStatic("com/qm/notchscreenfit/NotchScreenHelper", "hasNotch", JavaType::Boolean,
+                              [](const std::vector<JavaValue>&) { return JavaValue(true); });
+    JavaBridge::InstallStatic(kSdkCommon, "appQuit", JavaType::Void,
+                              [](const std::vector<JavaValue>&) { return JavaValue(); });
+
+    EXPECT_TRUE(GameUtility::GetAndroidHasNotch());
+    GameUtility::AppQuit();
+
+    const auto calls = JavaBridge::Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].classPath, kSdkCommon);
+    EXPECT_EQ(calls[1].methodName, "appQuit");
+    EXPECT_TRUE(calls[1].args.empty());
+
+    Engine::Application::SetPlatformName("Unknown");
+    EXPECT_THROW(GameUtility::GetAndroidHasNotch(), Platform::JavaException);
+    EXPECT_THROW(GameUtility::AppQuit(), Platform::JavaException);
+    Engine::Application::SetPlatformName("Android");
+}
+
+TEST_F(GameUtilityTest, VersionCodeAndRestartWalkTheCurrentActivity)
+{
+    using Platform::JavaBridge;
+    using Platform::JavaObject;
+    using Platform::JavaType;
+    using Platform::JavaValue;
+    using Args = std::vector<JavaValue>;
+    const std::string previousIdentifier = Engine::Application::identifier();
+    Engine::Application::SetIdentifier("com.tarnwick.velbrook");
+    std::vector<std::string> steps;
+    auto info = std::make_shared<JavaObject>("android/content/pm/PackageInfo");
+    info->SetField("versionCode", JavaType::Int, int32_t{42});
+    auto intent = std::make_shared<JavaObject>("android/content/Intent");
+    intent->InstallMethod("setFlags", JavaType::Object,
+                          [&steps](const Args& args)
+                          {
+                              steps.push_back("flags:" + std::to_string(std::get<int32_t>(args.at(0))));
+                              return JavaValue();
+                          });
+    auto packageManager = std::make_shared<JavaObject>("android/content/pm/PackageManager");
+    packageManager->InstallMethod("getPackageInfo", JavaType::Object,
+                                  [info](const Args& args)
+                                  {
+                                      EXPECT_EQ(std::get<std::string>(args.at(0)), "com.tarnwick.velbrook");
+                                      EXPECT_EQ(std::get<int32_t>(args.at(1)), 0);
+                                      return JavaValue(info);
+                                  });
+    packageManager->InstallMethod("getLaunchIntentForPackage", JavaType::Object,
+                                  [intent](const Args& args)
+                                  {
+                                      EXPECT_EQ(std::get<std::string>(args.at(0)), "com.tarnwick.velbrook");
+                                      return JavaValue(intent);
+                                  });
+    auto activity = std::make_shared<JavaObject>("com/unity3d/player/UnityPlayerActivity");
+    activity->InstallMethod("getPackageManager", JavaType::Object,
+                            [packageManager](const Args&) { return JavaValue(packageManager); });
+    activity->InstallMethod(
+        "startActivity", JavaType::Void,
+        [&steps, intent](const Args& args)
+        {
+            steps.push_back(std::get<std::shared_ptr<JavaObject>>(args.at(0)) == intent ? "start" : "start?");
+            return JavaValue();
+        });
+    activity->InstallMethod("finish", JavaType::Void,
+                            [&steps](const Args&)
+                            {
+                                steps.push_back("finish");
+                                return JavaValue();
+                            });
+    JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity", JavaType::Object,
+                                   activity);
+    JavaBridge::InstallStatic("android/os/Process", "myPid", JavaType::Int,
+                              [](const Args&) { return JavaValue(int32_t{1234}); });
+    JavaBridge::InstallStatic("android/os/Process", "killProcess", JavaType::Void,
+                              [&steps](const Args& args)
+                              {
+                                  steps.push_back("kill:" + std::to_string(std::get<int32_t>(args.at(0))));
+                                  return JavaValue();
+                              });
+
+    EXPECT_EQ(GameUtility::GetAppVersionCode(), 42);
+    GameUtility::RestartApp();
+    EXPECT_THAT(steps, ElementsAre("flags:268468224", "start", "finish", "kill:1234"));
+
+    Engine::Application::SetIsEditor(true);
+    JavaBridge::ClearCalls();
+    GameUtility::RestartApp();
+    EXPECT_TRUE(JavaBridge::Calls().empty());
+    Engine::Application::SetIsEditor(false);
+    Engine::Application::SetPlatformName("Unknown");
+    EXPECT_THROW(GameUtility::GetAppVersionCode(), Platform::JavaException);
+    EXPECT_THROW(GameUtility::RestartApp(), Platform::JavaException);
+    Engine::Application::SetPlatformName("Android");
+    Engine::Application::SetIdentifier(previousIdentifier);
+}
+
+TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehindLinks)
+{
+    using Platform::JavaType;
+    Platform::JavaBridge::InstallStatic(kSdkCommon, "appQuit", JavaType::Void,
+                                        [](const std::vector<Platform::JavaValue>&)
+                                        { return Platform::JavaValue(); });
+    KestrelTest::TempDir outside("kestrel-clearcache");
+    outside.Write("keep.txt", "precious");
+    const fs::path resources = fs::path(Engine::Application::persistentDataPath()) / "Resources";
+    fs::create_directories(resources / "bundles");
+    std::ofstream(resources / "bundles" / "a.dat") << "bundle";
+    fs::create_directory_symlink(outside.Path(), resources / "linked");
+    Engine::PlayerPrefs::SetString("LangType", "en");
+
+    GameUtility::ClearCache();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(resources)));
+    EXPECT_TRUE(outside.Exists("keep.txt"));
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("LangType"));
+    Engine::PlayerPrefs::Load();
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("LangType"));
+    EXPECT_THAT(Messages(Engine::LogType::Log), testing::Contains("Clean path : " + resources.string()));
+    EXPECT_EQ(Platform::JavaBridge::Calls().back().methodName, "appQuit");
+}
+
+// ---- Lua export ----
+
+TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
+{
+    Script::LuaEnv& vm = Vm();
+    Script::ClassBinder<Engine::Object>{vm};
+    Script::ClassBinder<Engine::GameObject>(vm).Base<Engine::Object>();
+    GameUtilityLuaBindings::Register(vm);
+    vm.DoString(kSlotManager);
+    Engine::GameObject* panel = Engine::GameObject::Create("Panel");
+    vm.SetGlobal("panel", panel);
+
+    EXPECT_EQ(Eval("local U = CS.GameUtility\n"
+                   "U.SendMessageToLuaView('A', true)\n"
+                   "U.SendMessageToLuaView('B', 3)\n"
+                   "U.SendMessageToLuaView('C', 'x')\n"
+                   "U.SendMessageToLuaCarView('D')\n"
+                   "return table.concat(calls, '|')"),
+              "true:A:boolean:true|true:B:integer:3|true:C:string:x|true:D");
+    EXPECT_EQ(Eval("local U = CS.GameUtility\n"
+                   "U.SetUIOrder(panel, 12, false)\n"
+                   "return U.AssetsFolderName .. U.GetFileExtension('a/b.PNG') .. U.GetUIOrder(panel)"),
+              "Assets.png12");
+    EXPECT_EQ(
+        Eval("local U = CS.GameUtility\n"
+             "U.CheckAudioTrack = false\n"
+             "got = {}\n"
+             "U.OnCleanCarProgressCallback = function(p) got[#got + 1] = p end\n"
+             "return tostring(U.CheckAudioTrack) .. ':' .. tostring(U.SafeReadAllText('/no/such/file'))"),
+        "false:nil");
+    const std::string folder = Engine::Application::persistentDataPath() + "/lua";
+    vm.SetGlobal("folder", folder);
+    EXPECT_EQ(Eval("local U = CS.GameUtility\n"
+                   "assert(U.SafeWriteAllLines(folder .. '/a.PNG', {'x', 'y'}))\n"
+                   "local lines = U.SafeReadAllLines(folder .. '/a.PNG')\n"
+                   "local found = U.GetSpecifyFilesInFolder(folder, {'.png'}, false)\n"
+                   "local all = U.GetSpecifyFilesInFolder(folder, '*.*')\n"
+                   "return table.concat(lines, ',') .. ':' .. #found .. ':' .. #all .. ':' .. "
+                   "#U.GetAllDirsInFolder(folder)"),
+              "x,y:1:1:0");
+    EXPECT_FALSE(GameUtility::CheckAudioTrack);
+    GameUtility::DoCleanCarCallBack(0.5f);
+    EXPECT_EQ(Eval("return tostring(got[1])"), "0.5");
+    {
+        ScopedTimeZone zone("NST3:30");
+        EXPECT_EQ(Eval("local zone = CS.GameUtility.GetTimeZoneInfo()\n"
+                       "return zone.StandardName .. ' ' .. zone.BaseUtcOffsetMinutes .. ' ' .. zone.DisplayName"),
+                  "NST -210 (UTC-03:30) NST");
+    }
+    EXPECT_THROW(vm.DoString("CS.GameUtility.SendMessageToLuaView('E', {})"), Script::LuaException);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// SdkTestFixture: the shell fixture with the platform stand-ins reset and an Android player.
+#pragma once
+
+#include "../shell/ShellTest.h"
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SystemInfo.h"
+#include "platform/AnalyticsSdk.h"
+#include "platform/AttributionSdk.h"
+#include "platform/JavaBridge.h"
+
+namespace SdkTest
+{
+
+class SdkFixture : public ShellTest::ShellFixture
+{
+protected:
+    static constexpr const char* kHelper = "com/tarnwick/velbrook/QmSDKCommon";
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ResetStandIns();
+        Engine::PlayerPrefs::DeleteAll();
+    }
+
+    void TearDown() override
+    {
+        ResetStandIns();
+        Engine::PlayerPrefs::DeleteAll();
+        ShellFixture::TearDown();
+    }
+
+    static void RunOn(const char* platform, bool editor = false)
+    {
+        Engine::Application::SetPlatformName(platform);
+        Engine::Application::SetIsEditor(editor);
+    }
+
+private:
+    static void ResetStandIns()
+    {
+        Platform::JavaBridge::Reset();
+        Platform::AnalyticsSdk::Reset();
+        Platform::AttributionSdk::Reset();
+        Engine::SystemInfo::Reset();
+        RunOn("Android");
+    }
+};
+
+}  // namespace SdkTest
