@@ -21,6 +21,7 @@ struct State
     std::vector<std::pair<KeyCode, bool>> queuedKeys;
     std::vector<Touch> touches;
     std::vector<Touch> queuedTouches;
+    bool multiTouchEnabled = true;
 };
 
 State& GetState()
@@ -93,6 +94,16 @@ void Input::QueueTouches(std::vector<Touch> touches)
 {
     auto& queued = GetState().queuedTouches;
     queued.insert(queued.end(), touches.begin(), touches.end());
+}
+
+bool Input::multiTouchEnabled()
+{
+    return GetState().multiTouchEnabled;
+}
+
+void Input::SetMultiTouchEnabled(bool enabled)
+{
+    GetState().multiTouchEnabled = enabled;
 }
 
 void Input::Reset()

@@ -29,6 +29,11 @@ public:
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches();
 
+    // Whether the device reports several touches at once (true by default). Headless, the flag is
+    // only kept: the touches the host queues are delivered as they are.
+    static bool multiTouchEnabled();
+    static void SetMultiTouchEnabled(bool enabled);
+
 private:
     friend class Player;
 
