@@ -27,6 +27,12 @@ std::string& SelfServerUrlSlot()
     return s_Url;
 }
 
+std::optional<int>& VersionCodeSlot()
+{
+    static std::optional<int> s_Code;
+    return s_Code;
+}
+
 // A member that must be a string when present. Messages name the member, never its value.
 std::optional<std::string> OptionalString(const rapidjson::Document& document, const char* name)
 {
@@ -118,6 +124,15 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
         throw FormatException("The deployment configuration's \"AppVersion\" must be a dotted version.");
     }
     const std::optional<std::string> identifier = OptionalString(document, "AppIdentifier");
+    std::optional<int> versionCode;
+    if (const auto found = document.FindMember("AppVersionCode"); found != document.MemberEnd())
+    {
+        if (!found->value.IsInt() || found->value.GetInt() < 0)
+        {
+            throw FormatException("The deployment configuration's \"AppVersionCode\" must be a non-negative integer.");
+        }
+        versionCode = found->value.GetInt();
+    }
     const std::optional<std::string> selfServerUrl = OptionalString(document, "SelfServerUrl");
     const std::optional<std::string> adjustToken = OptionalString(document, "AdjustAppToken");
     const std::optional<std::string> facebookAppId = OptionalString(document, "FacebookAppId");
@@ -136,6 +151,10 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     {
         ::Engine::Application::SetIdentifier(*identifier);
     }
+    if (versionCode)
+    {
+        VersionCodeSlot() = versionCode;
+    }
     if (adjustToken)
     {
         AdjustSdk::SetAppToken(*adjustToken);
@@ -148,6 +167,11 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     {
         SelfServerUrlSlot() = *selfServerUrl;
     }
+}
+
+std::optional<int> ClientConfig::AppVersionCode()
+{
+    return VersionCodeSlot();
 }
 
 const std::string& ClientConfig::DefaultSelfServerUrl()

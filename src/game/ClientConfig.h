@@ -2,6 +2,7 @@
 // configuration that the host reads before the first scene loads.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ namespace KTOV_Lumen::Slot
 //   "AppVersion"       the app's own version (dotted digits, 2 to 4 parts), as the engine
 //                      reports it; compared with the version file's forced-upgrade version
 //   "AppIdentifier"    the app's bundle identifier (its store page is named after it)
+//   "AppVersionCode"   the installed package's Android version code (non-negative integer)
 //   "SelfServerUrl"    default custom game-server address of the launch's debug menu
 //   "AdjustAppToken"   the attribution SDK's app token, 12 lower-case letters and digits
 //   "FacebookAppId"    the social-login app id handed to the attribution SDK
@@ -64,6 +66,8 @@ public:
     // Application, the attribution settings to AdjustSdk, the debug menu's default address here. Throws FormatException or
     // ArgumentException naming the member at fault (never its value); nothing is applied then.
     static void LoadDeploymentConfiguration(std::string_view json);
+    // The deployment's "AppVersionCode"; nothing when none was given.
+    static std::optional<int> AppVersionCode();
     // The deployment's "SelfServerUrl"; empty when none was given.
     static const std::string& DefaultSelfServerUrl();
 

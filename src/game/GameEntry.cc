@@ -42,6 +42,7 @@
 #include "shell/LuaManager.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
+#include "shell/WillCacheToLocalImageList.h"
 #include "ui/AvoidClick.h"
 #include "ui/CanvasScalerAdapter.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
@@ -177,6 +178,13 @@ void GameEntry::Awake()
     m_LowMemoryListener = ::Engine::Application::AddLowMemoryListener([this] { OnLowMemory(); });
     // Every Lua VM the host makes from now on sees the libraries' classes.
     LuaManager::SetEnvInitializer(&GameLuaBindings::RegisterAll);
+    // The image cache reaches the asset facade through the root (the shell cannot include it).
+    WillCacheToLocalImageList::SetAssetExtensionSource(
+        []() -> Slot::AssetExtension*
+        {
+            GameEntry* entry = Instance();
+            return entry ? entry->AssetExtension() : nullptr;
+        });
 }
 
 void GameEntry::Start()

@@ -19,6 +19,8 @@
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
 #include "ui/AvoidClick.h"
+#include "ui/ScreenUiLuaBindings.h"
+#include "ui/SlotUiLuaBindings.h"
 #include "ui/CanvasScalerAdapter.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
 #include "ui/UIBlockPool.h"
@@ -28,6 +30,7 @@
 #include "game/GameLaunch.h"
 #include "game/GameLuaBindingsLang.h"
 #include "game/GameUtilityLuaBindings.h"
+#include "game/LaunchUiLuaBindings.h"
 #include "online/OnlineLuaBindings.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
@@ -176,10 +179,13 @@ void GameLuaBindings::Register(Script::LuaEnv& env)
 void GameLuaBindings::RegisterAll(Script::LuaEnv& env)
 {
     ShellLuaBindings::Register(env);
+    ScreenUiLuaBindings::Register(env);
     ScriptServicesLuaBindings::Register(env);
     Networks::OnlineLuaBindings::Register(env);
     GameUtilityLuaBindings::Register(env);
     GameLuaBindingsLang::Register(env);
+    SlotUiLuaBindings::Register(env);
+    LaunchUiLuaBindings::Register(env);
     Register(env);
 }
 

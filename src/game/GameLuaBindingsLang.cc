@@ -17,6 +17,7 @@
 #include "game/ResUtils.h"
 #include "platform/TMP_FontAsset.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 
@@ -71,7 +72,7 @@ end
 
 void BindResourceClasses(Script::LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    Script::EngineLuaBindings::Register(env);
     ClassBinder<::Engine::TextAsset>(env)
         .Base<::Engine::Object>()
         .Property("text", +[](const ::Engine::TextAsset& a) { return a.text(); })

@@ -153,7 +153,10 @@ public:
     static bool IsTouchBegan(int index);
     static bool IsTouchMoved(int index);
     static bool IsTouchEnded(int index);
-    // The installed package's Android version code; the Java bridge's errors reach the caller.
+    // The installed package's Android version code: the static field currentActivity (Object) of
+    // "com/unity3d/player/UnityPlayer", its getPackageManager() (Object), that object's
+    // getPackageInfo(Application::identifier(), 0) (Object), and its int field "versionCode".
+    // The Java bridge's errors reach the caller.
     static int GetAppVersionCode();
     // com.qm.notchscreenfit.NotchScreenHelper.hasNotch(); the Java bridge's errors reach the caller.
     static bool GetAndroidHasNotch();

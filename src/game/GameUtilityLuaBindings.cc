@@ -10,6 +10,7 @@
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 
@@ -43,6 +44,8 @@ void SendMessageToLuaViewAny(const std::string& name, const LuaValue& direction)
 
 void GameUtilityLuaBindings::Register(Script::LuaEnv& env)
 {
+    // The UI-order members take game objects.
+    Script::EngineLuaBindings::Register(env);
     using TimeZoneInfo = GameUtility::TimeZoneInfo;
     ClassBinder<GameUtility>(env)
         .Constant("AssetsFolderName", std::string(GameUtility::AssetsFolderName))

@@ -1,19 +1,18 @@
 // LaunchUiLuaBindings: the class binder calls, one block per class.
 #include "game/LaunchUiLuaBindings.h"
 
-#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 
 using Script::ClassBinder;
 
 void LaunchUiLuaBindings::Register(Script::LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
-    ClassBinder<::Engine::GameObject>(env).Base<::Engine::Object>();
+    Script::EngineLuaBindings::Register(env);
 
     ClassBinder<UINoticeTip>(env, "UINoticeTip")
         .Base<::Engine::Object>()

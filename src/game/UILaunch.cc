@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/TypeRegistry.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
@@ -205,10 +206,12 @@ void UILaunch::StartUpSlash(std::function<void()> callback)
     StartCoroutine(InitLoadingView());
 
     Platform::Spine::SkeletonGraphic* logo = logSkeleton.Get();
-    if (logo != nullptr)
+    if (logo == nullptr)
     {
-        logo->gameObject()->SetActive(true);
+        // The launch would wait for the logo for ever.
+        throw VEX::Kestrel::Core::InvalidOperationException("UILaunch has no logo skeleton (logSkeleton).");
     }
+    logo->gameObject()->SetActive(true);
     SkeletonGraphicExtension::PlaySpineAnimation(logo, "animation", false);
     logo->AnimationState()->AddComplete(
         Platform::Spine::TrackEntry::CompleteHandler(this, &UILaunch::OnLogoAnimationComplete));

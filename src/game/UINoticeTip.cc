@@ -14,9 +14,7 @@ namespace
 
 using VEX::Kestrel::Core::ArgumentException;
 
-// Placed by the scene or made on first use; it has no scene fields (the view comes from Lua).
-[[maybe_unused]] const bool s_Registered =
-    (::Engine::TypeRegistry::Register<UINoticeTip>("UINoticeTip"), true);
+[[maybe_unused]] const bool s_Registered = (UINoticeTip::RegisterType(), true);
 
 ::Engine::GameObject* ChildAt(::Engine::GameObject& view, const char* path)
 {
@@ -56,6 +54,11 @@ void SetText(const ::Engine::Ref<::Engine::Text>& text, const std::string& value
 }
 
 }  // namespace
+
+void UINoticeTip::RegisterType()
+{
+    ::Engine::TypeRegistry::Register<UINoticeTip>("UINoticeTip");
+}
 
 ::Engine::GameObject* UINoticeTip::UIGameObject() const
 {

@@ -76,6 +76,9 @@ public:
     // Destroys the view object when there is one.
     void Dispose() override;
 
+    // Registers the component (no scene fields: the view comes from Lua) with the type registry.
+    static void RegisterType();
+
 private:
     void ResetView(bool isShow);
     void Bind(const ::Engine::Ref<::Engine::Button>& button, int index, Action action);

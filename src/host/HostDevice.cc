@@ -3,6 +3,7 @@
 
 #include "engine/Application.h"
 #include "engine/SystemInfo.h"
+#include "game/ClientConfig.h"
 #include "platform/JavaBridge.h"
 
 void HostDevice::InstallHelperClass()
@@ -24,4 +25,15 @@ void HostDevice::InstallHelperClass()
                                   Engine::Application::Quit();
                                   return JavaValue();
                               });
+
+    auto info = std::make_shared<Platform::JavaObject>("android/content/pm/PackageInfo");
+    info->SetField("versionCode", JavaType::Int, int32_t{KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1)});
+    auto packages = std::make_shared<Platform::JavaObject>("android/content/pm/PackageManager");
+    packages->InstallMethod("getPackageInfo", JavaType::Object,
+                            [info](const std::vector<JavaValue>&) { return JavaValue(info); });
+    auto activity = std::make_shared<Platform::JavaObject>("com/unity3d/player/UnityPlayerActivity");
+    activity->InstallMethod("getPackageManager", JavaType::Object,
+                            [packages](const std::vector<JavaValue>&) { return JavaValue(packages); });
+    JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity", JavaType::Object,
+                                   JavaValue(activity));
 }

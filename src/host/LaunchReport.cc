@@ -80,6 +80,8 @@ void LaunchReport::OnProgress(const std::any&, VEX::Kestrel::Core::BaseEventArgs
     {
         m_GameStarted = true;
         m_FramesSinceStart = 0;
+        std::fprintf(m_Out, "kestrel-host: game started\n");
+        std::fflush(m_Out);
     }
 }
 

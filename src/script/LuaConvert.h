@@ -116,6 +116,12 @@ struct ObjectRef
 // neither nil nor an object of cls or a class derived from it.
 ObjectRef ObjectAt(lua_State* L, int idx, const ClassInfo* cls, const std::string& typeName);
 
+// Pushes fn as a Lua function that calls it, or nil for an empty fn. Lua holds a share of a copy
+// of fn, given back when that function is collected or the VM closes; an exception fn throws
+// becomes a Lua error. May raise a Lua error (out of memory) but never throws, so it runs inside
+// a protected step.
+void PushCallback(lua_State* L, const std::function<void()>& fn) noexcept;
+
 template <class T>
 const ClassInfo* ClassOf(lua_State* L)
 {

@@ -162,7 +162,16 @@ VEX::Kestrel::Core::Delegate<Sig> LuaFunction::ToDelegate() const
 template <class Sig>
 struct LuaConvert<std::function<Sig>>
 {
+    static constexpr bool kRaises = true;
+
     static std::function<Sig> Get(lua_State* L, int idx) { return LuaFunction::FromStack(L, idx).ToFunction<Sig>(); }
+
+    // A C++ action goes to Lua as a function that calls it (see Convert::PushCallback).
+    static void Push(lua_State* L, const std::function<Sig>& fn) noexcept
+        requires std::is_same_v<Sig, void()>
+    {
+        Convert::PushCallback(L, fn);
+    }
 };
 
 template <class Sig>

@@ -13,6 +13,7 @@
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "rawdata.pb.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
@@ -167,8 +168,7 @@ WebManager::ResponseCallback ResponseCallbackOf(const LuaFunction& fn)
 void RegisterAssets(Script::LuaEnv& env)
 {
     // Engine objects as the accessors hand them out; the UI and scene exports add their classes.
-    ClassBinder<::Engine::Object>(env).Property(
-        "name", +[](const ::Engine::Object& o) { return o.name(); });
+    Script::EngineLuaBindings::Register(env);
 
     ClassBinder<Asset::IAssetAccessor>(env)
         .Property(

@@ -14,6 +14,7 @@
 #include "framework/core/engine/IRefPoolManager.h"
 #include "platform/TextMeshProUGUI.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 #include "shell/TableManager.h"
@@ -53,7 +54,7 @@ void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
 
 void ShellLuaBindings::Register(Script::LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    Script::EngineLuaBindings::Register(env);
     ClassBinder<::Platform::TextMeshProUGUI>(env)
         .Base<::Engine::Object>()
         .Property("text", +[](const ::Platform::TextMeshProUGUI& t) { return t.text(); },

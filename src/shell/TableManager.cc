@@ -21,6 +21,7 @@
 
 KESTREL_REGISTER_COMPONENT(TableManager, "TableManager")
 {
+    type.Field("m_UnupdateableTableAssets", &TableManager::m_UnupdateableTableAssets);
     type.Field("m_AssetRootDir", &TableManager::m_AssetRootDir);
 }
 

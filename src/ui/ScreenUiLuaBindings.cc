@@ -6,15 +6,14 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
-#include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/ScreenOrientation.h"
-#include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "engine/Vector4.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
 #include "ui/AvoidClick.h"
@@ -38,16 +37,7 @@ namespace
 
 void RegisterEngineTypes(Script::LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
-    ClassBinder<::Engine::GameObject>(env)
-        .Base<::Engine::Object>()
-        .Property("activeSelf", &::Engine::GameObject::activeSelf)
-        .Method("SetActive", &::Engine::GameObject::SetActive);
-    ClassBinder<::Engine::Component>(env)
-        .Base<::Engine::Object>()
-        .Property("gameObject", &::Engine::Component::gameObject)
-        .Property("transform", &::Engine::Component::transform);
-    ClassBinder<::Engine::Transform>(env).Base<::Engine::Component>();
+    Script::EngineLuaBindings::Register(env);
     ClassBinder<::Engine::RectTransform>(env).Base<::Engine::Component>();
 
     ClassBinder<::Engine::Vector2>(env)

@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "platform/SkeletonGraphic.h"
 #include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "ui/SkeletonGraphicExtension.h"
 #include "ui/SlotProgressBar.h"
@@ -27,7 +28,7 @@ float PlayOn(SkeletonGraphic& graphic, const std::string& animationName, bool lo
 
 void SlotUiLuaBindings::Register(Script::LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    Script::EngineLuaBindings::Register(env);
 
     ClassBinder<SkeletonGraphic>(env, "Platform.Spine.SkeletonGraphic")
         .Base<::Engine::Object>()

@@ -180,3 +180,79 @@ TEST_F(ErrorReportTest, ErrorsWithoutACompositionRootMarkNothing)
 }
 
 }  // namespace
+
+#include "engine/Screen.h"
+#include "game/ReporterHelper.h"
+#include "platform/JavaBridge.h"
+
+namespace
+{
+
+class ReporterHelperTest : public ShellTest::ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ReporterHelper::SafeAreaOffsetY = -1;
+        ::Engine::Screen::SetSize(1080, 2340);
+    }
+    void TearDown() override
+    {
+        Platform::JavaBridge::Reset();
+        ::Engine::Screen::Reset();
+        ::Engine::Application::SetPlatformName("Android");
+        ReporterHelper::SafeAreaOffsetY = -1;
+        ShellFixture::TearDown();
+    }
+
+    static void InstallNotch(bool hasNotch)
+    {
+        Platform::JavaBridge::InstallStatic("com/qm/notchscreenfit/NotchScreenHelper", "hasNotch",
+                                            Platform::JavaType::Boolean,
+                                            [hasNotch](const std::vector<Platform::JavaValue>&) {
+                                                return Platform::JavaValue(hasNotch);
+                                            });
+    }
+};
+
+TEST_F(ReporterHelperTest, OffsetsFollowTheSafeAreaAndTheNotch)
+{
+    const struct
+    {
+        const char* platform;
+        bool notch;
+        float safeY;
+        int offset;
+    } cases[] = {
+        {"Android", true, 0, 80},    // notched, safe area reported from the top edge
+        {"Android", true, 96, 96},   // notched with a real safe area
+        {"Android", false, 0, 0},
+        {"IPhonePlayer", false, 132, 132},
+    };
+    for (const auto& c : cases)
+    {
+        ReporterHelper::SafeAreaOffsetY = -1;
+        ::Engine::Application::SetPlatformName(c.platform);
+        Platform::JavaBridge::Reset();
+        if (std::string(c.platform) == "Android")
+        {
+            InstallNotch(c.notch);
+        }
+        ::Engine::Screen::SetSafeArea(::Engine::Rect{0, c.safeY, 1080, 2340 - c.safeY});
+        EXPECT_EQ(ReporterHelper::GetScreenOffsetY(), c.offset) << c.platform << " " << c.safeY;
+        EXPECT_EQ(ReporterHelper::GetScreenHeight(), 2340 - c.offset) << c.platform << " " << c.safeY;
+    }
+}
+
+TEST_F(ReporterHelperTest, TheOffsetIsComputedOnce)
+{
+    InstallNotch(true);
+    ::Engine::Screen::SetSafeArea(::Engine::Rect{0, 0, 1080, 2340});
+    EXPECT_EQ(ReporterHelper::GetScreenOffsetY(), 80);
+    ::Engine::Screen::SetSafeArea(::Engine::Rect{0, 50, 1080, 2290});
+    EXPECT_EQ(ReporterHelper::GetScreenOffsetY(), 80);
+    EXPECT_EQ(Platform::JavaBridge::Calls().size(), 1u);
+}
+
+}  // namespace

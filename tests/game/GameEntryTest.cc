@@ -135,24 +135,20 @@ TEST_F(GameEntryTest, TheFileLogCollectorExistsOnlyInTheDevelopmentEnvironment)
     const struct
     {
         const char* environment;
-        bool editor;
         bool collector;
-    } cases[] = {{"development", false, true}, {"Development", false, false}, {"production", true, true},
-                 {"production", false, false}};
+    } cases[] = {{"development", true}, {"Development", false}, {"production", false}};
     for (const auto& test : cases)
     {
         Restart();
         std::filesystem::remove_all(dir / "cache/Logs");
         SCOPED_TRACE(test.environment);
-        ::Engine::Application::SetIsEditor(test.editor);
         SceneOptions options;
         options.environment = test.environment;
         options.isShowDebugButton = true;
         Boot(options);
-        EXPECT_EQ(entry->LogCollectorWriteToFile() != nullptr, test.collector) << test.environment << test.editor;
+        EXPECT_EQ(entry->LogCollectorWriteToFile() != nullptr, test.collector);
         EXPECT_EQ(std::filesystem::exists(dir / "cache/Logs/GameLog.txt"), test.collector) << test.environment;
     }
-    ::Engine::Application::SetIsEditor(false);
 }
 
 TEST_F(GameEntryTest, DebugServerNamesGoOntoTheFirstServerAndEveryConfiguredRoot)

@@ -28,7 +28,6 @@
 #include "game/GameUtilityLuaBindings.h"
 #include "platform/JavaBridge.h"
 #include "platform/Messenger.h"
-#include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "support/TempDir.h"
@@ -601,8 +600,6 @@ TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehind
 TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
 {
     Script::LuaEnv& vm = Vm();
-    Script::ClassBinder<Engine::Object>{vm};
-    Script::ClassBinder<Engine::GameObject>(vm).Base<Engine::Object>();
     GameUtilityLuaBindings::Register(vm);
     vm.DoString(kSlotManager);
     Engine::GameObject* panel = Engine::GameObject::Create("Panel");

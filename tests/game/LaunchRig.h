@@ -33,6 +33,7 @@
 #include "framework/core/engine/IEventManager.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
+#include "game/ResUtils.h"
 #include "game/UILaunch.h"
 #include "online/AdjustSdk.h"
 #include "online/DataUtils.h"
@@ -279,6 +280,8 @@ public:
 
     void WriteLanguageSheets()
     {
+        // The resource cache would hand out the sheets of an earlier run.
+        ResUtils::ResDict().clear();
         dir.Write("package/Resources/Language/ConfigData/LangBase.json",
                   R"({"LangBase_Default": [{"key": "FullName", "module": "", "en": "English"},
                                            {"key": "GroupId", "module": "", "en": ")" + languageGroupId + R"("}]})");
@@ -399,8 +402,20 @@ public:
         ASSERT_NE(entry, nullptr);
         launch = GameLaunch::Instance();
         ASSERT_NE(launch, nullptr);
-        entry->EventManager()->AddEventListener(GameLaunchProgressEventArgs::TheEventId(),
-                                                VEX::Kestrel::Core::OnHearEvent(this, &LaunchRig::OnProgress));
+        try
+        {
+            entry->EventManager()->AddEventListener(GameLaunchProgressEventArgs::TheEventId(),
+                                                    VEX::Kestrel::Core::OnHearEvent(this, &LaunchRig::OnProgress));
+        }
+        catch (const std::exception&)
+        {
+            // The wiring failed; its exception entry says why.
+            for (const std::string& line : Logged(::Engine::LogType::Exception))
+            {
+                std::printf("  [Exception] %s\n", line.c_str());
+            }
+            throw;
+        }
     }
 
     void OnProgress(const std::any&, VEX::Kestrel::Core::BaseEventArgs& e)

@@ -31,7 +31,7 @@ constexpr const char* kScene = R"({"name": "Boot", "objects": [
     {"type": "VEX.Kestrel.Engine.LogCollectionManager"},
     {"type": "VEX.Kestrel.Engine.DownloadManager"},
     {"type": "VEX.Kestrel.Engine.Asset.AssetManager"},
-    {"type": "TableManager"},
+    {"type": "TableManager", "fields": {"m_UnupdateableTableAssets": ["Tables/text_basic_conf"]}},
     {"type": "KTOV_Lumen.Slot.GameEntry", "fields": {"m_Environment": "production", "m_IsShowDebugButton": true,
       "eventManager": "Boot", "refPoolManager": "Boot", "downloadManager": "Boot", "assetManager": "Boot",
       "logCollectionManager": "Boot", "tableManager": "Boot"}}]}]})";
@@ -43,6 +43,12 @@ protected:
     {
         LangFixture::SetUp();
         WriteDefaultSheets();
+        rawdata::text_basic_conf basics;
+        rawdata::text_basic basic;
+        basic.set_id(3);
+        basic.set_content("Built in");
+        (*basics.mutable_text_basics())[3] = basic;
+        WriteResource("Tables/text_basic_conf.bytes", basics.SerializeAsString());
         ::Engine::SceneManager::LoadSceneFromText(kScene, "Boot.json");
         Frames(1);
         ASSERT_NE(GameEntry::Instance(), nullptr);
@@ -85,6 +91,8 @@ TEST_F(TextIdTest, ShowsItsTextOnTheUiTextFirst)
     both->SetText(9);
     EXPECT_EQ(both->id, 8) << "SetText does not store the id";
     EXPECT_EQ(text->text(), "<NO TEXT 9>");
+    both->SetText(3);
+    EXPECT_EQ(text->text(), "Built in") << "from the scene's built-in table file";
 }
 
 TEST_F(TextIdTest, TakesTheTextRenderingTextWhenThereIsNoUiText)

@@ -8,6 +8,8 @@
 #include "UILaunchFixture.h"
 #include "engine/Dropdown.h"
 #include "engine/InputField.h"
+#include "engine/SceneManager.h"
+#include "game/LoadingIconController.h"
 #include "game/GameLaunchProgressEventArgs.h"
 #include "platform/AnimationState.h"
 
@@ -158,6 +160,44 @@ TEST_F(UILaunchTest, LogoPlaysOnceThenIdlesAndTheLaunchFinishesWithTheBar)
     player().Tick(1.0f);
     EXPECT_FALSE(bar->launchLogoPlayEnd);
     EXPECT_EQ(logo->AnimationState()->GetCurrent(0), idle);
+}
+
+class UILaunchSceneTest : public EngineTesting::EngineTest
+{
+};
+
+TEST_F(UILaunchSceneTest, TheFirstSceneCanPlaceTheLaunchScreenWithItsStages)
+{
+    Engine::SceneManager::LoadSceneFromText(R"({"objects": [
+        {"name": "Fill", "components": [{"type": "Image"}]},
+        {"name": "Logo", "active": false, "components": [{"type": "Platform.Spine.SkeletonGraphic",
+            "fields": {"m_AnimationClips": ["animation=1.5", "idle=0.5"]}}]},
+        {"name": "Bar", "components": [{"type": "KTOV_Lumen.Slot.SlotProgressBar",
+            "fields": {"BarValue": "Fill", "IsLaunchLoading": true, "sliderWidth": 400}}]},
+        {"name": "Spinner", "components": [{"type": "LoadingIconController",
+            "fields": {"m_WaitForOpeningDuration": 0.5}}]},
+        {"name": "Screen", "components": [{"type": "UILaunch", "fields": {
+            "m_SlotProgressBar": "Bar", "logSkeleton": "Logo", "loadingFormat": "{0}/{1} {2}",
+            "m_Stages": [{"GameLaunchStatus": 1, "StartingProgress": 0.0},
+                         {"GameLaunchStatus": 8, "StartingProgress": 0.75}]}}]}
+    ]})", "Launch.json");
+    auto* screen = Engine::GameObject::Find("Screen")->GetComponent<UILaunch>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->m_Stages.size(), 2u);
+    EXPECT_EQ(screen->m_Stages[1].GameLaunchStatus, GameLaunchStatus::StartingUpLuaManager);
+    EXPECT_FLOAT_EQ(screen->m_Stages[1].StartingProgress, 0.75f);
+    EXPECT_EQ(screen->loadingFormat, "{0}/{1} {2}");
+    ASSERT_NE(screen->m_SlotProgressBar.Get(), nullptr);
+    EXPECT_TRUE(screen->m_SlotProgressBar->IsLaunchLoading);
+    EXPECT_EQ(screen->m_SlotProgressBar->sliderWidth, 400);
+    EXPECT_EQ(screen->m_SlotProgressBar->BarValue->gameObject()->name(), "Fill");
+    EXPECT_EQ(screen->logSkeleton->gameObject()->name(), "Logo");
+    screen->logSkeleton->gameObject()->SetActive(true);
+    ASSERT_NE(screen->logSkeleton->skeletonData(), nullptr);
+    EXPECT_FLOAT_EQ(screen->logSkeleton->skeletonData()->FindAnimation("animation")->duration, 1.5f);
+    EXPECT_FLOAT_EQ(
+        Engine::GameObject::Find("Spinner")->GetComponent<LoadingIconController>()->m_WaitForOpeningDuration,
+        0.5f);
 }
 
 class UILaunchDebugMenuTest : public UILaunchTest

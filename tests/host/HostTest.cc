@@ -1,6 +1,8 @@
-// kestrel-host as a program: runs the sample scene for a few frames, and refuses bad command lines.
+// kestrel-host as a program: runs a scene for a few frames, and refuses bad command lines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "HostRun.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +16,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-struct Result
-{
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using HostTesting::RunHost;
+using Result = HostTesting::HostRun;
 
 class HostTest : public ::testing::Test
 {
@@ -36,37 +35,17 @@ protected:
         fs::remove_all(m_Root, ignored);
     }
 
-    Result RunHost(const std::string& arguments)
-    {
-        const std::string command = std::string("'") + KESTREL_HOST_EXE + "' " + arguments + " 2>&1";
-        Result result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-        {
-            return result;
-        }
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        {
-            result.output.append(buffer, read);
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
     std::string SampleArguments() const
     {
-        const std::string sample = std::string(KESTREL_SOURCE_DIR) + "/samples/deployment";
-        return "--package '" + sample + "' --scene '" + sample + "/scenes/Launch.json' --data '" +
+        const std::string fixtures = std::string(KESTREL_SOURCE_DIR) + "/tests/host/fixtures";
+        return "--package '" + fixtures + "' --scene '" + fixtures + "/Heartbeat.json' --data '" +
                (m_Root / "data").string() + "' --cache '" + (m_Root / "cache").string() + "'";
     }
 
     fs::path m_Root;
 };
 
-TEST_F(HostTest, RunsTheSampleSceneForSomeFramesAndPrintsASummary)
+TEST_F(HostTest, RunsASceneForSomeFramesAndPrintsASummary)
 {
     const Result result = RunHost(SampleArguments() + " --frames 40 --fps 1000");
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -85,6 +64,8 @@ TEST_F(HostTest, RunsTheSampleSceneForSomeFramesAndPrintsASummary)
 TEST_F(HostTest, RefusesBadCommandLinesAndBadScenes)
 {
     std::ofstream(m_Root / "bad.json") << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+    fs::create_directories(m_Root / "badpkg");
+    std::ofstream(m_Root / "badpkg/deployment.json") << R"({"AccessKey": "secret-but-bad"})";
     struct Case
     {
         std::string arguments;
@@ -102,12 +83,15 @@ TEST_F(HostTest, RefusesBadCommandLinesAndBadScenes)
         {"--scene '" + (m_Root / "missing.json").string() + "' --frames 1", 1, "Cannot open"},
         {"--scene '" + (m_Root / "bad.json").string() + "' --frames 1", 1, "unknown component type 'Nope'"},
         {"--scene x --package '" + (m_Root / "none").string() + "' --frames 1", 1, "is not a folder"},
+        {"--scene x --package '" + (m_Root / "badpkg").string() + "' --frames 1", 1, "deployment.json: "},
     };
     for (const Case& test : cases)
     {
         const Result result = RunHost(test.arguments);
         EXPECT_EQ(result.exitCode, test.exitCode) << test.arguments << "\n" << result.output;
         EXPECT_THAT(result.output, ::testing::HasSubstr(test.message)) << test.arguments;
+        // A deployment setting's value never reaches the output, not even a bad one.
+        EXPECT_THAT(result.output, ::testing::Not(::testing::HasSubstr("secret-but-bad"))) << test.arguments;
     }
     EXPECT_EQ(RunHost("--help").exitCode, 0);
 }

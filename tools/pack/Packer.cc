@@ -70,12 +70,6 @@ struct BuiltBundle
     std::string hash;
 };
 
-bool IsWithin(const fs::path& outer, const fs::path& inner)
-{
-    auto [outerEnd, innerAt] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return outerEnd == outer.end();
-}
-
 // Real paths as far as they exist, so links and "." cannot hide an overlap.
 fs::path Normal(const fs::path& path)
 {
@@ -103,13 +97,13 @@ void CheckOutputs(const PackRequest& request)
     const fs::path server = Normal(request.serverOut);
     for (const auto& [name, out] : {std::pair{"app package", app}, std::pair{"update-server", server}})
     {
-        if (IsWithin(out, source) || IsWithin(source, out))
+        if (SourceFolder::IsWithin(out, source) || SourceFolder::IsWithin(source, out))
         {
             throw FormatException(std::string("The ") + name +
                                   " folder must lie outside the source folder and not contain it.");
         }
     }
-    if (IsWithin(app, server) || IsWithin(server, app))
+    if (SourceFolder::IsWithin(app, server) || SourceFolder::IsWithin(server, app))
     {
         throw FormatException("The app package folder and the update-server folder must not lie in one another.");
     }
@@ -686,8 +680,7 @@ PackResult Packer::Pack(const PackRequest& request)
     result.appBytes = app.Bytes();
     result.serverFiles = server.Files().size();
     result.serverBytes = server.Bytes();
-    app.Commit();
-    server.Commit();
+    StagedFolder::CommitAll({&app, &server});
     return result;
 }
 

@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Core::IOException;
 
-namespace
-{
-
-bool IsUnder(const fs::path& root, const fs::path& path)
-{
-    auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return rootEnd == root.end();
-}
-
-}  // namespace
-
 SourceFolder::SourceFolder(const fs::path& root)
 {
     std::error_code error;
@@ -36,6 +25,12 @@ SourceFolder::SourceFolder(const fs::path& root)
     {
         throw IOException("The deployment source folder does not exist: " + root.string());
     }
+}
+
+bool SourceFolder::IsWithin(const fs::path& outer, const fs::path& inner)
+{
+    auto [outerEnd, innerAt] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return outerEnd == outer.end();
 }
 
 bool SourceFolder::IsSafeRelativePath(const std::string& path)
@@ -58,7 +53,7 @@ fs::path SourceFolder::Resolve(const std::string& relative, const std::string& w
     {
         throw IOException(what + ": '" + relative + "' does not exist in the source folder.");
     }
-    if (!IsUnder(m_Root, real))
+    if (!IsWithin(m_Root, real))
     {
         throw FormatException(what + ": '" + relative + "' leads out of the source folder.");
     }

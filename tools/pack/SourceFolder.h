@@ -39,6 +39,8 @@ public:
 
     // The relative-path test used for every path that comes from the source.
     static bool IsSafeRelativePath(const std::string& path);
+    // Whether inner is outer or lies under it (both normal, absolute paths).
+    static bool IsWithin(const std::filesystem::path& outer, const std::filesystem::path& inner);
 
 private:
     std::filesystem::path m_Root;  // canonical

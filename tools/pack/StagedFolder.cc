@@ -110,35 +110,62 @@ void StagedFolder::CheckReplaceable() const
                       "' holds files that kestrel-pack did not write; give an empty or new folder.");
 }
 
-void StagedFolder::Commit()
+void StagedFolder::CommitAll(std::initializer_list<StagedFolder*> folders)
 {
-    CheckReplaceable();
-    Write(kMarkerFileName, std::string("written by kestrel-pack; replaced by the next run\n"));
-    std::error_code error;
-    fs::path old;
-    if (fs::exists(fs::symlink_status(m_Target, error)))
+    for (StagedFolder* folder : folders)
     {
-        old = Sibling(m_Target, "old");
-        fs::rename(m_Target, old, error);
+        folder->CheckReplaceable();
+        folder->Write(kMarkerFileName, std::string("written by kestrel-pack; replaced by the next run\n"));
+    }
+    std::error_code error;
+    // Undoes the moves made so far, newest first, and reports the step that failed.
+    auto rollBack = [&](const std::string& message) {
+        for (auto it = std::rbegin(folders); it != std::rend(folders); ++it)
+        {
+            StagedFolder& folder = **it;
+            std::error_code ignored;
+            if (folder.m_Committed)
+            {
+                fs::rename(folder.m_Target, folder.m_Staging, ignored);
+                folder.m_Committed = false;
+            }
+            if (!folder.m_Old.empty())
+            {
+                fs::rename(folder.m_Old, folder.m_Target, ignored);
+                folder.m_Old.clear();
+            }
+        }
+        throw IOException(message);
+    };
+    for (StagedFolder* folder : folders)
+    {
+        if (fs::exists(fs::symlink_status(folder->m_Target, error)))
+        {
+            const fs::path old = Sibling(folder->m_Target, "old");
+            fs::rename(folder->m_Target, old, error);
+            if (error)
+            {
+                rollBack("Cannot move the old output '" + folder->m_Target.string() + "' aside.");
+            }
+            folder->m_Old = old;
+        }
+    }
+    for (StagedFolder* folder : folders)
+    {
+        fs::rename(folder->m_Staging, folder->m_Target, error);
         if (error)
         {
-            throw IOException("Cannot move the old output '" + m_Target.string() + "' aside.");
+            rollBack("Cannot put the output in place at '" + folder->m_Target.string() + "'.");
         }
+        folder->m_Committed = true;
     }
-    fs::rename(m_Staging, m_Target, error);
-    if (error)
+    for (StagedFolder* folder : folders)
     {
-        if (!old.empty())
+        if (!folder->m_Old.empty())
         {
-            std::error_code ignored;
-            fs::rename(old, m_Target, ignored);
+            fs::remove_all(folder->m_Old, error);
+            folder->m_Old.clear();
         }
-        throw IOException("Cannot put the output in place at '" + m_Target.string() + "'.");
-    }
-    m_Committed = true;
-    if (!old.empty())
-    {
-        fs::remove_all(old, error);
     }
 }
 

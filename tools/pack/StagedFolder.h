@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <span>
 #include <string>
@@ -10,9 +11,10 @@
 namespace Pack
 {
 
-// The pipeline writes into a hidden sibling of the target; Commit moves the old target aside,
-// renames the staged folder over it and deletes the old one, so a failed run leaves the target
-// as it was and no reader ever sees a half-written folder. A target that exists is replaced only
+// The pipeline writes into a hidden sibling of the target; CommitAll moves the old targets aside,
+// renames the staged folders into their places and deletes the old ones, undoing what it did when
+// a step fails, so a failed run leaves every target as it was and no reader ever sees a
+// half-written folder. A target that exists is replaced only
 // when it is empty or holds the marker file an earlier run left, so a mistyped output path never
 // deletes anything else. Unless committed, the staged folder is deleted on destruction.
 // Failures are IOException naming the path.
@@ -39,11 +41,13 @@ public:
 
     // Fails before touching anything when the target may not be replaced.
     void CheckReplaceable() const;
-    void Commit();
+    // Puts all the staged folders in place, or none of them.
+    static void CommitAll(std::initializer_list<StagedFolder*> folders);
 
 private:
     std::filesystem::path m_Target;
     std::filesystem::path m_Staging;
+    std::filesystem::path m_Old;  // the earlier target while CommitAll runs
     std::set<std::string> m_Files;
     uint64_t m_Bytes = 0;
     bool m_Committed = false;

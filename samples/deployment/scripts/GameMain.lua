@@ -181,8 +181,8 @@ function GameMain.Start()
       Greet()
       LogAssetRow(1)
       ShowWelcome()
+      Login()
     end)
-    Login()
   end)
 end
 

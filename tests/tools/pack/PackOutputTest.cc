@@ -16,6 +16,7 @@
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/core/Crc32.h"
+#include "game/ClientConfig.h"
 #include "online/DataUtils.h"
 #include "pack/Packer.h"
 #include "rawdata.pb.h"
@@ -279,6 +280,11 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
     EXPECT_EQ(groups, (std::set<int32_t>{0, 1}));
     EXPECT_GT(installer, 0u);
     EXPECT_LT(installer, result.resources.size());
+
+    // The host takes the deployment configuration as it is.
+    EXPECT_NO_THROW(KTOV_Lumen::Slot::ClientConfig::LoadDeploymentConfiguration(
+        ReadText(fs::path(out.Path()) / "app/deployment.json")));
+    DataUtils::ClearDeploymentSettings();
 
     // The game's entry modules are in the script list and decipher to their sources.
     const std::vector<uint8_t> key = LoadKey(fs::path(out.Path()) / "app");
