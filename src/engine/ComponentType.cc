@@ -6,6 +6,11 @@
 namespace Engine
 {
 
+void ThrowWrongValueKind(std::string_view field)
+{
+    throw EngineException("Field '" + std::string(field) + "' got a value of the wrong kind.");
+}
+
 const FieldInfo* FieldInfo::FindRecordField(std::string_view fieldName) const
 {
     for (const FieldInfo& field : recordFields)

@@ -52,6 +52,20 @@ struct FieldRecord
     std::vector<std::pair<std::string, FieldValue>> values;
 };
 
+// The value as a V, for the set functions of fields declared by accessors; a value of another
+// kind throws EngineException "Field '<field>' got a value of the wrong kind.".
+[[noreturn]] void ThrowWrongValueKind(std::string_view field);
+template <class V>
+const V& FieldValueAs(const FieldValue& value, std::string_view field)
+{
+    const V* typed = std::get_if<V>(&value);
+    if (typed == nullptr)
+    {
+        ThrowWrongValueKind(field);
+    }
+    return *typed;
+}
+
 // One settable field. Set throws EngineException when the value has the wrong kind or, for an
 // object field, names an object without a component of the field's type (for an asset field,
 // an object not of its type). A record list's

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/Application.h"
 #include "engine/TypeRegistry.h"
@@ -102,21 +101,8 @@ void ClientConfig::RegisterType()
 
 void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
 {
-    if (json.size() > kMaxDeploymentFileBytes)
-    {
-        throw FormatException("The deployment configuration is too large.");
-    }
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (document.HasParseError())
-    {
-        throw FormatException(std::string("The deployment configuration is not valid JSON: ") +
-                              rapidjson::GetParseError_En(document.GetParseError()));
-    }
-    if (!document.IsObject())
-    {
-        throw FormatException("The deployment configuration must be a JSON object.");
-    }
+    DataUtils::ParseDeploymentConfiguration(json, document);
     // Every member is checked before anything is applied.
     const std::optional<std::string> appVersion = OptionalString(document, "AppVersion");
     if (appVersion && !DottedVersion::Parse(*appVersion))

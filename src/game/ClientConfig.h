@@ -2,6 +2,8 @@
 // configuration that the host reads before the first scene loads.
 #pragma once
 
+#include "online/DataUtils.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +58,7 @@ public:
     DebuggerConfig m_Debugger;
 
     static constexpr const char* DeploymentFileName = "deployment.json";
-    static constexpr size_t kMaxDeploymentFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxDeploymentFileBytes = DataUtils::kMaxDeploymentConfigurationBytes;
 
     const LuaConfig& Lua() const { return m_Lua; }
     const DebuggerConfig& Debugger() const { return m_Debugger; }

@@ -137,17 +137,6 @@ std::vector<std::string_view> SplitFields(std::string_view text)
     return fields;
 }
 
-template <class V>
-const V& ValueOf(const ::Engine::FieldValue& value, const char* field)
-{
-    const V* typed = std::get_if<V>(&value);
-    if (!typed)
-    {
-        throw ::Engine::EngineException(std::string("Field '") + field + "' got a value of the wrong kind.");
-    }
-    return *typed;
-}
-
 void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
 {
     using ::Engine::FieldKind;
@@ -155,12 +144,12 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
     type.Property(
         "m_ResourceUpdateInfo.InternalResourceVersion", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
-        { l.m_ResourceUpdateInfo.InternalResourceVersion = ValueOf<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion"); },
+        { l.m_ResourceUpdateInfo.InternalResourceVersion = ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion"); },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.InternalResourceVersion; });
     type.Property(
         "m_ResourceUpdateInfo.IndexFileSize", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
-        { l.m_ResourceUpdateInfo.IndexFileSize = ValueOf<int>(v, "m_ResourceUpdateInfo.IndexFileSize"); },
+        { l.m_ResourceUpdateInfo.IndexFileSize = ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.IndexFileSize"); },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.IndexFileSize; });
     // A CRC-32 may not fit an int, so the scene gives it as unsigned decimal text.
     type.Property(
@@ -168,7 +157,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
         [](GameLaunch& l, const FieldValue& v)
         {
             const std::optional<uint32_t> crc =
-                ParseField<uint32_t>(ValueOf<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
+                ParseField<uint32_t>(::Engine::FieldValueAs<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
             if (!crc)
             {
                 throw ::Engine::EngineException(

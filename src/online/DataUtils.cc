@@ -38,7 +38,6 @@ Settings& Current()
     return settings;
 }
 
-constexpr size_t kMaxConfigurationBytes = 64 * 1024;
 
 [[noreturn]] void ThrowBadForm(const char* name, const char* form)
 {
@@ -248,13 +247,12 @@ std::vector<uint8_t> DataUtils::GetBundleEncryptData()
     return *Current().scriptKey;
 }
 
-void DataUtils::LoadDeploymentSettings(std::string_view json)
+void DataUtils::ParseDeploymentConfiguration(std::string_view json, rapidjson::Document& document)
 {
-    if (json.size() > kMaxConfigurationBytes)
+    if (json.size() > kMaxDeploymentConfigurationBytes)
     {
         throw FormatException("The deployment configuration is too large.");
     }
-    rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError())
     {
@@ -265,6 +263,12 @@ void DataUtils::LoadDeploymentSettings(std::string_view json)
     {
         throw FormatException("The deployment configuration must be a JSON object.");
     }
+}
+
+void DataUtils::LoadDeploymentSettings(std::string_view json)
+{
+    rapidjson::Document document;
+    ParseDeploymentConfiguration(json, document);
     // Check everything first, so a bad member leaves the settings as they were.
     Settings next;
     if (const auto* v = Member(document, "ScriptKey"))

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 // The settings are secrets shared with the game server and the published script bundles: they
 // come from the deployment configuration at start, are checked against their forms, and never
 // appear in a message (errors name the setting, never its value). Safe from any thread.
@@ -38,6 +40,10 @@ public:
     // "DataSignAddend" (number), "LogSignText", "ServerUrls" (array of http/https URLs). Members
     // that are present are checked and set; nothing is set when any of them fails.
     static void LoadDeploymentSettings(std::string_view json);
+    // The deployment configuration parsed as a JSON object (at most 64 KiB, iterative parser), for
+    // every reader of that file; fails with FormatException saying why.
+    static void ParseDeploymentConfiguration(std::string_view json, rapidjson::Document& document);
+    static constexpr size_t kMaxDeploymentConfigurationBytes = 64 * 1024;
 
     static constexpr size_t kScriptKeyLength = 31;
     // Each setter checks the setting's form and fails with ArgumentException naming it.

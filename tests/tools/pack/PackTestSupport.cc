@@ -123,7 +123,7 @@ MiniSource::MiniSource()
     Write("files/more.txt", "more\n");
     Write("files/data.asset", R"({ "type": "SomeData", "fields": { "m_Value": 1 } })");
     Write("lua/Common/Main.lua", "function Update() end\n");
-    Write("lua/GameMain.lua", "GameMain = {}\nfunction GameMain.Start() print('hello') end\nreturn GameMain\n");
+    Write("lua/GameMain.lua", "GameMain = {}\nfunction GameMain.Start() started = 'yes' end\nreturn GameMain\n");
 }
 
 void MiniSource::Write(const std::string& relative, const std::string& text) const
