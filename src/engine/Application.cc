@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -91,14 +92,16 @@ State& GetState()
 constexpr int kMaxLogDepth = 4;
 thread_local int t_LogDepth = 0;
 
-std::string Read(std::string Values::*field)
+template <class M>
+M Read(M Values::*field)
 {
     State& s = GetState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.values.*field;
 }
 
-void Store(std::string Values::*field, std::string value)
+template <class M>
+void Store(M Values::*field, std::type_identity_t<M> value)
 {
     State& s = GetState();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -166,40 +169,28 @@ void Application::SetIdentifier(std::string identifier)
 
 SystemLanguage Application::systemLanguage()
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.values.systemLanguage;
+    return Read(&Values::systemLanguage);
 }
 void Application::SetSystemLanguage(SystemLanguage language)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.values.systemLanguage = language;
+    Store(&Values::systemLanguage, language);
 }
 NetworkReachability Application::internetReachability()
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.values.internetReachability;
+    return Read(&Values::internetReachability);
 }
 void Application::SetInternetReachability(NetworkReachability reachability)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.values.internetReachability = reachability;
+    Store(&Values::internetReachability, reachability);
 }
 
 int Application::targetFrameRate()
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.values.targetFrameRate;
+    return Read(&Values::targetFrameRate);
 }
 void Application::SetTargetFrameRate(int frameRate)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.values.targetFrameRate = frameRate;
+    Store(&Values::targetFrameRate, frameRate);
 }
 
 void Application::OpenURL(const std::string& url)
@@ -210,9 +201,7 @@ void Application::OpenURL(const std::string& url)
 }
 std::vector<std::string> Application::openedURLs()
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.values.openedUrls;
+    return Read(&Values::openedUrls);
 }
 void Application::ClearOpenedURLs()
 {
@@ -223,16 +212,12 @@ void Application::ClearOpenedURLs()
 
 bool Application::isEditor()
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.values.isEditor;
+    return Read(&Values::isEditor);
 }
 
 void Application::SetIsEditor(bool isEditor)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.values.isEditor = isEditor;
+    Store(&Values::isEditor, isEditor);
 }
 
 namespace

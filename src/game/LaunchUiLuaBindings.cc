@@ -1,6 +1,7 @@
 // LaunchUiLuaBindings: the class binder calls, one block per class.
 #include "game/LaunchUiLuaBindings.h"
 
+#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"

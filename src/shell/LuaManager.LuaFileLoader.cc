@@ -89,20 +89,6 @@ std::vector<std::string> LuaManager::LuaFileLoader::ReadListEntries(std::span<co
     return entries;
 }
 
-void LuaManager::LuaFileLoader::Decrypt(std::span<uint8_t> bytes, std::span<const uint8_t> key)
-{
-    const size_t n = key.size();
-    for (size_t offset = 0; offset < bytes.size(); offset += n)
-    {
-        const size_t count = std::min(n, bytes.size() - offset);
-        uint8_t* block = bytes.data() + offset;
-        for (size_t i = 0; i < count; ++i)
-        {
-            block[i] ^= key[i];
-        }
-    }
-}
-
 void LuaManager::LuaFileLoader::OnLoadLuaFileListSuccess(const std::shared_ptr<ListLoad>& load,
                                                          std::vector<uint8_t> bytes)
 {
@@ -152,7 +138,7 @@ void LuaManager::LuaFileLoader::OnLoadLuaFileSuccess(const std::shared_ptr<ListL
         OnLoadFailure(load, "Cannot decipher the script '" + assetPath + "': " + e.what());
         return;
     }
-    Decrypt(bytes, key);
+    ApplyScriptKey(bytes, key);
     auto [it, inserted] = m_LuaFiles.try_emplace(assetPath, std::move(bytes));
     if (!inserted)
     {

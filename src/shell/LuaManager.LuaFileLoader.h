@@ -35,8 +35,6 @@ public:
 
     // The entries of a list asset: its UTF-8 lines up to the first empty one.
     static std::vector<std::string> ReadListEntries(std::span<const uint8_t> bytes);
-    // XORs bytes in place with the key repeated (key.size() must be kScriptKeyLength).
-    static void Decrypt(std::span<uint8_t> bytes, std::span<const uint8_t> key);
 
 private:
     // One LoadLuaScripts call.

@@ -106,6 +106,24 @@ void LuaManager::InitLuaEnv()
     }
 }
 
+void LuaManager::ApplyScriptKey(std::span<uint8_t> bytes, std::span<const uint8_t> key)
+{
+    const size_t n = key.size();
+    if (n == 0)
+    {
+        return;
+    }
+    for (size_t offset = 0; offset < bytes.size(); offset += n)
+    {
+        const size_t count = std::min(n, bytes.size() - offset);
+        uint8_t* block = bytes.data() + offset;
+        for (size_t i = 0; i < count; ++i)
+        {
+            block[i] ^= key[i];
+        }
+    }
+}
+
 LuaManager::EnvInitializer& LuaManager::EnvInitializerSlot()
 {
     static EnvInitializer s_Initializer;

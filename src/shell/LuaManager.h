@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
 
     // The VM; null before Init and after Dispose.
     std::shared_ptr<Script::LuaEnv> luaEnv;
+
+    // The script cipher: XORs byte i with key byte i % key.size(); the same call enciphers (the
+    // content pipeline) and deciphers (the loader).
+    static void ApplyScriptKey(std::span<uint8_t> bytes, std::span<const uint8_t> key);
 
     // Wiring by the composition root, before the first LoadLuaScripts.
     void SetScriptAssetSource(std::shared_ptr<IScriptAssetSource> source);

@@ -38,6 +38,33 @@ bool SameAnchor(Vector2 a, Vector2 b)
     return Approximately(std::hypot(a.x - b.x, a.y - b.y), 0);
 }
 
+// One edge moved inward by its border (sign +1 for a min edge, -1 for a max edge). The opposite
+// edge follows by the same amount, or, when it lies on the moving edge's side of the centre too,
+// in proportion to the two edges' distances from the centre.
+void MoveEdge(Mode mode, Mode otherMode, float border, float sign, float edge0, float other0, float& edge,
+              float& other)
+{
+    if (mode != Mode::ToBorder)
+    {
+        return;
+    }
+    const float shift = sign * border;
+    edge += shift;
+    if (otherMode == Mode::FollowTheOtherSideKeepSize)
+    {
+        other += shift;
+    }
+    else if (otherMode == Mode::FollowTheOtherSideInProportion)
+    {
+        const float p = other0 - 0.5f;
+        const float q = edge0 - 0.5f;
+        if (sign * p < 0 && !Approximately(q, 0))
+        {
+            other += shift * p / q;
+        }
+    }
+}
+
 }  // namespace
 
 void ScreenSafeAreaAdaptionManager::Awake()
@@ -276,93 +303,25 @@ void ScreenSafeAreaAdaptionManager::Apply(ScreenSafeAreaAdaptionDataEntry& entry
 void ScreenSafeAreaAdaptionManager::ApplyLeft(const ScreenSafeAreaAdaptionDataEntry& entry, float border,
                                               Vector2 min0, Vector2 max0, Vector2& min, Vector2& max)
 {
-    if (entry.LeftMode != Mode::ToBorder)
-    {
-        return;
-    }
-    min.x += border;
-    if (entry.RightMode == Mode::FollowTheOtherSideKeepSize)
-    {
-        max.x += border;
-    }
-    else if (entry.RightMode == Mode::FollowTheOtherSideInProportion)
-    {
-        const float p = max0.x - 0.5f;
-        const float q = min0.x - 0.5f;
-        if (p < 0 && !Approximately(q, 0))
-        {
-            max.x += border * p / q;
-        }
-    }
+    MoveEdge(entry.LeftMode, entry.RightMode, border, 1.0f, min0.x, max0.x, min.x, max.x);
 }
 
 void ScreenSafeAreaAdaptionManager::ApplyRight(const ScreenSafeAreaAdaptionDataEntry& entry, float border,
                                                Vector2 min0, Vector2 max0, Vector2& min, Vector2& max)
 {
-    if (entry.RightMode != Mode::ToBorder)
-    {
-        return;
-    }
-    max.x -= border;
-    if (entry.LeftMode == Mode::FollowTheOtherSideKeepSize)
-    {
-        min.x -= border;
-    }
-    else if (entry.LeftMode == Mode::FollowTheOtherSideInProportion)
-    {
-        const float p = min0.x - 0.5f;
-        const float q = max0.x - 0.5f;
-        if (p > 0 && !Approximately(q, 0))
-        {
-            min.x -= border * p / q;
-        }
-    }
+    MoveEdge(entry.RightMode, entry.LeftMode, border, -1.0f, max0.x, min0.x, max.x, min.x);
 }
 
 void ScreenSafeAreaAdaptionManager::ApplyBottom(const ScreenSafeAreaAdaptionDataEntry& entry, float border,
                                                 Vector2 min0, Vector2 max0, Vector2& min, Vector2& max)
 {
-    if (entry.BottomMode != Mode::ToBorder)
-    {
-        return;
-    }
-    min.y += border;
-    if (entry.TopMode == Mode::FollowTheOtherSideKeepSize)
-    {
-        max.y += border;
-    }
-    else if (entry.TopMode == Mode::FollowTheOtherSideInProportion)
-    {
-        const float p = max0.y - 0.5f;
-        const float q = min0.y - 0.5f;
-        if (p < 0 && !Approximately(q, 0))
-        {
-            max.y += border * p / q;
-        }
-    }
+    MoveEdge(entry.BottomMode, entry.TopMode, border, 1.0f, min0.y, max0.y, min.y, max.y);
 }
 
 void ScreenSafeAreaAdaptionManager::ApplyTop(const ScreenSafeAreaAdaptionDataEntry& entry, float border,
                                              Vector2 min0, Vector2 max0, Vector2& min, Vector2& max)
 {
-    if (entry.TopMode != Mode::ToBorder)
-    {
-        return;
-    }
-    max.y -= border;
-    if (entry.BottomMode == Mode::FollowTheOtherSideKeepSize)
-    {
-        min.y -= border;
-    }
-    else if (entry.BottomMode == Mode::FollowTheOtherSideInProportion)
-    {
-        const float p = min0.y - 0.5f;
-        const float q = max0.y - 0.5f;
-        if (p > 0 && !Approximately(q, 0))
-        {
-            min.y -= border * p / q;
-        }
-    }
+    MoveEdge(entry.TopMode, entry.BottomMode, border, -1.0f, max0.y, min0.y, max.y, min.y);
 }
 
 void ScreenSafeAreaAdaptionManager::UpdateEditorConfigName()

@@ -6,6 +6,7 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"

@@ -84,6 +84,17 @@ protected:
         return found;
     }
 
+    // The texts of the entries of one type, in order.
+    std::vector<std::string> Messages(Engine::LogType type)
+    {
+        std::vector<std::string> texts;
+        for (const LogRecord& record : Entries(type))
+        {
+            texts.push_back(record.condition);
+        }
+        return texts;
+    }
+
     void ClearLog()
     {
         std::lock_guard<std::mutex> lock(m_LogMutex);

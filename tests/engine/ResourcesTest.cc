@@ -52,15 +52,7 @@ protected:
         return Engine::ImageConversion::EncodeToPNG(texture);
     }
 
-    std::vector<std::string> Errors()
-    {
-        std::vector<std::string> texts;
-        for (const LogRecord& record : Entries(Engine::LogType::Error))
-        {
-            texts.push_back(record.condition);
-        }
-        return texts;
-    }
+    std::vector<std::string> Errors() { return Messages(Engine::LogType::Error); }
 };
 
 TEST_F(ResourcesTest, TextAssetsComeFromTheFirstExtensionThatExists)

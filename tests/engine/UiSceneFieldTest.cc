@@ -182,11 +182,7 @@ TEST_F(UiSceneFieldTest, AssetsNamedByAMissingOrUnsafePathReadAsNullWithAnError)
     EXPECT_TRUE(layout->m_Palette[0]);
     EXPECT_FALSE(layout->m_Palette[1]);
     EXPECT_FALSE(layout->m_Palette[2]);
-    std::vector<std::string> errors;
-    for (const auto& entry : Entries(Engine::LogType::Error))
-    {
-        errors.push_back(entry.condition);
-    }
+    const std::vector<std::string> errors = Messages(Engine::LogType::Error);
     EXPECT_THAT(errors, ::testing::Contains("Field 'm_Settings': no resource at path '../escape'."));
     EXPECT_THAT(errors, ::testing::Contains("Field 'm_Palette': no resource at path 'Config/Missing'."));
 }

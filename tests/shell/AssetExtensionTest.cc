@@ -19,6 +19,7 @@
 #include "shell/AssetExtension.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
+#include "support/ErrorOf.h"
 
 namespace ShellTest
 {
@@ -26,6 +27,7 @@ namespace
 {
 
 namespace Core = VEX::Kestrel::Core;
+using KestrelTest::ErrorOf;
 using KTOV_Lumen::Slot::AssetExtension;
 using ::testing::ElementsAre;
 using AccessorPtr = std::shared_ptr<Asset::IAssetAccessor>;
@@ -138,20 +140,6 @@ protected:
         assets.groups = {{"Assets/UI/Coin.png", 0}, {"Assets/Fx/Hammer.prefab", 4}};
         assets.updater = &updater;
         extension.SetAssetTable(&table);
-    }
-
-    template <class F>
-    static std::string ErrorOf(F&& f)
-    {
-        try
-        {
-            f();
-        }
-        catch (const std::exception& e)
-        {
-            return e.what();
-        }
-        return "";
     }
 
     rawdata::asset_conf table;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/IScriptAssetSource.h"
+#include "shell/LuaManager.h"
 
 namespace ShellTest
 {
@@ -26,10 +27,7 @@ inline std::vector<uint8_t> TestKey()
 inline std::vector<uint8_t> Encipher(const std::string& text, const std::vector<uint8_t>& key)
 {
     std::vector<uint8_t> bytes(text.begin(), text.end());
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        bytes[i] ^= key[i % key.size()];
-    }
+    LuaManager::ApplyScriptKey(bytes, key);
     return bytes;
 }
 

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "../engine/EngineTest.h"
 #include "framework/core/engine/Log.h"
@@ -25,16 +23,6 @@ protected:
     {
         EngineTest::TearDown();
         VEX::Kestrel::Engine::Log::SetLogger(nullptr);
-    }
-
-    std::vector<std::string> Messages(Engine::LogType type)
-    {
-        std::vector<std::string> texts;
-        for (const auto& record : Entries(type))
-        {
-            texts.push_back(record.condition);
-        }
-        return texts;
     }
 };
 

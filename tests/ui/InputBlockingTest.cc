@@ -3,13 +3,11 @@
 
 #include <memory>
 
-#include "../engine/EngineTest.h"
+#include "../shell/ShellTest.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
-#include "framework/core/engine/Log.h"
-#include "framework/core/engine/LoggerImpl.h"
 #include "ui/AvoidClick.h"
 #include "ui/BlockTag.h"
 #include "ui/ScreenUiLuaBindings.h"
@@ -23,19 +21,13 @@ using KTOV_Lumen::Slot::BlockerType;
 using KTOV_Lumen::Slot::BlockTag;
 using KTOV_Lumen::Slot::UIBlockPool;
 
-class InputBlockingTest : public EngineTesting::EngineTest
+class InputBlockingTest : public ShellTest::ShellFixture
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ShellFixture::SetUp();
         KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
-        VEX::Kestrel::Engine::Log::SetLogger(std::make_shared<VEX::Kestrel::Engine::LoggerImpl>());
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        VEX::Kestrel::Engine::Log::SetLogger(nullptr);
     }
 
     AvoidClick* MakeAvoidClick()
@@ -48,16 +40,6 @@ protected:
         go->SetActive(true);
         avoid->SetOnChange([this] { ++m_Changes; });
         return avoid;
-    }
-
-    std::vector<std::string> Texts(Engine::LogType type)
-    {
-        std::vector<std::string> texts;
-        for (const auto& entry : Entries(type))
-        {
-            texts.push_back(entry.condition);
-        }
-        return texts;
     }
 
     // A pool root of 300 x 200 under a canvas-sized parent, a template with an image, and the pool.
@@ -95,7 +77,7 @@ TEST_F(InputBlockingTest, TheMaskShowsWhileTheTotalIsAboveZero)
     avoid->Decrease(5);
     EXPECT_FALSE(m_Mask->activeSelf());
     EXPECT_EQ(m_Changes, 4);
-    EXPECT_TRUE(Texts(Engine::LogType::Warning).empty());
+    EXPECT_TRUE(Messages(Engine::LogType::Warning).empty());
 }
 
 TEST_F(InputBlockingTest, OverDecreasingWarnsAndCountsGoNegative)
@@ -110,7 +92,7 @@ TEST_F(InputBlockingTest, OverDecreasingWarnsAndCountsGoNegative)
     EXPECT_FALSE(m_Mask->activeSelf());
     avoid->Decrease(9);
     EXPECT_EQ(avoid->GetCount(9), -2);
-    EXPECT_EQ(Texts(Engine::LogType::Warning),
+    EXPECT_EQ(Messages(Engine::LogType::Warning),
               (std::vector<std::string>{"Avoid-click count is already <= 0.", "Avoid-click count is already <= 0.",
                                         "Avoid-click count for tag [9] is already <= 0."}));
 }
@@ -139,14 +121,14 @@ TEST_F(InputBlockingTest, InfoLinesOnlyWithDebugLogging)
 {
     AvoidClick* avoid = MakeAvoidClick();
     avoid->Increase(1);
-    EXPECT_TRUE(Texts(Engine::LogType::Log).empty());
+    EXPECT_TRUE(Messages(Engine::LogType::Log).empty());
     avoid->SetDebugLogEnabled(true);
     avoid->Increase(1);
     avoid->Decrease(2);
     avoid->Set(2, 3);
     avoid->Clear(2);
     avoid->ClearAll();
-    EXPECT_EQ(Texts(Engine::LogType::Log),
+    EXPECT_EQ(Messages(Engine::LogType::Log),
               (std::vector<std::string>{"[AvoidClick IncreaseAvoidClickCount] tag=[1], count=2, tatalCount=2.",
                                         "[AvoidClick DecreaseAvoidClickCount] tag=[2], count=-1, tatalCount=1.",
                                         "[AvoidClick Set] tag=[2], count=3, totalCount=5.",
@@ -196,7 +178,7 @@ TEST_F(InputBlockingTest, BadKeysParentsAndKindsWarnAndFail)
     EXPECT_FALSE(pool->PushScreenUIBlock(static_cast<BlockerType>(7), 0));
     EXPECT_TRUE(pool->PushScreenUIBlock(BlockerType::FullScreen, key));
     EXPECT_FALSE(pool->PushScreenUIBlock(BlockerType::FullScreen, key));  // already back: not twice in the list
-    EXPECT_EQ(Texts(Engine::LogType::Warning),
+    EXPECT_EQ(Messages(Engine::LogType::Warning),
               (std::vector<std::string>{"push block fail for blocker FullScreen key 42", "parent transform is invalid",
                                         "Get blocker fail for key 7", "Get blocker fail for key 7",
                                         "push block fail for blocker FullScreen key 0"}));
@@ -216,7 +198,7 @@ TEST_F(InputBlockingTest, APoolWithoutTemplateOrRootStaysUnusable)
                                             "pools.json");
     auto* pool = Engine::GameObject::Find("Pools")->GetComponent<UIBlockPool>();
     EXPECT_EQ(pool->PopScreenUIBlock(BlockerType::FullScreen, Engine::GameObject::Find("Screen")->transform()), -1);
-    EXPECT_EQ(Texts(Engine::LogType::Warning), (std::vector<std::string>{"block template is invalid !"}));
+    EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"block template is invalid !"}));
 }
 
 }  // namespace UiTesting

@@ -6,15 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "../engine/EngineTest.h"
+#include "../shell/ShellTest.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
 #include "engine/SceneManager.h"
 #include "engine/SystemInfo.h"
-#include "framework/core/engine/Log.h"
-#include "framework/core/engine/LoggerImpl.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
@@ -55,14 +53,13 @@ const char* kBuiltIn = R"({
 
 }  // namespace
 
-class SafeAreaTest : public EngineTesting::EngineTest
+class SafeAreaTest : public ShellTest::ShellFixture
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ShellFixture::SetUp();
         KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
-        VEX::Kestrel::Engine::Log::SetLogger(std::make_shared<VEX::Kestrel::Engine::LoggerImpl>());
         Engine::SystemInfo::SetDeviceModel("SM-G975");
         Engine::Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
         m_BuiltIn = AssetFromJson(kBuiltIn);
@@ -70,8 +67,7 @@ protected:
 
     void TearDown() override
     {
-        EngineTest::TearDown();
-        VEX::Kestrel::Engine::Log::SetLogger(nullptr);
+        ShellFixture::TearDown();
         Engine::SystemInfo::Reset();
         Engine::Screen::Reset();
         Engine::Application::SetPlatformName("Android");
@@ -114,16 +110,6 @@ protected:
         return *data.m_DataEntries.at(0).RectTransform;
     }
 
-    std::vector<std::string> Warnings()
-    {
-        std::vector<std::string> texts;
-        for (const auto& entry : Entries(Engine::LogType::Warning))
-        {
-            texts.push_back(entry.condition);
-        }
-        return texts;
-    }
-
     std::unique_ptr<ScreenSafeAreaAdaptionConfigAsset> m_BuiltIn;
 };
 
@@ -153,7 +139,7 @@ TEST_F(SafeAreaTest, TheFirstMatchingRuleOfThePlatformsListChoosesTheSet)
         Engine::Object::DestroyImmediate(manager->gameObject());
         EXPECT_EQ(ScreenSafeAreaAdaptionManager::Instance(), nullptr);
     }
-    EXPECT_TRUE(Warnings().empty());  // no match: no name and no warning
+    EXPECT_TRUE(Messages(Engine::LogType::Warning).empty());  // no match: no name and no warning
 }
 
 TEST_F(SafeAreaTest, MatchMethodsAreOrdinalAndCaseSensitive)
@@ -206,6 +192,50 @@ TEST_F(SafeAreaTest, EdgesMoveByTheBorderFromTheRectsOwnAnchors)
         EXPECT_NEAR(rect.anchorMin().y, c.expectedMin.y, 1e-6f);
         EXPECT_NEAR(rect.anchorMax().x, c.expectedMax.x, 1e-6f);
         EXPECT_NEAR(rect.anchorMax().y, c.expectedMax.y, 1e-6f);
+    }
+}
+
+TEST_F(SafeAreaTest, TheRightBottomAndTopEdgesMirrorTheLeftRules)
+{
+    struct Case
+    {
+        const char* what;
+        Vector2 min, max;
+        Mode left, right, bottom, top;
+        Vector2 expectedMin, expectedMax;
+    };
+    const Mode N = Mode::None;
+    const Mode B = Mode::ToBorder;
+    const Mode K = Mode::FollowTheOtherSideKeepSize;
+    const Mode P = Mode::FollowTheOtherSideInProportion;
+    const std::vector<Case> cases = {
+        {"right, left keeps size", {0.7f, 0}, {1, 1}, K, B, N, N, {0.65f, 0}, {0.95f, 1}},
+        {"right, left in proportion", {0.7f, 0}, {1, 1}, P, B, N, N, {0.68f, 0}, {0.95f, 1}},
+        {"right, left on the far side stays", {0.4f, 0}, {1, 1}, P, B, N, N, {0.4f, 0}, {0.95f, 1}},
+        {"bottom, top keeps size", {0, 0}, {1, 0.3f}, N, N, B, K, {0, 0.05f}, {1, 0.35f}},
+        {"bottom, top in proportion", {0, 0}, {1, 0.3f}, N, N, B, P, {0, 0.05f}, {1, 0.32f}},
+        {"bottom, top on the far side stays", {0, 0}, {1, 0.6f}, N, N, B, P, {0, 0.05f}, {1, 0.6f}},
+        {"top, bottom keeps size", {0, 0.7f}, {1, 1}, N, N, K, B, {0, 0.65f}, {1, 0.95f}},
+        {"top, bottom in proportion", {0, 0.7f}, {1, 1}, N, N, P, B, {0, 0.68f}, {1, 0.95f}},
+        {"all four to the border", {0, 0}, {1, 1}, B, B, B, B, {0.05f, 0.05f}, {0.95f, 0.95f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* rect = Engine::GameObject::Create("Edge")->AddComponent<Engine::RectTransform>();
+        rect->SetAnchorMin(c.min);
+        rect->SetAnchorMax(c.max);
+        ScreenSafeAreaAdaptionDataEntry entry;
+        entry.RectTransform = rect;
+        entry.LeftMode = c.left;
+        entry.RightMode = c.right;
+        entry.BottomMode = c.bottom;
+        entry.TopMode = c.top;
+        ScreenSafeAreaAdaptionManager::Apply(entry, {0.05f, 0.05f, 0.05f, 0.05f});
+        EXPECT_NEAR(rect->anchorMin().x, c.expectedMin.x, 1e-6f);
+        EXPECT_NEAR(rect->anchorMin().y, c.expectedMin.y, 1e-6f);
+        EXPECT_NEAR(rect->anchorMax().x, c.expectedMax.x, 1e-6f);
+        EXPECT_NEAR(rect->anchorMax().y, c.expectedMax.y, 1e-6f);
     }
 }
 
@@ -287,7 +317,7 @@ TEST_F(SafeAreaTest, ANewerAssetIsSearchedForTheStartUpNameOnly)
     manager->RefreshConfigAsset(lacking.get());
     EXPECT_EQ(RectOf(*view).anchorMin().x, 0);
     EXPECT_EQ(manager->CurrentConfig().Name, "");
-    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Config with name 'A' not found."}));
+    EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"Config with name 'A' not found."}));
     EXPECT_EQ(refreshes, 2);
 }
 
@@ -298,7 +328,7 @@ TEST_F(SafeAreaTest, AStartUpNameMissingFromTheBuiltInAssetWarnsOnce)
         "m_MatchRulesAndroid": [{"DeviceKeyword": "SM-A", "ConfigName": "Gone", "ModelMatchMethod": 2}]})");
     ScreenSafeAreaAdaptionManager* manager = MakeManager(builtIn.get());
     EXPECT_EQ(manager->ConfigName(), "Gone");
-    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Config with name 'Gone' not found."}));
+    EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"Config with name 'Gone' not found."}));
     ScreenSafeAreaAdaptionData* view = MakeView({0, 0}, {1, 1}, Mode::ToBorder, Mode::ToBorder);
     EXPECT_EQ(RectOf(*view).anchorMin(), (Vector2{0, 0}));
 }

@@ -38,15 +38,7 @@ protected:
         controller = go->AddComponent<SpineController>();
     }
 
-    std::vector<std::string> Errors()
-    {
-        std::vector<std::string> texts;
-        for (const auto& record : Entries(Engine::LogType::Error))
-        {
-            texts.push_back(record.condition);
-        }
-        return texts;
-    }
+    std::vector<std::string> Errors() { return Messages(Engine::LogType::Error); }
 
     Engine::GameObject* go = nullptr;
     SkeletonGraphic* graphic = nullptr;

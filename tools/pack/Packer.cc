@@ -216,11 +216,7 @@ std::vector<BuiltAsset> BuildScripts(const SourceFolder& source, const std::stri
         BuiltAsset asset;
         asset.path = std::string(LuaManager::LuaScriptsFolder) + "/" + file + LuaManager::LuaFileRenameSuffix;
         asset.bytes = source.ReadBytes(folder + "/" + file, "scripts");
-        // The repeating-key XOR the Lua host deciphers with (the same operation both ways).
-        for (size_t i = 0; i < asset.bytes.size(); ++i)
-        {
-            asset.bytes[i] ^= key[i % key.size()];
-        }
+        LuaManager::ApplyScriptKey(asset.bytes, key);
         list += asset.path + "\n";
         assets.push_back(std::move(asset));
     }

@@ -20,6 +20,7 @@
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/asset/ISimpleFactory.h"
 #include "framework/asset/LoadAssetCallbackSet.h"
+#include "support/ErrorOf.h"
 
 namespace AssetLoaderTest
 {
@@ -411,19 +412,6 @@ private:
     std::vector<BundleSpec> m_Bundles;
 };
 
-// What a call throws, or "" when it does not.
-template <class F>
-std::string ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
-}
+using KestrelTest::ErrorOf;
 
 }  // namespace AssetLoaderTest

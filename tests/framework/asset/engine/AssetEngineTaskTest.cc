@@ -14,6 +14,7 @@
 #include "framework/asset/engine/ResourceLoadingTaskImplFactory.h"
 #include "framework/asset/engine/ResourcePlatform.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
 
 namespace AssetEngineTest
 {
@@ -25,6 +26,7 @@ namespace KE = VEX::Kestrel::Engine;
 using KE::Asset::AssetLoadingTaskImpl;
 using KE::Asset::AssetObjectHandle;
 using KE::Asset::ResourceLoadingTaskImpl;
+using KestrelTest::ErrorOf;
 
 class AssetEngineTaskTest : public PlayerFixture
 {
@@ -48,20 +50,6 @@ protected:
         EXPECT_TRUE(task.IsDone());
         EXPECT_EQ(task.ErrorMessage(), "");
         return task.ResourceObject();
-    }
-
-    template <class F>
-    static std::string ErrorOf(F&& f)
-    {
-        try
-        {
-            f();
-        }
-        catch (const std::exception& e)
-        {
-            return e.what();
-        }
-        return "";
     }
 };
 

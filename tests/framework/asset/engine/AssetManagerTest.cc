@@ -24,6 +24,7 @@
 #include "framework/core/Stream.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
+#include "support/ErrorOf.h"
 #include "support/GzipBytes.h"
 
 namespace AssetEngineTest
@@ -34,21 +35,8 @@ namespace
 namespace KC = VEX::Kestrel::Core;
 namespace KE = VEX::Kestrel::Engine;
 using KE::Asset::AssetManager;
+using KestrelTest::ErrorOf;
 using Bytes = std::vector<uint8_t>;
-
-template <class F>
-std::string ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
-}
 
 class AssetManagerTest : public PlayerFixture
 {

@@ -1,0 +1,67 @@
+// The engine's base classes in Lua: their members, conversions along the bases, and registering
+// again after other exports added members.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "script/ClassBinder.h"
+#include "script/EngineLuaBindings.h"
+#include "script/LuaEnv.h"
+
+namespace
+{
+
+int Depth(const Engine::GameObject& go)
+{
+    int depth = 0;
+    for (const Engine::Transform* t = go.transform()->parent(); t != nullptr; t = t->parent())
+    {
+        ++depth;
+    }
+    return depth;
+}
+
+class EngineLuaBindingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Script::EngineLuaBindings::Register(env);
+        go = Engine::GameObject::Create("Hero");
+        env.SetGlobal("go", go);
+        env.SetGlobal("t", go->transform());
+    }
+    void TearDown() override { Engine::Object::DestroyImmediate(go); }
+
+    std::string Eval(const std::string& text) { return env.DoString(text).at(0).As<std::string>(); }
+
+    Script::LuaEnv env;
+    Engine::GameObject* go = nullptr;
+};
+
+TEST_F(EngineLuaBindingsTest, BaseMembersReachTheObjects)
+{
+    EXPECT_EQ(Eval("go:SetActive(false)\n"
+                   "return go.name .. ' ' .. tostring(go.activeSelf) .. ' ' .. t.name .. ' ' ..\n"
+                   "    tostring(rawequal(t.gameObject, go)) .. ' ' .. tostring(rawequal(t.transform, t))"),
+              "Hero false Hero true true");
+    EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(EngineLuaBindingsTest, RegisteringAgainKeepsMembersAndIdentity)
+{
+    env.DoString("before = go");
+    Script::ClassBinder<Engine::GameObject>(env).Method("Depth", &Depth);
+
+    Script::EngineLuaBindings::Register(env);
+    Script::EngineLuaBindings::Register(env);
+
+    EXPECT_EQ(Eval("return tostring(rawequal(before, go)) .. ' ' .. go:Depth() .. ' ' .. go.name .. ' ' ..\n"
+                   "    tostring(rawequal(t.gameObject, before))"),
+              "true 0 Hero true");
+}
+
+}  // namespace
