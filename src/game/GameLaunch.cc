@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Screen.h"
+#include "engine/Input.h"
 #include "engine/SleepTimeout.h"
 #include "engine/Time.h"
 #include "engine/TypeRegistry.h"
@@ -210,6 +211,7 @@ void GameLaunch::Awake()
 {
     InstanceSlot() = this;
     ::Engine::Screen::SetSleepTimeout(::Engine::SleepTimeout::NeverSleep);
+    ::Engine::Input::SetMultiTouchEnabled(false);
 }
 
 void GameLaunch::Start()

@@ -9,6 +9,9 @@
 #include <limits>
 
 #include "LaunchRig.h"
+#include "engine/Input.h"
+#include "engine/Screen.h"
+#include "engine/SleepTimeout.h"
 #include "engine/Time.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/engine/AssetManager.h"
@@ -83,6 +86,8 @@ TEST_F(GameLaunchTest, WithEverythingInstalledTheStatusesRunInOrderAndTheGameSta
     EXPECT_TRUE(Logged(::Engine::LogType::Exception).empty());
     EXPECT_TRUE(Logged(::Engine::LogType::Error).empty());
     EXPECT_EQ(::Engine::Application::targetFrameRate(), 60);
+    EXPECT_EQ(::Engine::Screen::sleepTimeout(), ::Engine::SleepTimeout::NeverSleep);
+    EXPECT_FALSE(::Engine::Input::multiTouchEnabled());
 }
 
 TEST_F(GameLaunchTest, DownloadsGroupZeroThenTheLanguageGroupAndASecondRunFetchesNothing)
