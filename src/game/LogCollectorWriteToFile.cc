@@ -6,16 +6,14 @@
 #include <memory>
 
 #include "engine/Application.h"
-#include "framework/core/Exceptions.h"
 #include "framework/core/StringBuilderCache.h"
+#include "framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
 {
 
 namespace
 {
-
-using VEX::Kestrel::Core::IOException;
 
 // Closes the file on every path out.
 struct FileCloser
@@ -24,14 +22,21 @@ struct FileCloser
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File Open(const std::string& path, const char* mode)
+bool IsErrorType(::Engine::LogType type)
 {
-    File file(std::fopen(path.c_str(), mode));
-    if (!file)
+    return type == ::Engine::LogType::Error || type == ::Engine::LogType::Assert ||
+           type == ::Engine::LogType::Exception;
+}
+
+std::string Block(const VEX::Kestrel::Engine::LogEntry& entry)
+{
+    auto builder = VEX::Kestrel::Core::StringBuilderCache::Acquire(256);
+    builder->Append('[').Append(::Engine::LogTypeName(entry.LogType)).Append(']').Append(entry.LogMessage).Append('\n');
+    if (entry.LogType != ::Engine::LogType::Log)
     {
-        throw IOException("Could not open the log file '" + path + "'.");
+        builder->Append(entry.StackTrace).Append('\n');
     }
-    return file;
+    return VEX::Kestrel::Core::StringBuilderCache::GetStringAndRelease(std::move(builder));
 }
 
 }  // namespace
@@ -41,25 +46,33 @@ std::string LogCollectorWriteToFile::LogDirectory()
     return (std::filesystem::path(::Engine::Application::temporaryCachePath()) / "Logs").string();
 }
 
-LogCollectorWriteToFile::LogCollectorWriteToFile()
+LogCollectorWriteToFile::LogCollectorWriteToFile(uint64_t maxFileBytes) : m_MaxFileBytes(maxFileBytes)
 {
     // The folder is fixed when the collector is made (not at static initialisation): the host
     // sets the cache path only once the process runs.
     const std::string directory = LogDirectory();
+    logFilePath = (std::filesystem::path(directory) / DeviceLogFileName).string();
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error)
     {
-        throw IOException("Could not create the log folder '" + directory + "': " + error.message());
+        Disable("the folder cannot be made: " + error.message());
+        return;
     }
-    logFilePath = (std::filesystem::path(directory) / DeviceLogFileName).string();
-    Open(logFilePath, "wb");
+    if (!File(std::fopen(logFilePath.c_str(), "wb")))
+    {
+        Disable("the file cannot be created");
+    }
 }
 
 void LogCollectorWriteToFile::OnReceiveLogEntry(const VEX::Kestrel::Engine::LogEntry& logEntry)
 {
+    if (m_Disabled || m_Full)
+    {
+        return;
+    }
     logEntriesToWrite.push_back(logEntry);
-    if (logEntriesToWrite.size() > HowManyLogEntriesToWriteInABatch)
+    if (logEntriesToWrite.size() > HowManyLogEntriesToWriteInABatch || IsErrorType(logEntry.LogType))
     {
         ForceWrite();
     }
@@ -67,28 +80,45 @@ void LogCollectorWriteToFile::OnReceiveLogEntry(const VEX::Kestrel::Engine::LogE
 
 void LogCollectorWriteToFile::ForceWrite()
 {
-    if (logEntriesToWrite.empty())
+    if (logEntriesToWrite.empty() || m_Disabled)
     {
+        logEntriesToWrite.clear();
         return;
     }
-    // The queue is taken whole first: a file that keeps failing must not make it grow.
+    // The queue is taken whole first: nothing written to it while writing is lost or doubled.
     std::deque<VEX::Kestrel::Engine::LogEntry> batch;
     batch.swap(logEntriesToWrite);
-    File file = Open(logFilePath, "ab");
+    File file(std::fopen(logFilePath.c_str(), "ab"));
+    if (!file)
+    {
+        Disable("the file cannot be opened");
+        return;
+    }
     for (const VEX::Kestrel::Engine::LogEntry& entry : batch)
     {
-        auto builder = VEX::Kestrel::Core::StringBuilderCache::Acquire(256);
-        builder->Append('[').Append(::Engine::LogTypeName(entry.LogType)).Append(']').Append(entry.LogMessage).Append('\n');
-        if (entry.LogType != ::Engine::LogType::Log)
+        const std::string block = Block(entry);
+        if (m_FileBytes + block.size() > m_MaxFileBytes)
         {
-            builder->Append(entry.StackTrace).Append('\n');
+            m_Full = true;
+            logEntriesToWrite.clear();
+            return;
         }
-        const std::string block = VEX::Kestrel::Core::StringBuilderCache::GetStringAndRelease(std::move(builder));
         if (std::fwrite(block.data(), 1, block.size(), file.get()) != block.size() || std::fflush(file.get()) != 0)
         {
-            throw IOException("Could not write the log file '" + logFilePath + "'.");
+            Disable("a write failed");
+            return;
         }
+        m_FileBytes += block.size();
     }
+}
+
+void LogCollectorWriteToFile::Disable(const std::string& reason)
+{
+    // Off before the report, so the report itself never reaches this collector's file.
+    m_Disabled = true;
+    logEntriesToWrite.clear();
+    VEX::Kestrel::Engine::Log::Warning("[LogCollectorWriteToFile] The log file '" + logFilePath + "' is off for this run: " +
+                                       reason + ".");
 }
 
 }  // namespace KTOV_Lumen::Slot

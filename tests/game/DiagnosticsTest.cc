@@ -42,48 +42,31 @@ protected:
     KestrelTest::TempDir cache;
 };
 
-TEST_F(LogFileTest, WritesInBatchesOfMoreThanTwenty)
+TEST_F(LogFileTest, WritesInBatchesOfMoreThanTwentyAndAtOnceOnErrors)
 {
     LogCollectorWriteToFile collector;
     EXPECT_EQ(collector.LogFilePath(), LogFile());
     for (int i = 0; i < 20; ++i)
     {
-        collector.OnReceiveLogEntry(LogEntry{"m" + std::to_string(i), "", LogType::Log});
+        collector.OnReceiveLogEntry(LogEntry{"m" + std::to_string(i), "", LogType::Warning});
     }
     EXPECT_EQ(ReadAll(LogFile()), "") << "twenty entries wait for the quit";
     collector.OnReceiveLogEntry(LogEntry{"m20", "", LogType::Log});
     std::string expected;
-    for (int i = 0; i <= 20; ++i)
+    for (int i = 0; i < 20; ++i)
     {
-        expected += "[Log]m" + std::to_string(i) + "\n";
+        expected += "[Warning]m" + std::to_string(i) + "\n\n";
     }
+    expected += "[Log]m20\n";
     EXPECT_EQ(ReadAll(LogFile()), expected);
-}
 
-TEST_F(LogFileTest, EveryTypeButLogCarriesItsStackTrace)
-{
-    LogCollectorWriteToFile collector;
-    const struct
+    for (LogType type : {LogType::Error, LogType::Assert, LogType::Exception})
     {
-        LogType type;
-        const char* block;
-    } cases[] = {
-        {LogType::Log, "[Log]text\n"},
-        {LogType::Warning, "[Warning]text\ntrace line\n"},
-        {LogType::Error, "[Error]text\ntrace line\n"},
-        {LogType::Assert, "[Assert]text\ntrace line\n"},
-        {LogType::Exception, "[Exception]text\ntrace line\n"},
-    };
-    std::string expected;
-    for (const auto& c : cases)
-    {
-        collector.OnReceiveLogEntry(LogEntry{"text", "trace line", c.type});
-        expected += c.block;
+        collector.OnReceiveLogEntry(LogEntry{"queued", "", LogType::Log});
+        collector.OnReceiveLogEntry(LogEntry{"bad", "at x", type});
+        expected += "[Log]queued\n[" + std::string(::Engine::LogTypeName(type)) + "]bad\nat x\n";
+        EXPECT_EQ(ReadAll(LogFile()), expected) << "an error entry is written at once, with what waited before it";
     }
-    collector.ForceWrite();
-    EXPECT_EQ(ReadAll(LogFile()), expected);
-    collector.ForceWrite();
-    EXPECT_EQ(ReadAll(LogFile()), expected) << "an empty queue writes nothing";
 }
 
 TEST_F(LogFileTest, ANewRunStartsAnEmptyFile)
@@ -98,18 +81,39 @@ TEST_F(LogFileTest, ANewRunStartsAnEmptyFile)
     EXPECT_EQ(ReadAll(LogFile()), "");
 }
 
-TEST_F(LogFileTest, AFailedWriteRaisesAndDoesNotKeepGrowingTheQueue)
+TEST_F(LogFileTest, AFileErrorTurnsTheCollectorOffAndSaysSoOnce)
 {
     LogCollectorWriteToFile collector;
     std::filesystem::remove_all(cache.Path() + "/Logs");
     // A folder where the file was: every append fails.
     std::filesystem::create_directories(LogFile());
     collector.OnReceiveLogEntry(LogEntry{"lost", "", LogType::Log});
-    EXPECT_THROW(collector.ForceWrite(), VEX::Kestrel::Core::IOException);
-    std::filesystem::remove(LogFile());
-    collector.OnReceiveLogEntry(LogEntry{"kept", "", LogType::Log});
+    EXPECT_NO_THROW(collector.ForceWrite());
+    EXPECT_FALSE(collector.IsWriting());
+    EXPECT_NO_THROW(collector.OnReceiveLogEntry(LogEntry{"after", "", LogType::Error}));
+    std::vector<std::string> reports;
+    for (const std::string& m : Messages(LogType::Warning))
+    {
+        if (m.rfind("[LogCollectorWriteToFile]", 0) == 0)
+        {
+            reports.push_back(m);
+        }
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "[LogCollectorWriteToFile] The log file '" + LogFile() + "' is off for this run: the file cannot be opened.");
+}
+
+TEST_F(LogFileTest, TheFileStopsAtItsSizeCap)
+{
+    // "[Log]0123456789\n" is 16 bytes: two fit in 40, the third would cross.
+    LogCollectorWriteToFile collector(40);
+    for (int i = 0; i < 4; ++i)
+    {
+        collector.OnReceiveLogEntry(LogEntry{"0123456789", "", LogType::Log});
+    }
     collector.ForceWrite();
-    EXPECT_EQ(ReadAll(LogFile()), "[Log]kept\n");
+    collector.OnReceiveLogEntry(LogEntry{"x", "", LogType::Error});
+    EXPECT_EQ(ReadAll(LogFile()), "[Log]0123456789\n[Log]0123456789\n");
 }
 
 }  // namespace
