@@ -325,7 +325,11 @@ TEST_F(WebManagerTest, LuaSendsAndReceivesThroughTheExport)
     )");
     Outcome run;
     ASSERT_TRUE(
-        PlayUntil(run, [&] { return env.DoString("return got ~= nil and posted ~= nil").at(0).As<bool>(); }));
+        PlayUntil(run, [&] {
+            // The third request has no callback: wait until the server has seen it too.
+            return env.DoString("return got ~= nil and posted ~= nil").at(0).As<bool>() &&
+                   server.Requests().size() >= 3;
+        }));
     EXPECT_EQ(web->timeout, 5);
     EXPECT_EQ(env.DoString("return got[1]").at(0).As<std::string>(), "lua");
     EXPECT_TRUE(env.DoString("return got[2] == nil and got[3] == nil").at(0).As<bool>());
