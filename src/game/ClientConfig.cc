@@ -47,46 +47,17 @@ std::optional<std::string> OptionalString(const rapidjson::Document& document, c
     return std::string(found->value.GetString(), found->value.GetStringLength());
 }
 
-// The attribution SDK's token form (AdjustSdk::SetAppToken), checked here so that a bad one
-// stops the whole configuration before any of it is applied.
-bool IsAdjustAppToken(const std::string& token)
-{
-    if (token.size() != 12)
-    {
-        return false;
-    }
-    for (char c : token)
-    {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-template <class V>
-const V& ValueOf(const ::Engine::FieldValue& value, const char* field)
-{
-    const V* typed = std::get_if<V>(&value);
-    if (!typed)
-    {
-        throw ::Engine::EngineException(std::string("Field '") + field + "' got a value of the wrong kind.");
-    }
-    return *typed;
-}
-
 void DeclareFields(::Engine::ComponentTypeBuilder<ClientConfig>& type)
 {
     using ::Engine::FieldKind;
     using ::Engine::FieldValue;
     type.Property(
         "m_Lua.forceEditorMode", FieldKind::Bool,
-        [](ClientConfig& c, const FieldValue& v) { c.m_Lua.forceEditorMode = ValueOf<bool>(v, "m_Lua.forceEditorMode"); },
+        [](ClientConfig& c, const FieldValue& v) { c.m_Lua.forceEditorMode = ::Engine::FieldValueAs<bool>(v, "m_Lua.forceEditorMode"); },
         [](const ClientConfig& c) -> FieldValue { return c.m_Lua.forceEditorMode; });
     type.Property(
         "m_Debugger.LogNodePoolCapacity", FieldKind::Int,
-        [](ClientConfig& c, const FieldValue& v) { c.m_Debugger.LogNodePoolCapacity = ValueOf<int>(v, "m_Debugger.LogNodePoolCapacity"); },
+        [](ClientConfig& c, const FieldValue& v) { c.m_Debugger.LogNodePoolCapacity = ::Engine::FieldValueAs<int>(v, "m_Debugger.LogNodePoolCapacity"); },
         [](const ClientConfig& c) -> FieldValue { return c.m_Debugger.LogNodePoolCapacity; });
 }
 
@@ -122,7 +93,7 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     const std::optional<std::string> selfServerUrl = OptionalString(document, "SelfServerUrl");
     const std::optional<std::string> adjustToken = OptionalString(document, "AdjustAppToken");
     const std::optional<std::string> facebookAppId = OptionalString(document, "FacebookAppId");
-    if (adjustToken && !IsAdjustAppToken(*adjustToken))
+    if (adjustToken && !AdjustSdk::IsAppToken(*adjustToken))
     {
         throw FormatException(
             "The deployment configuration's \"AdjustAppToken\" must be 12 lower-case letters and digits.");

@@ -36,7 +36,15 @@ Settings& CurrentSettings()
     return settings;
 }
 
-bool IsAppToken(std::string_view token)
+// An Android device, as the version check names platforms: the editor never counts.
+bool RunsOnAndroid()
+{
+    return ::Engine::Application::platformName() == "Android" && !::Engine::Application::isEditor();
+}
+
+}  // namespace
+
+bool AdjustSdk::IsAppToken(std::string_view token)
 {
     if (token.size() != 12)
     {
@@ -51,14 +59,6 @@ bool IsAppToken(std::string_view token)
     }
     return true;
 }
-
-// An Android device, as the version check names platforms: the editor never counts.
-bool RunsOnAndroid()
-{
-    return ::Engine::Application::platformName() == "Android" && !::Engine::Application::isEditor();
-}
-
-}  // namespace
 
 void AdjustSdk::SetAppToken(std::string_view appToken)
 {

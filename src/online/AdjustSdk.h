@@ -20,6 +20,8 @@ public:
     // 12 lower-case letters and digits; ArgumentException naming "appToken" otherwise. Until it
     // is set the token is empty and the SDK refuses to start (its own failure, not raised).
     static void SetAppToken(std::string_view appToken);
+    // Whether a text has the app token's form: 12 lower-case letters and digits.
+    static bool IsAppToken(std::string_view token);
     static std::string AppToken();
     // The social-login app id handed to the SDK; empty when none is given.
     static void SetFacebookAppId(std::string_view appId);
