@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "PackTestSupport.h"
 #include "framework/core/Exceptions.h"
@@ -25,6 +26,12 @@ struct BadSource
     std::function<void(const MiniSource&)> spoil;
     const char* message;  // part of the error's text
 };
+
+// Test listings name a case by its name rather than by its bytes.
+void PrintTo(const BadSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
 
 const BadSource kBadSources[] = {
     {"FileOutsideTheFolder",
