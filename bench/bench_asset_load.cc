@@ -24,7 +24,7 @@
 #include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 #include "../tests/framework/asset/InstantLoadingTasks.h"
 
 namespace
@@ -95,7 +95,7 @@ struct Harness
         module.SetReadWritePath(folder.string() + "/rw");
         module.SetInstallerPath(folder.string() + "/installer");
         module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(KestrelTest::GzipBytes(stream.ToArray())));
+        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(VEX::Kestrel::Core::Asset::Gzip::Compress(stream.ToArray())));
         module.SetAssetLoadingTaskImplFactory(
             std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
         module.SetResourceLoadingTaskImplFactory(

@@ -31,7 +31,7 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
@@ -221,8 +221,8 @@ KestrelBench::Result UpdateCheck()
     {
         Add(readWrite, "gone/bundle_" + std::to_string(i), 0, 100, 1, "x", "");  // no longer published
     }
-    Bytes remoteGz = KestrelTest::GzipBytes(Serialize(remote));
-    WriteFile(dir / "app/index.dat", KestrelTest::GzipBytes(Serialize(installer)));
+    Bytes remoteGz = VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(remote));
+    WriteFile(dir / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(installer)));
     WriteFile(dir / "rw/remote_index.dat", remoteGz);
     Bytes readWriteBytes = Serialize(readWrite);
     AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)), static_cast<int64_t>(remoteGz.size()));
@@ -280,10 +280,10 @@ KestrelBench::Result ReadWriteIndexSaves()
         Add(remote, path, 0, FileSize, crc, "h" + std::to_string(i), "");
         served.Write(folder + path + "_" + std::to_string(crc) + ".dat", content);
     }
-    Bytes remoteGz = KestrelTest::GzipBytes(Serialize(remote));
+    Bytes remoteGz = VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(remote));
     uint32_t remoteCrc = Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz));
     served.Write(folder + "index_" + std::to_string(remoteCrc) + ".dat", remoteGz);
-    WriteFile(dir / "app/index.dat", KestrelTest::GzipBytes(Serialize(AssetIndexForInstaller())));
+    WriteFile(dir / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(AssetIndexForInstaller())));
     AssetIndexRemoteFileInfo info(1, remoteCrc, static_cast<int64_t>(remoteGz.size()));
     KestrelTest::NginxServer nginx(served.Path());
 

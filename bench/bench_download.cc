@@ -37,7 +37,7 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 
 extern char** environ;
 
@@ -479,7 +479,7 @@ KestrelBench::Result IndexRead()
 {
     constexpr int kResources = 100000;
     const std::vector<uint8_t> raw = MakeRemoteIndex(kResources);
-    const std::vector<uint8_t> gz = KestrelTest::GzipBytes(raw);
+    const std::vector<uint8_t> gz = VEX::Kestrel::Core::Asset::Gzip::Compress(raw);
     std::vector<uint8_t> unpacked(raw.size());
     double gunzip = KestrelBench::BestSeconds(5, [&] { Gunzip(gz, unpacked); });
     if (unpacked != raw)

@@ -309,7 +309,7 @@ public:
         {
             AddToIndex(remote, file);
         }
-        const Bytes index = KestrelTest::GzipBytes(AssetModuleTest::IndexBytes(remote));
+        const Bytes index = VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(remote));
         remoteIndexCrc = AssetModuleTest::Crc(index);
         remoteIndexSize = static_cast<int64_t>(index.size());
         const std::string folder = prefix + "/Android/" + kBundleVersion + "/";
@@ -339,7 +339,7 @@ public:
             AddToIndex(installer, file);
             dir.Write("package/" + file.path + ".dat", file.bytes);
         }
-        dir.Write("package/index.dat", KestrelTest::GzipBytes(AssetModuleTest::IndexBytes(installer)));
+        dir.Write("package/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(installer)));
     }
 
     std::string SceneJson(const SceneOptions& o) const

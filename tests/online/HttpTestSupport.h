@@ -17,7 +17,7 @@
 #include "online/DataUtils.h"
 #include "online/HttpClient.h"
 #include "online/NetworkManager.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 
 namespace OnlineTest
 {
@@ -91,7 +91,7 @@ inline std::string RefLogSign(const std::string& body, const std::string& nonce)
 // The reply body gzip-compressed, as a server that compresses would send it.
 inline std::string Gzip(const std::string& data)
 {
-    std::vector<uint8_t> packed = KestrelTest::GzipBytes(
+    std::vector<uint8_t> packed = VEX::Kestrel::Core::Asset::Gzip::Compress(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
     return std::string(packed.begin(), packed.end());
 }

@@ -26,7 +26,7 @@
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "pack/DescriptorSet.h"
-#include "pack/GzipCompressor.h"
+#include "framework/asset/Gzip.h"
 #include "pack/PackManifest.h"
 #include "pack/ResourceFile.h"
 #include "pack/SourceFolder.h"
@@ -167,7 +167,7 @@ std::vector<uint8_t> IndexBytes(const Asset::AssetIndexBase& index)
     VEX::Kestrel::Core::MemoryStream stream;
     Asset::BinaryWriter writer(stream);
     index.ToBinary(writer);
-    return GzipCompressor::Compress(stream.ToArray());
+    return VEX::Kestrel::Core::Asset::Gzip::Compress(stream.ToArray());
 }
 
 std::string ToJson(const rapidjson::Value& value)

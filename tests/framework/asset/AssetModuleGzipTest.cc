@@ -40,17 +40,17 @@ TEST(AssetModuleGzipTest, UnpacksWholeDataAcrossBufferBoundaries)
     // Runs of one byte pack into little input and much output, so output fills while input is spent.
     Bytes runs(3 * 1024 * 1024 + 11, 0x5A);
     Bytes pattern = KestrelTest::PatternBytes(400000, 7);
-    EXPECT_EQ(Unpack(KestrelTest::GzipBytes(runs)), runs);
-    EXPECT_EQ(Unpack(KestrelTest::GzipBytes(pattern)), pattern);
-    EXPECT_EQ(Unpack(KestrelTest::GzipBytes(Bytes{})), Bytes{});
+    EXPECT_EQ(Unpack(VEX::Kestrel::Core::Asset::Gzip::Compress(runs)), runs);
+    EXPECT_EQ(Unpack(VEX::Kestrel::Core::Asset::Gzip::Compress(pattern)), pattern);
+    EXPECT_EQ(Unpack(VEX::Kestrel::Core::Asset::Gzip::Compress(Bytes{})), Bytes{});
 }
 
 TEST(AssetModuleGzipTest, ReadsConcatenatedMembers)
 {
     Bytes a = KestrelTest::PatternBytes(1000, 1);
     Bytes b = KestrelTest::PatternBytes(70000, 2);
-    Bytes packed = KestrelTest::GzipBytes(a);
-    Bytes second = KestrelTest::GzipBytes(b);
+    Bytes packed = VEX::Kestrel::Core::Asset::Gzip::Compress(a);
+    Bytes second = VEX::Kestrel::Core::Asset::Gzip::Compress(b);
     packed.insert(packed.end(), second.begin(), second.end());
     Bytes both = a;
     both.insert(both.end(), b.begin(), b.end());
@@ -60,7 +60,7 @@ TEST(AssetModuleGzipTest, ReadsConcatenatedMembers)
 TEST(AssetModuleGzipTest, CapsTheOutput)
 {
     Bytes data(200000, 1);
-    Bytes packed = KestrelTest::GzipBytes(data);
+    Bytes packed = VEX::Kestrel::Core::Asset::Gzip::Compress(data);
     EXPECT_EQ(Unpack(packed, 200000), data);
     EXPECT_EQ(UnpackError(packed, 199999), "The unpacked data would be larger than 199999 bytes.");
 }
@@ -68,7 +68,7 @@ TEST(AssetModuleGzipTest, CapsTheOutput)
 TEST(AssetModuleGzipTest, RefusesDamagedOrCutData)
 {
     Bytes data = KestrelTest::PatternBytes(50000, 3);
-    Bytes packed = KestrelTest::GzipBytes(data);
+    Bytes packed = VEX::Kestrel::Core::Asset::Gzip::Compress(data);
 
     Bytes cut(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
     EXPECT_EQ(UnpackError(cut), "The gzip data ends early.");

@@ -28,7 +28,7 @@ AssetIndexForInstaller InstallerWith(std::initializer_list<TestResource> resourc
 
 std::string CopyPathFor(const Rig& rig, const AssetIndexForInstaller& index)
 {
-    return rig.InReadWrite("local_index.dat_" + std::to_string(Crc(KestrelTest::GzipBytes(IndexBytes(index)))));
+    return rig.InReadWrite("local_index.dat_" + std::to_string(Crc(VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index)))));
 }
 
 // Files of the read-write folder, relative, sorted.
@@ -194,13 +194,13 @@ TEST(AssetModulePreparerTest, UnpackAndParseFailuresReachTheFailureCallbackAndLe
         int64_t cap;
     };
     AssetIndexForInstaller good = InstallerWith({{"a", 0, 1}, {"b", 0, 2}});
-    Bytes packed = KestrelTest::GzipBytes(IndexBytes(good));
+    Bytes packed = VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(good));
     Bytes damaged = packed;
     damaged[damaged.size() / 2] ^= 0x55;
     const Case cases[] = {
         {"damaged gzip", damaged, AssetModule::DefaultMaxUnpackedIndexSize},
         {"cut gzip", Bytes(packed.begin(), packed.begin() + 20), AssetModule::DefaultMaxUnpackedIndexSize},
-        {"not an installer index", KestrelTest::GzipBytes(IndexBytes(AssetIndexForRemote())), AssetModule::DefaultMaxUnpackedIndexSize},
+        {"not an installer index", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(AssetIndexForRemote())), AssetModule::DefaultMaxUnpackedIndexSize},
         {"larger than the cap", packed, 16},
     };
     for (const Case& c : cases)

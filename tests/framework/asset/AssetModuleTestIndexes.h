@@ -21,7 +21,7 @@
 #include "framework/core/Crc32.h"
 #include "framework/core/MemoryStream.h"
 #include "support/TempDir.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 
 namespace AssetModuleTest
 {

@@ -207,12 +207,12 @@ Rig::~Rig()
 
 void Rig::WriteInstallerIndex(const AssetIndexForInstaller& index)
 {
-    WriteFile(InstallerPath() + "/index.dat", KestrelTest::GzipBytes(IndexBytes(index)));
+    WriteFile(InstallerPath() + "/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index)));
 }
 
 AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& index, const std::vector<std::string>& rootTexts)
 {
-    remoteIndexBytes = KestrelTest::GzipBytes(IndexBytes(index));
+    remoteIndexBytes = VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index));
     uint32_t crc = Crc(remoteIndexBytes);
     for (const std::string& root : rootTexts)
     {

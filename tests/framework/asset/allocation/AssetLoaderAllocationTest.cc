@@ -23,7 +23,7 @@
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/counting/CountingAllocator.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 #include "../InstantLoadingTasks.h"
 
 using KestrelTest::AllocationsDuring;
@@ -93,7 +93,7 @@ TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
     module.SetReadWritePath((folder / "rw").string());
     module.SetInstallerPath((folder / "installer").string());
     module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(KestrelTest::GzipBytes(stream.ToArray())));
+    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(VEX::Kestrel::Core::Asset::Gzip::Compress(stream.ToArray())));
     module.SetAssetLoadingTaskImplFactory(
         std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
     module.SetResourceLoadingTaskImplFactory(

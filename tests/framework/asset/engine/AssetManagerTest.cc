@@ -25,7 +25,7 @@
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "support/ErrorOf.h"
-#include "support/GzipBytes.h"
+#include "framework/asset/Gzip.h"
 
 namespace AssetEngineTest
 {
@@ -317,7 +317,7 @@ TEST_F(AssetManagerTest, ATextAssetLoadsFromABundleFileThroughTheWholeStack)
     KC::MemoryStream indexStream;
     KC::Asset::BinaryWriter indexWriter(indexStream);
     index.InternalToBinary(indexWriter);
-    dir.Write("package/index.dat", KestrelTest::GzipBytes(indexStream.ToArray()));
+    dir.Write("package/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(indexStream.ToArray()));
 
     AssetManager* manager = NewManager([](AssetManager& mgr) { mgr.m_UpdateIsEnabled = false; });
     KC::RefPoolModule pools;

@@ -119,7 +119,7 @@ protected:
         AssetIndexForInstaller installer;
         AddResource(installer, {"common/shader", 0, 3000, "s1"});  // as the server has it: served from the app
         AddResource(installer, {"common/font", 0, 20000, "f1"});   // older than the server's
-        WriteFile(m_Device / "app/index.dat", KestrelTest::GzipBytes(IndexBytes(installer)));
+        WriteFile(m_Device / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(installer)));
         WriteFile(m_Device / "app/common/shader.dat", ContentOf({"common/shader", 0, 3000, "s1"}));
 
         AssetIndexForRemote remote;
@@ -132,7 +132,7 @@ protected:
                 AddResource(remote, resource);
             }
         }
-        Bytes remoteBytes = KestrelTest::GzipBytes(IndexBytes(remote));
+        Bytes remoteBytes = VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(remote));
         m_RemoteCrc = Crc(remoteBytes);
         m_RemoteSize = static_cast<int64_t>(remoteBytes.size());
         for (const char* root : {"a", "b"})

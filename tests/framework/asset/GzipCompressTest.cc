@@ -1,13 +1,12 @@
-// The published indexes unpack with the asset module's own unpacker, and the same bytes always
-// compress to the same file.
+// Packing: what Compress writes unpacks with Decompress, and the same bytes always compress to the
+// same file.
 #include <gtest/gtest.h>
 
 #include "framework/asset/Gzip.h"
 #include "framework/core/MemoryStream.h"
-#include "pack/GzipCompressor.h"
 #include "support/TempDir.h"
 
-namespace PackTest
+namespace AssetModuleTest
 {
 namespace
 {
@@ -20,14 +19,14 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed)
     return output.ToArray();
 }
 
-TEST(GzipCompressor, RoundTripsThroughTheAssetModulesUnpacker)
+TEST(GzipCompress, RoundTripsThroughTheUnpackerAndIsTheSameEachTime)
 {
     for (size_t size : {size_t{0}, size_t{1}, size_t{100000}, size_t{3} << 20})
     {
         const std::vector<uint8_t> bytes = KestrelTest::PatternBytes(size, 7);
-        const std::vector<uint8_t> packed = Pack::GzipCompressor::Compress(bytes);
+        const std::vector<uint8_t> packed = VEX::Kestrel::Core::Asset::Gzip::Compress(bytes);
         EXPECT_EQ(Unpack(packed), bytes) << size;
-        EXPECT_EQ(Pack::GzipCompressor::Compress(bytes), packed) << size;
+        EXPECT_EQ(VEX::Kestrel::Core::Asset::Gzip::Compress(bytes), packed) << size;
         // No time stamp in the header, so a rebuild names the file the same.
         ASSERT_GE(packed.size(), 10u);
         EXPECT_EQ(packed[4] | packed[5] | packed[6] | packed[7], 0) << size;
@@ -35,4 +34,4 @@ TEST(GzipCompressor, RoundTripsThroughTheAssetModulesUnpacker)
 }
 
 }  // namespace
-}  // namespace PackTest
+}  // namespace AssetModuleTest
