@@ -3,11 +3,14 @@
 
 #include <charconv>
 
+#include <rapidjson/document.h>
+
 #include "engine/Application.h"
 #include "engine/Player.h"
 #include "framework/core/engine/IEventManager.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
+#include "platform/AnalyticsSdk.h"
 
 namespace
 {
@@ -87,6 +90,29 @@ void LaunchReport::OnProgress(const std::any&, VEX::Kestrel::Core::BaseEventArgs
 
 void LaunchReport::PrintSummary() const
 {
+    // The launch funnel as the analytics service received it: one line per "gameload" event.
+    for (const Platform::AnalyticsSdk::Event& event : Platform::AnalyticsSdk::Events())
+    {
+        if (event.name != "gameload")
+        {
+            continue;
+        }
+        rapidjson::Document properties;
+        properties.Parse<rapidjson::kParseIterativeFlag>(event.propertiesJson.data(), event.propertiesJson.size());
+        if (properties.HasParseError() || !properties.IsObject())
+        {
+            continue;
+        }
+        const auto id = properties.FindMember("load_id");
+        const auto result = properties.FindMember("result");
+        std::string line = "kestrel-host: launch funnel ";
+        line += id != properties.MemberEnd() && id->value.IsString() ? id->value.GetString() : "?";
+        if (result != properties.MemberEnd() && result->value.IsString())
+        {
+            line += std::string(" ") + result->value.GetString();
+        }
+        std::fprintf(m_Out, "%s\n", line.c_str());
+    }
     const GameLaunch* launch = GameLaunch::Instance();
     if (!launch)
     {

@@ -20,7 +20,8 @@ public:
     LaunchReport& operator=(const LaunchReport&) = delete;
 
     bool GameStarted() const { return m_GameStarted; }
-    // "kestrel-host: launch ..." lines: how far the launch got and what it downloaded.
+    // "kestrel-host: launch ..." lines: the funnel steps sent ("launch funnel <id>[ <reason>]"), how
+    // far the launch got and what it downloaded.
     void PrintSummary() const;
 
 private:

@@ -2,16 +2,12 @@
 // runs to the Lua game's start, and a second run on the same device downloads nothing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "HostLaunchFixture.h"
 #include "HostRun.h"
-#include "devserver/Server.h"
-#include "pack/Packer.h"
 
 namespace
 {
@@ -23,55 +19,18 @@ using ::testing::HasSubstr;
 using HostTesting::HostRun;
 using HostTesting::RunHost;
 
-class HostLaunchTest : public ::testing::Test
+class HostLaunchTest : public HostTesting::HostLaunchFixture
 {
-protected:
-    void SetUp() override
-    {
-        m_Root = fs::temp_directory_path() / ("kestrel-host-launch-" + std::to_string(::getpid()));
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root / "server");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
-    }
-
-    std::string HostArguments() const
-    {
-        return "--package '" + (m_Root / "app").string() + "' --scene '" + (m_Root / "app/scenes/Launch.json").string() +
-               "' --data '" + (m_Root / "data").string() + "' --cache '" + (m_Root / "cache").string() +
-               "' --fps 200 --seconds 60 --quit-after-start 10 --log warnings";
-    }
-
-    fs::path m_Root;
 };
 
 TEST_F(HostLaunchTest, BootsThePackedSampleToTheGamesStartAndASecondRunDownloadsNothing)
 {
-    DevServer::ServerOptions options;
-    options.root = (m_Root / "server").string();
-    DevServer::Server server(options);
-    server.Start();
+    DevServer::Server& server = StartServer();
+    const Pack::PackResult packed = PackSample({server.BaseUrl()});
+    const size_t toDownload = Downloaded(packed).size();
+    const std::string arguments = HostArguments(std::string(kRunToStart) + " --log warnings");
 
-    Pack::PackRequest request;
-    request.source = fs::path(KESTREL_SOURCE_DIR) / "samples/deployment";
-    request.appOut = m_Root / "app";
-    request.serverOut = m_Root / "server";
-    request.serverUrls = {server.BaseUrl()};
-    request.gameServerHost = "127.0.0.1";
-    request.gameServerPort = server.TcpPort();
-    const Pack::PackResult packed = Pack::Packer::Pack(request);
-    DevServer::Server::LoadSettingsFile((m_Root / "app/deployment.json").string());
-    size_t toDownload = 0;
-    for (const Pack::PackedResource& resource : packed.resources)
-    {
-        toDownload += resource.installer ? 0 : 1;
-    }
-
-    const HostRun first = RunHost(HostArguments());
+    const HostRun first = RunHost(arguments);
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_THAT(first.output, HasSubstr("kestrel-host: launch Init 0.00"));
     EXPECT_THAT(first.output, HasSubstr("kestrel-host: game started"));
@@ -79,11 +38,10 @@ TEST_F(HostLaunchTest, BootsThePackedSampleToTheGamesStartAndASecondRunDownloads
     EXPECT_THAT(first.output, ContainsRegex("launch downloaded " + std::to_string(toDownload) + " files \\([1-9][0-9]* bytes\\)"));
     EXPECT_THAT(first.output, ContainsRegex("Error 0, Assert 0, Exception 0"));
 
-    const HostRun second = RunHost(HostArguments());
+    const HostRun second = RunHost(arguments);
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_THAT(second.output, HasSubstr("kestrel-host: game started"));
     EXPECT_THAT(second.output, HasSubstr("kestrel-host: launch downloaded 0 files (0 bytes)"));
-    server.Stop();
 }
 
 TEST_F(HostLaunchTest, ARunThatEndsBeforeTheGameStartsExitsWithThree)
