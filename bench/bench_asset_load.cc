@@ -1,7 +1,6 @@
 // The asset loader's own bookkeeping: 2,000 small assets from 200 bundles loaded with 16 asset
 // and 4 bundle slots and released again, over engine tasks that finish at once, against a plain
 // loop that finds each asset's record, makes a handle and calls its callback.
-#include <zlib.h>
 
 #include <unistd.h>
 #include <any>
@@ -21,10 +20,8 @@
 #include "framework/asset/IAssetLoadingTaskImpl.h"
 #include "framework/asset/IObjectDestroyer.h"
 #include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
-#include "framework/asset/Gzip.h"
 #include "../tests/framework/asset/InstantLoadingTasks.h"
 
 namespace
@@ -79,28 +76,7 @@ struct Harness
         index.InternalToBinary(writer);
 
         pools.Init();
-        module.SetRefPoolModule(&pools);
-        module.SetConcurrentAssetLoaderCount(16);
-        module.SetConcurrentResourceLoaderCount(4);
-        module.SetAssetCachePoolCapacity(1024);
-        module.SetResourceCachePoolCapacity(128);
-        module.SetAssetAccessorPoolCapacity(1024);
-        module.SetDownloadRetryCount(2);
-        module.SetReleaseResourceInterval(3);
-        module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
-        module.SetUpdateIsEnabled(false);
-        module.SetUpdateRelativePathFormat("{0}/");
-        module.SetBundleVersion("1.0.0");
-        module.SetRunningPlatform("Android");
-        module.SetReadWritePath(folder.string() + "/rw");
-        module.SetInstallerPath(folder.string() + "/installer");
-        module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-        module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(VEX::Kestrel::Core::Asset::Gzip::Compress(stream.ToArray())));
-        module.SetAssetLoadingTaskImplFactory(
-            std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
-        module.SetResourceLoadingTaskImplFactory(
-            std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
-        module.SetResourceDestroyer(destroyer);
+        ConfigureInstantModule(module, pools, folder, stream.ToArray(), destroyer);
         module.Init();
         bool ok = false;
         AssetModulePrepareCallbackSet prepare;

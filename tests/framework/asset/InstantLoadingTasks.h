@@ -1,20 +1,25 @@
 // Loader test doubles that finish at once: engine tasks done as soon as they start, their
-// factories, a destroyer that only counts, and an installer index served from memory. Shared by
-// the no-allocation test and the loader benchmark.
+// factories, a destroyer that only counts, an installer index served from memory, and the module
+// settings that use them. Shared by the no-allocation test and the loader benchmark.
 #pragma once
 
 #include <any>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "framework/asset/AssetModule.h"
+#include "framework/asset/Gzip.h"
 #include "framework/asset/IAssetIndexForInstallerLoader.h"
 #include "framework/asset/IAssetLoadingTaskImpl.h"
 #include "framework/asset/IObjectDestroyer.h"
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/asset/ISimpleFactory.h"
+#include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/MemoryStream.h"
+#include "framework/core/RefPoolModule.h"
 
 namespace AssetTest
 {
@@ -113,5 +118,33 @@ public:
 private:
     std::vector<uint8_t> m_Bytes;
 };
+
+// Settings of a module that loads from the installer index `index` (serialised, gzipped here)
+// with the instant tasks and no update, its files under `folder`; Init is the caller's.
+inline void ConfigureInstantModule(AssetModule& module, RefPoolModule& pools, const std::filesystem::path& folder,
+                                   std::span<const uint8_t> index, std::shared_ptr<IObjectDestroyer<std::any>> destroyer)
+{
+    module.SetRefPoolModule(&pools);
+    module.SetConcurrentAssetLoaderCount(16);
+    module.SetConcurrentResourceLoaderCount(4);
+    module.SetAssetCachePoolCapacity(1024);
+    module.SetResourceCachePoolCapacity(128);
+    module.SetAssetAccessorPoolCapacity(1024);
+    module.SetDownloadRetryCount(2);
+    module.SetReleaseResourceInterval(3);
+    module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
+    module.SetUpdateIsEnabled(false);
+    module.SetUpdateRelativePathFormat("{0}/");
+    module.SetBundleVersion("1.0.0");
+    module.SetRunningPlatform("Android");
+    module.SetReadWritePath((folder / "rw").string());
+    module.SetInstallerPath((folder / "installer").string());
+    module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
+    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip::Compress(index)));
+    module.SetAssetLoadingTaskImplFactory(std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
+    module.SetResourceLoadingTaskImplFactory(
+        std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
+    module.SetResourceDestroyer(std::move(destroyer));
+}
 
 }  // namespace AssetTest

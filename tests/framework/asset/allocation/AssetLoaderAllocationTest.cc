@@ -1,7 +1,6 @@
 // Counts heap allocations made by the asset module's tick: none while nothing is loading, with
 // assets held or everything released, at a bundle release included.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <unistd.h>
 #include <any>
@@ -19,11 +18,9 @@
 #include "framework/asset/IAssetLoadingTaskImpl.h"
 #include "framework/asset/IObjectDestroyer.h"
 #include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/counting/CountingAllocator.h"
-#include "framework/asset/Gzip.h"
 #include "../InstantLoadingTasks.h"
 
 using KestrelTest::AllocationsDuring;
@@ -77,28 +74,7 @@ TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
     pools.Init();
     AssetModule module;
     auto destroyer = std::make_shared<CountingDestroyer>();
-    module.SetRefPoolModule(&pools);
-    module.SetConcurrentAssetLoaderCount(16);
-    module.SetConcurrentResourceLoaderCount(4);
-    module.SetAssetCachePoolCapacity(1024);
-    module.SetResourceCachePoolCapacity(128);
-    module.SetAssetAccessorPoolCapacity(1024);
-    module.SetDownloadRetryCount(2);
-    module.SetReleaseResourceInterval(3);
-    module.SetUpdateSizeBeforeSavingReadWriteIndex(1048576);
-    module.SetUpdateIsEnabled(false);
-    module.SetUpdateRelativePathFormat("{0}/");
-    module.SetBundleVersion("1.0.0");
-    module.SetRunningPlatform("Android");
-    module.SetReadWritePath((folder / "rw").string());
-    module.SetInstallerPath((folder / "installer").string());
-    module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
-    module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(VEX::Kestrel::Core::Asset::Gzip::Compress(stream.ToArray())));
-    module.SetAssetLoadingTaskImplFactory(
-        std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
-    module.SetResourceLoadingTaskImplFactory(
-        std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
-    module.SetResourceDestroyer(destroyer);
+    ConfigureInstantModule(module, pools, folder, stream.ToArray(), destroyer);
     module.Init();
     module.Prepare({}, {});
     module.CheckUpdate(nullptr, {}, {});
