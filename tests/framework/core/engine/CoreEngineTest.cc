@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../../../engine/EngineTest.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -68,42 +69,17 @@ public:
     void Release(std::unique_ptr<BaseEventArgs>) override { ++released; }
 };
 
-class CoreEngineTest : public ::testing::Test
+// The engine fixture (player, log record); exceptions are what the player loop caught.
+class CoreEngineTest : public EngineTesting::EngineTest
 {
 protected:
     void SetUp() override
     {
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::None);
-        m_LogId = ::Engine::Application::AddLogMessageReceivedThreaded(
-            [this](const std::string& condition, const std::string&, ::Engine::LogType type)
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                if (type == ::Engine::LogType::Exception)
-                {
-                    m_Exceptions.push_back(condition);
-                }
-            });
-        m_Player = std::make_unique<::Engine::Player>();
+        EngineTest::SetUp();
         Probe::s_Seen.clear();
     }
 
-    void TearDown() override
-    {
-        m_Player.reset();
-        ::Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::All);
-    }
-
-    std::vector<std::string> Exceptions()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Exceptions;
-    }
-
-    std::unique_ptr<::Engine::Player> m_Player;
-    int m_LogId = 0;
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Exceptions;
+    std::vector<std::string> Exceptions() { return Messages(::Engine::LogType::Exception); }
 };
 
 TEST_F(CoreEngineTest, CacheTransformIsSetFromCreationUntilDestruction)
@@ -123,8 +99,8 @@ TEST_F(CoreEngineTest, CacheTransformIsSetFromCreationUntilDestruction)
 TEST_F(CoreEngineTest, GetTimeStructReadsTheEngineClock)
 {
     ::Engine::Time::SetTimeScale(0.5f);
-    m_Player->Tick(0.1f);
-    m_Player->Tick(0.2f);
+    player().Tick(0.1f);
+    player().Tick(0.2f);
     const auto time = VEX::Kestrel::Engine::Utility::Time::GetTimeStruct();
     EXPECT_FLOAT_EQ(time.DeltaTime, 0.1f);
     EXPECT_FLOAT_EQ(time.UnscaledDeltaTime, 0.2f);
@@ -139,7 +115,7 @@ TEST_F(CoreEngineTest, TheManagerMakesItsModuleForTheCreatingThreadAndTicksIt)
     EXPECT_EQ(manager->CacheTransform(), manager->transform());
 
     // Ticked before Init: the module's error is logged and the frame goes on.
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     ASSERT_EQ(Exceptions().size(), 1u);
     EXPECT_THAT(Exceptions()[0], ::testing::HasSubstr("Not initialized."));
 
@@ -160,7 +136,7 @@ TEST_F(CoreEngineTest, TheManagerMakesItsModuleForTheCreatingThreadAndTicksIt)
     std::thread sender([&] { manager->SendEvent({}, std::make_unique<PingEventArgs>()); });
     sender.join();
     EXPECT_EQ(heard, 0);
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(releaser->released, 1);
 
@@ -208,7 +184,7 @@ TEST_F(CoreEngineTest, DestructionDropsTheModule)
     std::weak_ptr<CountingReleaser> watch = releaser;
     releaser.reset();
     ::Engine::Object::Destroy(go);
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     // The module held the last reference to its releaser.
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(Exceptions().empty());

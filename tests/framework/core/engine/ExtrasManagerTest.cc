@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../engine/EngineTest.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -66,40 +67,11 @@ public:
     std::vector<std::string> log;
 };
 
-class ExtrasManagerTest : public ::testing::Test
+// The engine fixture (player, log record); exceptions are what the player loop caught.
+class ExtrasManagerTest : public EngineTesting::EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::None);
-        m_LogId = ::Engine::Application::AddLogMessageReceivedThreaded(
-            [this](const std::string& condition, const std::string&, ::Engine::LogType type) {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                if (type == ::Engine::LogType::Exception)
-                {
-                    m_Exceptions.push_back(condition);
-                }
-            });
-        m_Player = std::make_unique<::Engine::Player>();
-    }
-
-    void TearDown() override
-    {
-        m_Player.reset();
-        ::Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::All);
-    }
-
-    std::vector<std::string> Exceptions()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Exceptions;
-    }
-
-    std::unique_ptr<::Engine::Player> m_Player;
-    int m_LogId = 0;
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Exceptions;
+    std::vector<std::string> Exceptions() { return Messages(::Engine::LogType::Exception); }
 };
 
 }  // namespace
@@ -130,7 +102,7 @@ TEST_F(ExtrasManagerTest, RedDotManagerPropagatesOnTheFrameTick)
     manager->SetLeafValue("mail", 2);
     manager->SetLeafValue("quest", 1);
     EXPECT_EQ(manager->GetValue("menu"), 0);
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     EXPECT_EQ(manager->GetValue("menu"), 3);
     EXPECT_THAT(recorder->heard, ::testing::ElementsAre("menu=0", "menu=3"));
     EXPECT_TRUE(manager->RemoveObserver("menu", recorder));
@@ -146,7 +118,7 @@ TEST_F(ExtrasManagerTest, RedDotManagerPropagatesOnTheFrameTick)
     EXPECT_TRUE(Exceptions().empty());
 
     ::Engine::Object::Destroy(go);
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     EXPECT_TRUE(Exceptions().empty());
 }
 
@@ -174,12 +146,12 @@ TEST_F(ExtrasManagerTest, NetManagerTicksChannelsAndClosesThemAtDestruction)
     manager->GetChannels(list);
     EXPECT_EQ(list, manager->GetChannels());
 
-    m_Player->Tick(0.25f);
+    player().Tick(0.25f);
     EXPECT_THAT(factory->log, ::testing::ElementsAre("update game 0.250000"));
 
     factory->log.clear();
     ::Engine::Object::Destroy(go);
-    m_Player->Tick(0.02f);
+    player().Tick(0.02f);
     // Destroy takes effect at the end of the frame, after that frame's tick.
     EXPECT_THAT(factory->log, ::testing::ElementsAre("update game 0.020000", "close game"));
     EXPECT_TRUE(Exceptions().empty());
