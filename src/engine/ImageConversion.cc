@@ -91,8 +91,7 @@ bool ImageConversion::LoadImage(Texture2D& tex, std::span<const uint8_t> data)
     {
         return false;
     }
-    tex.Reinitialize(width, height);
-    tex.LoadRawTextureData(pixels);
+    tex.SetRawTextureData(width, height, std::move(pixels));
     return true;
 }
 

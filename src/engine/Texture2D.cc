@@ -11,7 +11,10 @@ namespace Engine
 
 Texture2D::Texture2D(int width, int height, std::string name) : Object(std::move(name))
 {
-    Reinitialize(width, height);
+    CheckSize(width, height);
+    m_Width = width;
+    m_Height = height;
+    m_Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
 }
 
 std::unique_ptr<Texture2D> Texture2D::Create(int width, int height, std::string name)
@@ -38,50 +41,6 @@ void Texture2D::CheckSize(int width, int height)
     {
         throw EngineException("Texture size " + std::to_string(width) + "x" + std::to_string(height) +
                               " is outside 0.." + std::to_string(kMaxSize) + ".");
-    }
-}
-
-void Texture2D::Reinitialize(int width, int height)
-{
-    CheckSize(width, height);
-    m_Width = width;
-    m_Height = height;
-    m_Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-}
-
-void Texture2D::LoadRawTextureData(std::span<const uint8_t> data)
-{
-    if (data.size() != m_Pixels.size())
-    {
-        throw EngineException("Texture data of " + std::to_string(data.size()) + " bytes does not fit a " +
-                              std::to_string(m_Width) + "x" + std::to_string(m_Height) + " RGBA32 texture.");
-    }
-    std::copy(data.begin(), data.end(), m_Pixels.begin());
-}
-
-std::vector<Color32> Texture2D::GetPixels32() const
-{
-    std::vector<Color32> colors(m_Pixels.size() / 4);
-    for (size_t i = 0; i < colors.size(); ++i)
-    {
-        colors[i] = Color32{m_Pixels[i * 4], m_Pixels[i * 4 + 1], m_Pixels[i * 4 + 2], m_Pixels[i * 4 + 3]};
-    }
-    return colors;
-}
-
-void Texture2D::SetPixels32(const std::vector<Color32>& colors)
-{
-    if (colors.size() * 4 != m_Pixels.size())
-    {
-        throw EngineException("SetPixels32 needs " + std::to_string(m_Pixels.size() / 4) + " colours, got " +
-                              std::to_string(colors.size()) + ".");
-    }
-    for (size_t i = 0; i < colors.size(); ++i)
-    {
-        m_Pixels[i * 4] = colors[i].r;
-        m_Pixels[i * 4 + 1] = colors[i].g;
-        m_Pixels[i * 4 + 2] = colors[i].b;
-        m_Pixels[i * 4 + 3] = colors[i].a;
     }
 }
 

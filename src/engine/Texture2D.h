@@ -31,26 +31,16 @@ public:
     int width() const { return m_Width; }
     int height() const { return m_Height; }
 
-    // New size, pixels cleared; the same checks as the constructor.
-    void Reinitialize(int width, int height);
-
     // width * height * 4 bytes, bottom row first.
     const std::vector<uint8_t>& GetRawTextureData() const { return m_Pixels; }
     std::span<uint8_t> rawData() { return m_Pixels; }
-    // Throws EngineException unless the size is exactly width * height * 4.
-    void LoadRawTextureData(std::span<const uint8_t> data);
     // New size and pixels at once (bottom row first); throws EngineException for a bad size or
     // a pixel count that does not match it, and then leaves the texture as it was.
     void SetRawTextureData(int width, int height, std::vector<uint8_t> rgba);
 
-    std::vector<Color32> GetPixels32() const;
-    // Throws EngineException unless there are exactly width * height colours.
-    void SetPixels32(const std::vector<Color32>& colors);
     // Throws EngineException for a point outside the texture.
     Color32 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color32 color);
-
-    void Apply() {}
 
 private:
     static void CheckSize(int width, int height);
