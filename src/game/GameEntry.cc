@@ -24,6 +24,7 @@
 #include "framework/core/engine/LogCollectionManager.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "framework/core/engine/RefPoolManager.h"
+#include "framework/core/SaturatingCast.h"
 #include "game/ClientConfig.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/GameLaunch.h"
@@ -360,10 +361,7 @@ int GameEntry::GetDurationTimeMSFromStart() const
     {
         return 0;
     }
-    const int64_t ms = launch->GetDurationTimeMSFromStart();
-    constexpr int64_t kMax = std::numeric_limits<int>::max();
-    constexpr int64_t kMin = std::numeric_limits<int>::min();
-    return static_cast<int>(ms > kMax ? kMax : (ms < kMin ? kMin : ms));
+    return VEX::Kestrel::Core::SaturatingCast<int>(launch->GetDurationTimeMSFromStart());
 }
 
 void GameEntry::ChangeDebugServerUrl(const std::string& serverName)

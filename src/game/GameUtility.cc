@@ -31,6 +31,7 @@
 #include "engine/Transform.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
+#include "framework/core/SaturatingCast.h"
 #include "online/SdkManager.h"
 #include "platform/JavaBridge.h"
 #include "platform/Messenger.h"
@@ -126,33 +127,6 @@ void CallSlotManager(const char* member, const char* function, const std::string
 }
 
 // ---- Numbers ----
-
-// Seconds to whole milliseconds, truncated; NaN gives 0 and the ends of the range saturate.
-int64_t MillisecondsOf(double seconds)
-{
-    const double ms = std::trunc(seconds * 1000.0);
-    if (std::isnan(ms))
-    {
-        return 0;
-    }
-    // 2^63 is exact as a double; every double below it converts.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (ms >= kLimit)
-    {
-        return std::numeric_limits<int64_t>::max();
-    }
-    if (ms < -kLimit)
-    {
-        return std::numeric_limits<int64_t>::min();
-    }
-    return static_cast<int64_t>(ms);
-}
-
-int ClampToInt(int64_t value)
-{
-    return static_cast<int>(
-        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // ---- Paths ----
 
@@ -829,7 +803,7 @@ void GameUtility::UpdateChildsOrderValue(::Engine::GameObject* obj, int order)
             continue;
         }
         // The remainder keeps the old order's sign, so its last two digits stay an offset.
-        depth->order = ClampToInt(static_cast<int64_t>(order) + depth->order % 100);
+        depth->order = VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + depth->order % 100);
         depth->UpdateOrder();
     }
     list.clear();
@@ -865,7 +839,7 @@ void GameUtility::ResetUIOrder(::Engine::GameObject* obj, int order)
     for (UIDepth* depth : depths)
     {
         const int64_t offset = (static_cast<int64_t>(depth->order) - smallest) % 100;
-        depth->order = ClampToInt(static_cast<int64_t>(order) + offset);
+        depth->order = VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + offset);
     }
 }
 
@@ -1228,12 +1202,12 @@ bool GameUtility::CheckIsTablet()
 
 int64_t GameUtility::GetTimeMSFromGameStart()
 {
-    return MillisecondsOf(::Engine::Time::time());
+    return VEX::Kestrel::Core::SaturatingCast<int64_t>(::Engine::Time::time() * 1000.0);
 }
 
 int64_t GameUtility::GetRealTimeMSFromGameStart()
 {
-    return MillisecondsOf(::Engine::Time::realtimeSinceStartup());
+    return VEX::Kestrel::Core::SaturatingCast<int64_t>(::Engine::Time::realtimeSinceStartup() * 1000.0);
 }
 
 bool GameUtility::IsTouchBegan(int index)

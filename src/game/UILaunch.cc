@@ -21,6 +21,7 @@
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
+#include "framework/core/SaturatingCast.h"
 #include "game/ClientConfig.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -50,38 +51,6 @@ constexpr const char* kSelfServerUrlKey = "self_server_url";
 constexpr const char* kPreRelease = "PreRelease";
 constexpr const char* kLoadingTextId = "1034";
 constexpr float kLoadingTextInterval = 0.5f;
-
-int ClampToInt(int64_t value)
-{
-    if (value > std::numeric_limits<int>::max())
-    {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min())
-    {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
-// floor(value) as an int; NaN is 0 and values past the int range stop at its ends.
-int FloorToInt(float value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    const float floored = std::floor(value);
-    if (floored >= static_cast<float>(std::numeric_limits<int>::max()))
-    {
-        return std::numeric_limits<int>::max();
-    }
-    if (floored <= static_cast<float>(std::numeric_limits<int>::min()))
-    {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(floored);
-}
 
 // The value rounded to two decimals (ties to even) and written with exactly two: "0.50".
 std::string TwoDecimals(float value)
@@ -236,7 +205,7 @@ void UILaunch::OnLogoAnimationComplete(Platform::Spine::TrackEntry* entry)
 ::Engine::Coroutine UILaunch::InitLoadingView()
 {
     SetUpDebugMenu();
-    _startTimeMS = ClampToInt(GameUtility::GetTimeMSFromGameStart());
+    _startTimeMS = VEX::Kestrel::Core::SaturatingCast<int>(GameUtility::GetTimeMSFromGameStart());
     if (KTOV_Lumen::Slot::SlotProgressBar* bar = m_SlotProgressBar.Get())
     {
         bar->gameObject()->SetActive(true);
@@ -394,7 +363,7 @@ bool UILaunch::IsLaunchLoadingFinished() const
 
 int UILaunch::GetDurationTimeMSFromStart() const
 {
-    return ClampToInt(GameUtility::GetTimeMSFromGameStart() - _startTimeMS);
+    return VEX::Kestrel::Core::SaturatingCast<int>(GameUtility::GetTimeMSFromGameStart() - _startTimeMS);
 }
 
 void UILaunch::UpdatePercentageText(const std::string& text)
@@ -474,7 +443,7 @@ void UILaunch::LateUpdate()
         // A zero slider width shows 0%, not a division by zero.
         const int percent = bar->sliderWidth == 0
                                 ? 0
-                                : FloorToInt(bar->GetBarWidth() * 100 / static_cast<float>(bar->sliderWidth));
+                                : VEX::Kestrel::Core::SaturatingCast<int>(std::floor(bar->GetBarWidth() * 100 / static_cast<float>(bar->sliderWidth)));
         char digits[16];
         const auto written = std::to_chars(digits, digits + sizeof(digits), percent);
         UpdatePercentageText(std::string(digits, written.ptr) + "%");

@@ -10,6 +10,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/TypeRegistry.h"
+#include "framework/core/SaturatingCast.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -20,24 +21,6 @@ namespace
 [[maybe_unused]] const bool s_Registered = (SlotProgressBar::RegisterType(), true);
 
 constexpr int kStep = 5;
-
-// (int)value, cut toward zero; NaN is 0 and values past the int range stop at its ends.
-int TruncateToInt(float value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-    {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-    {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -63,7 +46,7 @@ void SlotProgressBar::RegisterType()
 
 void SlotProgressBar::ForceSetProgress(float progress, bool immediately)
 {
-    previousProgress = TruncateToInt(progress * MaxProgress);
+    previousProgress = VEX::Kestrel::Core::SaturatingCast<int>(progress * MaxProgress);
 }
 
 void SlotProgressBar::SetProgress(float value)
@@ -72,7 +55,7 @@ void SlotProgressBar::SetProgress(float value)
     {
         return;
     }
-    previousProgress = TruncateToInt(std::clamp(value, 0.0f, 1.0f) * MaxProgress);
+    previousProgress = VEX::Kestrel::Core::SaturatingCast<int>(std::clamp(value, 0.0f, 1.0f) * MaxProgress);
 }
 
 float SlotProgressBar::GetBarWidth() const
