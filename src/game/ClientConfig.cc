@@ -98,7 +98,7 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
         throw FormatException(
             "The deployment configuration's \"AdjustAppToken\" must be 12 lower-case letters and digits.");
     }
-    DataUtils::LoadDeploymentSettings(json);
+    DataUtils::LoadDeploymentSettings(document);
 
     if (appVersion)
     {

@@ -269,6 +269,15 @@ void DataUtils::LoadDeploymentSettings(std::string_view json)
 {
     rapidjson::Document document;
     ParseDeploymentConfiguration(json, document);
+    LoadDeploymentSettings(document);
+}
+
+void DataUtils::LoadDeploymentSettings(const rapidjson::Value& document)
+{
+    if (!document.IsObject())
+    {
+        throw FormatException("The deployment configuration must be a JSON object.");
+    }
     // Check everything first, so a bad member leaves the settings as they were.
     Settings next;
     if (const auto* v = Member(document, "ScriptKey"))

@@ -40,6 +40,8 @@ public:
     // "DataSignAddend" (number), "LogSignText", "ServerUrls" (array of http/https URLs). Members
     // that are present are checked and set; nothing is set when any of them fails.
     static void LoadDeploymentSettings(std::string_view json);
+    // The same from a configuration already parsed (a JSON object).
+    static void LoadDeploymentSettings(const rapidjson::Value& document);
     // The deployment configuration parsed as a JSON object (at most 64 KiB, iterative parser), for
     // every reader of that file; fails with FormatException saying why.
     static void ParseDeploymentConfiguration(std::string_view json, rapidjson::Document& document);
