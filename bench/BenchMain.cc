@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         return 0;
     }
     int status = 0;
-    auto run = [](const std::string& name, const KestrelBench::BenchFn& fn) {
+    auto run = [](const std::string& name, const KestrelBench::BenchFn& fn)
+    {
         KestrelBench::Result r = fn();
         double ratio = r.baselineValue != 0 ? r.value / r.baselineValue : 0;
         std::printf("BENCH %s %.4g %s ratio=%.3f baseline=%s\n", name.c_str(), r.value, r.unit.c_str(), ratio,

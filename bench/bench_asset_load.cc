@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../tests/framework/asset/InstantLoadingTasks.h"
 #include "Bench.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
@@ -22,7 +23,6 @@
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
-#include "../tests/framework/asset/InstantLoadingTasks.h"
 
 namespace
 {
@@ -34,7 +34,6 @@ constexpr int kAssets = 2000;
 constexpr int kBundles = 200;
 
 using namespace AssetTest;
-
 
 std::string AssetPath(int i)
 {

@@ -4,8 +4,8 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Bench.h"
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForReadWrite.h"
 #include "framework/asset/AssetIndexForRemote.h"
@@ -23,6 +23,7 @@
 #include "framework/asset/BinaryWriter.h"
 #include "framework/asset/DownloadModule.h"
 #include "framework/asset/DownloadTaskPool.h"
+#include "framework/asset/Gzip.h"
 #include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/asset/engine/DownloadTaskImplFactory.h"
 #include "framework/core/Crc32.h"
@@ -31,7 +32,6 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
-#include "framework/asset/Gzip.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
@@ -103,7 +103,8 @@ void Add(AssetIndexBase& index, const std::string& path, int32_t group, int64_t 
 class FileInstallerLoader : public IAssetIndexForInstallerLoader
 {
 public:
-    void Load(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbacks, std::any context) override
+    void Load(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbacks,
+              std::any context) override
     {
         FileStream stream(path, FileMode::Open, FileAccess::Read);
         callbacks.OnSuccess(stream, context);
@@ -120,7 +121,8 @@ struct Run
         downloads.SetConcurrentDownloadCountLimit(3);
         downloads.SetChunkSizeToSave(65536);
         downloads.SetTimeout(-1);
-        downloads.SetDownloadTaskImplFactory(std::make_shared<VEX::Kestrel::Engine::DownloadTaskImplFactory>(15.0f, 30));
+        downloads.SetDownloadTaskImplFactory(
+            std::make_shared<VEX::Kestrel::Engine::DownloadTaskImplFactory>(15.0f, 30));
         auto pool = std::make_shared<DownloadTaskPool>();
         pool->SetRefPoolModule(&refPools);
         pool->SetDownloadModule(&downloads);
@@ -214,7 +216,8 @@ KestrelBench::Result UpdateCheck()
         else if (i % 4 == 1)
         {
             // Downloaded before: half still current, half changed on the server since.
-            Add(readWrite, path, i % 10, 4096 + i % 512, crc, i % 8 == 1 ? "h" + std::to_string(i) : "old", depending);
+            Add(readWrite, path, i % 10, 4096 + i % 512, crc, i % 8 == 1 ? "h" + std::to_string(i) : "old",
+                depending);
         }
     }
     for (int i = 0; i < 1000; ++i)
@@ -225,7 +228,8 @@ KestrelBench::Result UpdateCheck()
     WriteFile(dir / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(installer)));
     WriteFile(dir / "rw/remote_index.dat", remoteGz);
     Bytes readWriteBytes = Serialize(readWrite);
-    AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)), static_cast<int64_t>(remoteGz.size()));
+    AssetIndexRemoteFileInfo info(1, Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz)),
+                                  static_cast<int64_t>(remoteGz.size()));
     const std::string noServer = "http://127.0.0.1:9/res";  // the cached index serves, nothing is fetched
     auto prefs = std::make_shared<MemoryPreferenceStore>();
     {
@@ -248,15 +252,19 @@ KestrelBench::Result UpdateCheck()
     WriteFile(dir / "rw/index.dat", readWriteBytes);
     std::string installerCopy = prefs->GetString(AssetModule::LocalIndexPreferenceKey);
     std::string remoteCopy = prefs->GetString(AssetModule::RemoteIndexPreferenceKey);
-    double read = KestrelBench::BestSeconds(3, [&] {
-        AssetIndexForInstaller a;
-        AssetIndexForRemote b;
-        AssetIndexForReadWrite c;
-        ReadIndex(a, installerCopy);
-        ReadIndex(b, remoteCopy);
-        ReadIndex(c, dir / "rw/index.dat");
-        KestrelBench::DoNotOptimize(a.ResourceInfos().size() + b.ResourceInfos().size() + c.ResourceInfos().size());
-    });
+    double read = KestrelBench::BestSeconds(3,
+                                            [&]
+                                            {
+                                                AssetIndexForInstaller a;
+                                                AssetIndexForRemote b;
+                                                AssetIndexForReadWrite c;
+                                                ReadIndex(a, installerCopy);
+                                                ReadIndex(b, remoteCopy);
+                                                ReadIndex(c, dir / "rw/index.dat");
+                                                KestrelBench::DoNotOptimize(a.ResourceInfos().size() +
+                                                                            b.ResourceInfos().size() +
+                                                                            c.ResourceInfos().size());
+                                            });
     return KestrelBench::Result{check * 1e3, "ms/check", read * 1e3, "read_three_indexes", false};
 }
 
@@ -283,7 +291,8 @@ KestrelBench::Result ReadWriteIndexSaves()
     Bytes remoteGz = VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(remote));
     uint32_t remoteCrc = Algorithm::Crc32::Sum(std::span<const uint8_t>(remoteGz));
     served.Write(folder + "index_" + std::to_string(remoteCrc) + ".dat", remoteGz);
-    WriteFile(dir / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(AssetIndexForInstaller())));
+    WriteFile(dir / "app/index.dat",
+              VEX::Kestrel::Core::Asset::Gzip::Compress(Serialize(AssetIndexForInstaller())));
     AssetIndexRemoteFileInfo info(1, remoteCrc, static_cast<int64_t>(remoteGz.size()));
     KestrelTest::NginxServer nginx(served.Path());
 
@@ -297,7 +306,8 @@ KestrelBench::Result ReadWriteIndexSaves()
     std::string failure;
     auto before = fs::last_write_time(dir / "rw/index.dat");
     ResourceGroupUpdateCallbackSet callbacks;
-    callbacks.OnSingleSuccess = [&](const std::string&, int64_t, const std::any&) {
+    callbacks.OnSingleSuccess = [&](const std::string&, int64_t, const std::any&)
+    {
         auto now = fs::last_write_time(dir / "rw/index.dat");
         if (now != before)
         {
@@ -305,8 +315,13 @@ KestrelBench::Result ReadWriteIndexSaves()
             before = now;
         }
     };
-    callbacks.OnSingleFailure = [&](const std::string&, const std::string& message, const std::any&) { failure = message; };
-    callbacks.OnAllFailure = [&](const std::string& message, const std::any&) { failure = message; done = true; };
+    callbacks.OnSingleFailure = [&](const std::string&, const std::string& message, const std::any&)
+    { failure = message; };
+    callbacks.OnAllFailure = [&](const std::string& message, const std::any&)
+    {
+        failure = message;
+        done = true;
+    };
     callbacks.OnAllSuccess = [&](const std::any&) { done = true; };
     auto t0 = Clock::now();
     run.module.ResourceUpdater()->StartUpdatingResourceGroup(0, callbacks, {});
@@ -323,13 +338,15 @@ KestrelBench::Result ReadWriteIndexSaves()
         run.module.SaveReadWriteIndex();
     }
     double saveSeconds = Seconds(s0, Clock::now()) / 5;
-    return KestrelBench::Result{saves * saveSeconds * 1e3, "ms_saving_index", wall * 1e3, "group_wall_time_ms", false};
+    return KestrelBench::Result{saves * saveSeconds * 1e3, "ms_saving_index", wall * 1e3,
+                                "group_wall_time_ms", false};
 }
 
 // A failed setup (no nginx, a failed check) is reported instead of ending the whole run.
 KestrelBench::BenchFn Reported(const char* name, KestrelBench::Result (*bench)())
 {
-    return [name, bench] {
+    return [name, bench]
+    {
         try
         {
             return bench();

@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "Bench.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/WebRequest.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/asset/BinaryReader.h"
 #include "framework/asset/BinaryWriter.h"
+#include "framework/asset/Gzip.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/FileStream.h"
@@ -37,7 +38,6 @@
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
-#include "framework/asset/Gzip.h"
 
 extern char** environ;
 

@@ -47,13 +47,15 @@ struct GraphShape
 
 const GraphShape& Shape()
 {
-    static const GraphShape s_Shape = [] {
+    static const GraphShape s_Shape = []
+    {
         GraphShape g;
         for (int i = 0; i < kLeaves; ++i)
         {
             g.keys.push_back("leaf." + std::to_string(i));
         }
-        auto add = [&](const std::string& key, NonLeafOperation op, std::vector<int> deps) {
+        auto add = [&](const std::string& key, NonLeafOperation op, std::vector<int> deps)
+        {
             g.keys.push_back(key);
             g.operation.push_back(op);
             g.dependencies.push_back(std::move(deps));
@@ -153,7 +155,8 @@ public:
         {
             for (int d : g.dependencies[n])
             {
-                m_RevList[static_cast<size_t>(fill[static_cast<size_t>(d)]++)] = kLeaves + static_cast<int>(n);
+                m_RevList[static_cast<size_t>(fill[static_cast<size_t>(d)]++)] =
+                    kLeaves + static_cast<int>(n);
             }
         }
     }
@@ -181,7 +184,8 @@ public:
             {
                 int node = m_Stack.back();
                 m_Stack.pop_back();
-                for (int r = m_RevStart[static_cast<size_t>(node)]; r < m_RevStart[static_cast<size_t>(node) + 1]; ++r)
+                for (int r = m_RevStart[static_cast<size_t>(node)];
+                     r < m_RevStart[static_cast<size_t>(node) + 1]; ++r)
                 {
                     size_t above = static_cast<size_t>(m_RevList[static_cast<size_t>(r)] - kLeaves);
                     uint64_t bit = uint64_t{1} << (above % 64);
@@ -215,8 +219,8 @@ private:
             {
                 total += m_Values[static_cast<size_t>(m_DepList[static_cast<size_t>(d)])];
             }
-            return static_cast<int32_t>(
-                std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+            return static_cast<int32_t>(std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
         }
         for (int d = m_DepStart[n]; d < m_DepStart[n + 1]; ++d)
         {
@@ -251,70 +255,75 @@ double TickPassSeconds(SetLeaves&& setLeaves, Tick&& tick)
     return total / kTicks;
 }
 
-KESTREL_BENCHMARK("reddot_tick", [] {
-    const GraphShape& g = Shape();
-
-    RedDotModule module;
-    std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
-    module.AddLeaves(&leafKeys);
-    for (size_t n = 0; n < g.dependencies.size(); ++n)
+KESTREL_BENCHMARK(
+    "reddot_tick",
+    []
     {
-        std::vector<std::string> deps;
-        for (int d : g.dependencies[n])
-        {
-            deps.push_back(g.keys[static_cast<size_t>(d)]);
-        }
-        module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
-    }
-    module.SetUp();
-    std::vector<int32_t> moduleLeaves(kLeaves, 0);
-    const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
-    auto moduleSet = [&](int t) {
-        for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
-        {
-            int32_t& v = moduleLeaves[static_cast<size_t>(leaf)];
-            v = NextValue(v, t);
-            module.SetLeafValue(g.keys[static_cast<size_t>(leaf)], v);
-        }
-    };
-    auto moduleTick = [&] { module.Update(frame); };
+        const GraphShape& g = Shape();
 
-    HandGraph hand(g);
-    auto handSet = [&](int t) {
-        for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
+        RedDotModule module;
+        std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
+        module.AddLeaves(&leafKeys);
+        for (size_t n = 0; n < g.dependencies.size(); ++n)
         {
-            hand.SetLeaf(leaf, NextValue(hand.Value(leaf), t));
+            std::vector<std::string> deps;
+            for (int d : g.dependencies[n])
+            {
+                deps.push_back(g.keys[static_cast<size_t>(d)]);
+            }
+            module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
         }
-    };
-    auto handTick = [&] { hand.Tick(); };
+        module.SetUp();
+        std::vector<int32_t> moduleLeaves(kLeaves, 0);
+        const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
+        auto moduleSet = [&](int t)
+        {
+            for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
+            {
+                int32_t& v = moduleLeaves[static_cast<size_t>(leaf)];
+                v = NextValue(v, t);
+                module.SetLeafValue(g.keys[static_cast<size_t>(leaf)], v);
+            }
+        };
+        auto moduleTick = [&] { module.Update(frame); };
 
-    // Passes taken in turns, so a change in the machine's load falls on both sides alike; the
-    // first pass of each warms up.
-    double ours = 1e300;
-    double base = 1e300;
-    for (int repeat = 0; repeat <= kTickRepeats; ++repeat)
-    {
-        const double oursPass = TickPassSeconds(moduleSet, moduleTick);
-        const double basePass = TickPassSeconds(handSet, handTick);
-        if (repeat > 0)
+        HandGraph hand(g);
+        auto handSet = [&](int t)
         {
-            ours = std::min(ours, oursPass);
-            base = std::min(base, basePass);
-        }
-    }
+            for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
+            {
+                hand.SetLeaf(leaf, NextValue(hand.Value(leaf), t));
+            }
+        };
+        auto handTick = [&] { hand.Tick(); };
 
-    // Both sides ran the same ticks: every node must agree.
-    for (size_t n = 0; n < g.keys.size(); ++n)
-    {
-        if (module.GetValue(g.keys[n]) != hand.Value(static_cast<int>(n)))
+        // Passes taken in turns, so a change in the machine's load falls on both sides alike; the
+        // first pass of each warms up.
+        double ours = 1e300;
+        double base = 1e300;
+        for (int repeat = 0; repeat <= kTickRepeats; ++repeat)
         {
-            std::fprintf(stderr, "reddot_tick: %s differs (%d against %d)\n", g.keys[n].c_str(),
-                         module.GetValue(g.keys[n]), hand.Value(static_cast<int>(n)));
-            std::abort();
+            const double oursPass = TickPassSeconds(moduleSet, moduleTick);
+            const double basePass = TickPassSeconds(handSet, handTick);
+            if (repeat > 0)
+            {
+                ours = std::min(ours, oursPass);
+                base = std::min(base, basePass);
+            }
         }
-    }
-    return KestrelBench::Result{ours * 1e6, "us/tick", base * 1e6, "hand_recompute_arrays", false};
-});
+
+        // Both sides ran the same ticks: every node must agree.
+        for (size_t n = 0; n < g.keys.size(); ++n)
+        {
+            if (module.GetValue(g.keys[n]) != hand.Value(static_cast<int>(n)))
+            {
+                std::fprintf(stderr, "reddot_tick: %s differs (%d against %d)\n", g.keys[n].c_str(),
+                             module.GetValue(g.keys[n]), hand.Value(static_cast<int>(n)));
+                std::abort();
+            }
+        }
+        return KestrelBench::Result{ours * 1e6, "us/tick", base * 1e6, "hand_recompute_arrays", false};
+    });
 
 // ---- min-priority queue ----
 
@@ -323,7 +332,8 @@ constexpr int kQueueRepeats = 7;
 
 const std::vector<int32_t>& Priorities()
 {
-    static const std::vector<int32_t> s_Priorities = [] {
+    static const std::vector<int32_t> s_Priorities = []
+    {
         std::mt19937 rng(1234567);
         std::vector<int32_t> p(kEntries);
         for (auto& v : p)
@@ -361,62 +371,68 @@ struct PopCheck
     bool operator==(const PopCheck&) const = default;
 };
 
-KESTREL_BENCHMARK("min_pq", [] {
-    const std::vector<int32_t>& priorities = Priorities();
-    PopCheck oursCheck;
-    PopCheck baseCheck;
+KESTREL_BENCHMARK("min_pq",
+                  []
+                  {
+                      const std::vector<int32_t>& priorities = Priorities();
+                      PopCheck oursCheck;
+                      PopCheck baseCheck;
 
-    // Key i carries value i and priority priorities[i]; all are inserted, then all popped.
-    auto runOurs = [&] {
-        MinPriorityQueue<int32_t, int32_t> queue(kEntries);
-        for (int32_t i = 0; i < kEntries; ++i)
-        {
-            queue.Insert(i, i, priorities[static_cast<size_t>(i)]);
-        }
-        PopCheck check;
-        while (queue.Count() > 0)
-        {
-            const auto& min = queue.Min();
-            check.Add(min->Priority(), min->Value());
-            queue.PopMin();
-        }
-        oursCheck = check;
-        KestrelBench::DoNotOptimize(check);
-    };
+                      // Key i carries value i and priority priorities[i]; all are inserted, then all popped.
+                      auto runOurs = [&]
+                      {
+                          MinPriorityQueue<int32_t, int32_t> queue(kEntries);
+                          for (int32_t i = 0; i < kEntries; ++i)
+                          {
+                              queue.Insert(i, i, priorities[static_cast<size_t>(i)]);
+                          }
+                          PopCheck check;
+                          while (queue.Count() > 0)
+                          {
+                              const auto& min = queue.Min();
+                              check.Add(min->Priority(), min->Value());
+                              queue.PopMin();
+                          }
+                          oursCheck = check;
+                          KestrelBench::DoNotOptimize(check);
+                      };
 
-    auto runBase = [&] {
-        std::vector<Item> storage;
-        storage.reserve(kEntries);
-        std::priority_queue<Item, std::vector<Item>, LaterFirst> queue(LaterFirst{}, std::move(storage));
-        for (int32_t i = 0; i < kEntries; ++i)
-        {
-            queue.push(Item{priorities[static_cast<size_t>(i)], i, i});
-        }
-        PopCheck check;
-        while (!queue.empty())
-        {
-            check.Add(queue.top().priority, queue.top().value);
-            queue.pop();
-        }
-        baseCheck = check;
-        KestrelBench::DoNotOptimize(check);
-    };
+                      auto runBase = [&]
+                      {
+                          std::vector<Item> storage;
+                          storage.reserve(kEntries);
+                          std::priority_queue<Item, std::vector<Item>, LaterFirst> queue(LaterFirst{},
+                                                                                         std::move(storage));
+                          for (int32_t i = 0; i < kEntries; ++i)
+                          {
+                              queue.push(Item{priorities[static_cast<size_t>(i)], i, i});
+                          }
+                          PopCheck check;
+                          while (!queue.empty())
+                          {
+                              check.Add(queue.top().priority, queue.top().value);
+                              queue.pop();
+                          }
+                          baseCheck = check;
+                          KestrelBench::DoNotOptimize(check);
+                      };
 
-    // Taken in turns, so a change in the machine's load falls on both sides alike.
-    double ours = 1e300;
-    double base = 1e300;
-    for (int repeat = 0; repeat < kQueueRepeats; ++repeat)
-    {
-        ours = std::min(ours, KestrelBench::BestSeconds(1, runOurs));
-        base = std::min(base, KestrelBench::BestSeconds(1, runBase));
-    }
+                      // Taken in turns, so a change in the machine's load falls on both sides alike.
+                      double ours = 1e300;
+                      double base = 1e300;
+                      for (int repeat = 0; repeat < kQueueRepeats; ++repeat)
+                      {
+                          ours = std::min(ours, KestrelBench::BestSeconds(1, runOurs));
+                          base = std::min(base, KestrelBench::BestSeconds(1, runBase));
+                      }
 
-    if (!(oursCheck == baseCheck))
-    {
-        std::fprintf(stderr, "min_pq: the two queues popped different entries\n");
-        std::abort();
-    }
-    return KestrelBench::Result{ours * 1e9 / kEntries, "ns/entry", base * 1e9 / kEntries, "std_priority_queue", false};
-});
+                      if (!(oursCheck == baseCheck))
+                      {
+                          std::fprintf(stderr, "min_pq: the two queues popped different entries\n");
+                          std::abort();
+                      }
+                      return KestrelBench::Result{ours * 1e9 / kEntries, "ns/entry", base * 1e9 / kEntries,
+                                                  "std_priority_queue", false};
+                  });
 
 }  // namespace

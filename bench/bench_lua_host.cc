@@ -2,8 +2,8 @@
 // bare lua_State running the same plain files from disk (dofile, and require through Lua's own file
 // searcher), and the updater's per-frame call against a bare lua_pcall of the same function, both
 // in the same run.
-#include <lua.hpp>
 #include <unistd.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Bench.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
 #include "script/LuaEnv.h"
 #include "shell/IScriptAssetSource.h"
 #include "shell/LuaManager.h"
@@ -73,12 +73,19 @@ std::string ModuleSource(int i)
     for (int f = 0; f < 47; ++f)
     {
         std::string fn = std::to_string(f);
-        s += "function M.f" + fn + "(self, a, b)\n"
-             "  local t = { a or 1, b or 2, " + fn + " }\n"
+        s += "function M.f" + fn +
+             "(self, a, b)\n"
+             "  local t = { a or 1, b or 2, " +
+             fn +
+             " }\n"
              "  local s = 0\n"
              "  for k = 1, #t do s = s + t[k] * (k + self.id) end\n"
-             "  if s > 1000 then return string.format('big %d %s', s, 'm" + n + "') end\n"
-             "  return s + " + fn + "\n"
+             "  if s > 1000 then return string.format('big %d %s', s, 'm" +
+             n +
+             "') end\n"
+             "  return s + " +
+             fn +
+             "\n"
              "end\n";
     }
     s += "M.names = { 'alpha" + n + "', 'beta', 'gamma', 'delta', 'epsilon' }\n";
@@ -95,11 +102,13 @@ struct Deployment
 
     Deployment()
     {
-        folder = std::filesystem::temp_directory_path() / ("kestrel-bench-luahost-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("kestrel-bench-luahost-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         const std::vector<uint8_t> key = BenchKey();
         std::string list;
-        auto add = [&](const std::string& module, const std::string& source) {
+        auto add = [&](const std::string& module, const std::string& source)
+        {
             std::string slashed = module;
             std::replace(slashed.begin(), slashed.end(), '.', '/');
             const std::string assetPath = std::string(LuaManager::LuaScriptsFolder) + "/" + slashed + ".lua" +
@@ -124,7 +133,8 @@ struct Deployment
         add("Common.Main",
             "for i = 1, " + std::to_string(kModules) + " do require(string.format('Game.Mod%04d', i)) end\n");
         add("GameMain", "GameMain = {}\nfunction GameMain.Start() Started = Loaded end\nreturn GameMain\n");
-        const std::string listPath = std::string(LuaManager::LuaScriptsFolder) + "/" + LuaManager::LuaFileListFileName;
+        const std::string listPath =
+            std::string(LuaManager::LuaScriptsFolder) + "/" + LuaManager::LuaFileListFileName;
         assets->assets[listPath] = std::vector<uint8_t>(list.begin(), list.end());
     }
 
@@ -152,94 +162,110 @@ public:
 
 }  // namespace
 
-KESTREL_BENCHMARK("lua_boot", [] {
-    Deployment deployment;
-    Engine::Player player;
-    LuaManager* manager = LuaManager::Instance();
-    manager->SetScriptAssetSource(deployment.assets);
-    manager->SetScriptKeyProvider([] { return BenchKey(); });
+KESTREL_BENCHMARK("lua_boot",
+                  []
+                  {
+                      Deployment deployment;
+                      Engine::Player player;
+                      LuaManager* manager = LuaManager::Instance();
+                      manager->SetScriptAssetSource(deployment.assets);
+                      manager->SetScriptKeyProvider([] { return BenchKey(); });
 
-    constexpr int kRepeats = 5;
-    double ours = 1e300;
-    for (int r = 0; r < kRepeats; ++r)
+                      constexpr int kRepeats = 5;
+                      double ours = 1e300;
+                      for (int r = 0; r < kRepeats; ++r)
+                      {
+                          manager->Dispose();
+                          manager->InitLuaEnv();
+                          bool loaded = false;
+                          auto t0 = std::chrono::steady_clock::now();
+                          manager->LoadLuaScripts(
+                              LuaManager::LuaFileListFileName, [&loaded] { loaded = true; }, nullptr,
+                              [](const std::string& message) { throw std::runtime_error(message); });
+                          manager->OnInit();
+                          manager->StartGame();
+                          auto t1 = std::chrono::steady_clock::now();
+                          ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
+                          Check(loaded && manager->HasGameStart(), "the boot did not finish");
+                          Check(manager->luaEnv->GetGlobal<int>("Started") == kModules,
+                                "not every module ran");
+                      }
+                      manager->DestroySelf();
+
+                      double plain = 1e300;
+                      for (int r = 0; r < kRepeats; ++r)
+                      {
+                          auto t0 = std::chrono::steady_clock::now();
+                          lua_State* L = luaL_newstate();
+                          luaL_openlibs(L);
+                          // Common/Main.lua requires the modules through Lua's own file searcher (loadfile).
+                          const std::string boot = "package.path = '" +
+                                                   (deployment.folder / "?.lua").string() +
+                                                   "'\n"
+                                                   "dofile('" +
+                                                   (deployment.folder / "Common" / "Main.lua").string() +
+                                                   "')\n"
+                                                   "dofile('" +
+                                                   (deployment.folder / "GameMain.lua").string() +
+                                                   "')\n"
+                                                   "GameMain.Start()\n";
+                          if (luaL_dostring(L, boot.c_str()) != LUA_OK)
+                          {
+                              std::string message = lua_tostring(L, -1);
+                              lua_close(L);
+                              throw std::runtime_error("plain boot failed: " + message);
+                          }
+                          lua_getglobal(L, "Started");
+                          const bool complete = lua_tointeger(L, -1) == kModules;
+                          auto t1 = std::chrono::steady_clock::now();
+                          lua_close(L);
+                          Check(complete, "the plain boot did not run every module");
+                          plain = std::min(plain, std::chrono::duration<double>(t1 - t0).count());
+                      }
+                      std::printf("lua_boot: %d scripts, %.1f MB\n", kScripts, deployment.bytes / 1e6);
+                      return KestrelBench::Result{ours * 1e3, "ms", plain * 1e3, "lua_State_dofile", false};
+                  });
+
+KESTREL_BENCHMARK(
+    "lua_update_call",
+    []
     {
-        manager->Dispose();
-        manager->InitLuaEnv();
-        bool loaded = false;
-        auto t0 = std::chrono::steady_clock::now();
-        manager->LoadLuaScripts(LuaManager::LuaFileListFileName, [&loaded] { loaded = true; }, nullptr,
-                                [](const std::string& message) { throw std::runtime_error(message); });
-        manager->OnInit();
-        manager->StartGame();
-        auto t1 = std::chrono::steady_clock::now();
-        ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
-        Check(loaded && manager->HasGameStart(), "the boot did not finish");
-        Check(manager->luaEnv->GetGlobal<int>("Started") == kModules, "not every module ran");
-    }
-    manager->DestroySelf();
+        Engine::Player player;
+        auto env = std::make_shared<Script::LuaEnv>();
+        env->DoString("t = 0\nfunction Update(dt, udt) t = t + dt end");
+        Engine::GameObject* go = Engine::GameObject::Create("LuaUpdaterBench");
+        BenchUpdater* updater = go->AddComponent<BenchUpdater>();
+        updater->OnInit(env);
+        Check(static_cast<bool>(updater->luaUpdate), "Update is not bound");
 
-    double plain = 1e300;
-    for (int r = 0; r < kRepeats; ++r)
-    {
-        auto t0 = std::chrono::steady_clock::now();
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        // Common/Main.lua requires the modules through Lua's own file searcher (loadfile).
-        const std::string boot = "package.path = '" + (deployment.folder / "?.lua").string() +
-                                 "'\n"
-                                 "dofile('" + (deployment.folder / "Common" / "Main.lua").string() + "')\n"
-                                 "dofile('" + (deployment.folder / "GameMain.lua").string() + "')\n"
-                                 "GameMain.Start()\n";
-        if (luaL_dostring(L, boot.c_str()) != LUA_OK)
-        {
-            std::string message = lua_tostring(L, -1);
-            lua_close(L);
-            throw std::runtime_error("plain boot failed: " + message);
-        }
-        lua_getglobal(L, "Started");
-        const bool complete = lua_tointeger(L, -1) == kModules;
-        auto t1 = std::chrono::steady_clock::now();
-        lua_close(L);
-        Check(complete, "the plain boot did not run every module");
-        plain = std::min(plain, std::chrono::duration<double>(t1 - t0).count());
-    }
-    std::printf("lua_boot: %d scripts, %.1f MB\n", kScripts, deployment.bytes / 1e6);
-    return KestrelBench::Result{ours * 1e3, "ms", plain * 1e3, "lua_State_dofile", false};
-});
+        constexpr int kCalls = 1000000;
+        double ours = KestrelBench::BestSeconds(5,
+                                                [&]
+                                                {
+                                                    for (int i = 0; i < kCalls; ++i)
+                                                    {
+                                                        updater->Update();
+                                                    }
+                                                });
 
-KESTREL_BENCHMARK("lua_update_call", [] {
-    Engine::Player player;
-    auto env = std::make_shared<Script::LuaEnv>();
-    env->DoString("t = 0\nfunction Update(dt, udt) t = t + dt end");
-    Engine::GameObject* go = Engine::GameObject::Create("LuaUpdaterBench");
-    BenchUpdater* updater = go->AddComponent<BenchUpdater>();
-    updater->OnInit(env);
-    Check(static_cast<bool>(updater->luaUpdate), "Update is not bound");
-
-    constexpr int kCalls = 1000000;
-    double ours = KestrelBench::BestSeconds(5, [&] {
-        for (int i = 0; i < kCalls; ++i)
-        {
-            updater->Update();
-        }
+        lua_State* L = env->L();
+        lua_getglobal(L, "Update");
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        double plain = KestrelBench::BestSeconds(5,
+                                                 [&]
+                                                 {
+                                                     for (int i = 0; i < kCalls; ++i)
+                                                     {
+                                                         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+                                                         lua_pushnumber(L, 0.02);
+                                                         lua_pushnumber(L, 0.02);
+                                                         if (lua_pcall(L, 2, 0, 0) != LUA_OK)
+                                                         {
+                                                             lua_pop(L, 1);
+                                                         }
+                                                     }
+                                                 });
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        Engine::Object::DestroyImmediate(go);
+        return KestrelBench::Result{ours * 1e9 / kCalls, "ns/call", plain * 1e9 / kCalls, "lua_pcall", false};
     });
-
-    lua_State* L = env->L();
-    lua_getglobal(L, "Update");
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    double plain = KestrelBench::BestSeconds(5, [&] {
-        for (int i = 0; i < kCalls; ++i)
-        {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_pushnumber(L, 0.02);
-            lua_pushnumber(L, 0.02);
-            if (lua_pcall(L, 2, 0, 0) != LUA_OK)
-            {
-                lua_pop(L, 1);
-            }
-        }
-    });
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    Engine::Object::DestroyImmediate(go);
-    return KestrelBench::Result{ours * 1e9 / kCalls, "ns/call", plain * 1e9 / kCalls, "lua_pcall", false};
-});

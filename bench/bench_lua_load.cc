@@ -18,8 +18,12 @@ std::string SampleScript(int i)
 {
     std::string n = std::to_string(i);
     return "local M = {}\n"
-           "M.id = " + n + "\n"
-           "M.names = { 'alpha" + n + "', 'beta', 'gamma', 'delta' }\n"
+           "M.id = " +
+           n +
+           "\n"
+           "M.names = { 'alpha" +
+           n +
+           "', 'beta', 'gamma', 'delta' }\n"
            "function M.sum(t) local s = 0 for _, v in ipairs(t) do s = s + v end return s end\n"
            "function M.scale(x, k) if k == nil then k = 2 end return x * k + M.id end\n"
            "function M.describe(self) return string.format('%s #%d', self.names[1], self.id) end\n"
@@ -27,7 +31,8 @@ std::string SampleScript(int i)
            "for j = 1, 20 do cache[j] = M.scale(j) end\n"
            "M.cache = cache\n"
            "Modules = Modules or {}\n"
-           "Modules['mod" + n + "'] = M\n";
+           "Modules['mod" +
+           n + "'] = M\n";
 }
 
 template <class Setup, class Body>
@@ -54,35 +59,41 @@ struct BareState
 
 }  // namespace
 
-KESTREL_BENCHMARK("lua_load", [] {
-    constexpr int N = 500;
-    std::vector<std::string> scripts;
-    std::vector<std::string> names;
-    for (int i = 0; i < N; ++i)
-    {
-        scripts.push_back(SampleScript(i));
-        names.push_back("mod" + std::to_string(i));
-    }
-    double ours = BestOf(
-        7, [] { return std::make_unique<Script::LuaEnv>(); },
-        [&](Script::LuaEnv& env) {
-            for (int i = 0; i < N; ++i)
-            {
-                env.DoString(scripts[i], names[i]);
-            }
-        });
-    double plain = BestOf(
-        7, [] { return std::make_unique<BareState>(); },
-        [&](BareState& bare) {
-            for (int i = 0; i < N; ++i)
-            {
-                if (luaL_loadbuffer(bare.L, scripts[i].data(), scripts[i].size(), names[i].c_str()) != LUA_OK ||
-                    lua_pcall(bare.L, 0, LUA_MULTRET, 0) != LUA_OK)
-                {
-                    lua_pop(bare.L, 1);
-                }
-                lua_settop(bare.L, 0);
-            }
-        });
-    return KestrelBench::Result{ours * 1e6 / N, "us/script", plain * 1e6 / N, "luaL_loadbuffer_pcall", false};
-});
+KESTREL_BENCHMARK("lua_load",
+                  []
+                  {
+                      constexpr int N = 500;
+                      std::vector<std::string> scripts;
+                      std::vector<std::string> names;
+                      for (int i = 0; i < N; ++i)
+                      {
+                          scripts.push_back(SampleScript(i));
+                          names.push_back("mod" + std::to_string(i));
+                      }
+                      double ours = BestOf(
+                          7, [] { return std::make_unique<Script::LuaEnv>(); },
+                          [&](Script::LuaEnv& env)
+                          {
+                              for (int i = 0; i < N; ++i)
+                              {
+                                  env.DoString(scripts[i], names[i]);
+                              }
+                          });
+                      double plain = BestOf(
+                          7, [] { return std::make_unique<BareState>(); },
+                          [&](BareState& bare)
+                          {
+                              for (int i = 0; i < N; ++i)
+                              {
+                                  if (luaL_loadbuffer(bare.L, scripts[i].data(), scripts[i].size(),
+                                                      names[i].c_str()) != LUA_OK ||
+                                      lua_pcall(bare.L, 0, LUA_MULTRET, 0) != LUA_OK)
+                                  {
+                                      lua_pop(bare.L, 1);
+                                  }
+                                  lua_settop(bare.L, 0);
+                              }
+                          });
+                      return KestrelBench::Result{ours * 1e6 / N, "us/script", plain * 1e6 / N,
+                                                  "luaL_loadbuffer_pcall", false};
+                  });

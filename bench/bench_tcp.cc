@@ -35,7 +35,8 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_Listen, 4) != 0)
+        if (::bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_Listen, 4) != 0)
         {
             throw std::runtime_error("echo peer: cannot listen on loopback");
         }
@@ -145,7 +146,8 @@ private:
         while (done < bytes.size())
         {
             ssize_t w = ::send(m_Socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (w <= 0) throw std::runtime_error("plain client: send failed");
+            if (w <= 0)
+                throw std::runtime_error("plain client: send failed");
             done += size_t(w);
         }
     }
@@ -155,7 +157,8 @@ private:
         while (done < count)
         {
             ssize_t r = ::recv(m_Socket, into + done, count - done, 0);
-            if (r <= 0) throw std::runtime_error("plain client: receive failed");
+            if (r <= 0)
+                throw std::runtime_error("plain client: receive failed");
             done += size_t(r);
         }
     }
@@ -170,15 +173,20 @@ struct ChannelRig
     {
         DataUtils::SetAccessKey("bench-key0");
         channel = std::make_unique<Networks::KtovTcpNetwork>(receiveBuffer, receiveBuffer);
-        channel->SetReceivePkgHandle([this](int id, int, const std::vector<uint8_t>& payload) {
-            ++packets;
-            bytes += long(payload.size());
-            if (id == 99999) ++crcErrors;
-        });
-        channel->SetOnConnect([this](Networks::KtovNetworkBase*, int result, const std::string&) { connected = result == 0; });
+        channel->SetReceivePkgHandle(
+            [this](int id, int, const std::vector<uint8_t>& payload)
+            {
+                ++packets;
+                bytes += long(payload.size());
+                if (id == 99999)
+                    ++crcErrors;
+            });
+        channel->SetOnConnect([this](Networks::KtovNetworkBase*, int result, const std::string&)
+                              { connected = result == 0; });
         channel->SetHostPort("127.0.0.1", port);
         channel->Connect();
-        if (!PumpUntil([&] { return connected; })) throw std::runtime_error("channel: cannot connect");
+        if (!PumpUntil([&] { return connected; }))
+            throw std::runtime_error("channel: cannot connect");
     }
 
     template <class F>
@@ -188,7 +196,8 @@ struct ChannelRig
         while (std::chrono::steady_clock::now() < deadline)
         {
             channel->UpdateNetwork();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::yield();
         }
         return false;
@@ -210,7 +219,8 @@ struct ChannelRig
             }
             else
             {
-                if (std::chrono::steady_clock::now() > deadline) return false;
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
                 std::this_thread::yield();
             }
             channel->UpdateNetwork();
@@ -225,8 +235,8 @@ struct ChannelRig
     bool connected = false;
 };
 
-KestrelBench::Result Run(int messages, size_t payloadSize, int channelWindow, int plainWindow, int receiveBuffer,
-                         bool rate)
+KestrelBench::Result Run(int messages, size_t payloadSize, int channelWindow, int plainWindow,
+                         int receiveBuffer, bool rate)
 {
     EchoPeer peer;
     const std::vector<uint8_t> payload(payloadSize, 0x5A);
@@ -245,15 +255,15 @@ KestrelBench::Result Run(int messages, size_t payloadSize, int channelWindow, in
             return KestrelBench::Result{0, rate ? "msg/s" : "MB/s", 1, "plain_blocking_client_FAILED"};
         }
         bool ok = true;
-        channelSeconds = KestrelBench::BestSeconds(3, [&] { ok = ok && rig.Exchange(payload, messages, channelWindow); });
+        channelSeconds =
+            KestrelBench::BestSeconds(3, [&] { ok = ok && rig.Exchange(payload, messages, channelWindow); });
         if (!ok)
         {
             return KestrelBench::Result{0, rate ? "msg/s" : "MB/s", 1, "plain_blocking_client_FAILED"};
         }
     }
-    auto figure = [&](double seconds) {
-        return rate ? messages / seconds : double(messages) * double(frame.size()) / seconds / 1e6;
-    };
+    auto figure = [&](double seconds)
+    { return rate ? messages / seconds : double(messages) * double(frame.size()) / seconds / 1e6; };
     return KestrelBench::Result{figure(channelSeconds), rate ? "msg/s" : "MB/s", figure(plainSeconds),
                                 "plain_blocking_client"};
 }

@@ -17,17 +17,27 @@ if(KESTREL_TSAN)
 endif()
 target_include_directories(kestrel_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
+# The .cc files of the calling folder, or of its whole subtree when recurse is true.
+macro(kestrel_sources out recurse)
+  if(${recurse})
+    file(GLOB_RECURSE ${out} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  else()
+    file(GLOB ${out} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  endif()
+endmacro()
+
 function(kestrel_add_dir dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
 endfunction()
 
-# kestrel_library(NAME [LINK targets...])
-# One static library made of the .cc files of the calling folder (not its subfolders).
+# kestrel_library(NAME [RECURSE] [LINK targets...])
+# One static library made of the .cc files of the calling folder (with RECURSE, of its
+# subfolders too).
 function(kestrel_library name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
+  kestrel_sources(sources ${ARG_RECURSE})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC kestrel_options ${ARG_LINK})
@@ -38,11 +48,12 @@ function(kestrel_library name)
   endif()
 endfunction()
 
-# kestrel_test(NAME [LINK targets...])
-# One GoogleTest executable made of the .cc files of the calling folder; each test is a CTest case.
+# kestrel_test(NAME [RECURSE] [LINK targets...])
+# One GoogleTest executable made of the .cc files of the calling folder (with RECURSE, of its
+# subfolders too); each test is a CTest case.
 function(kestrel_test name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
+  kestrel_sources(sources ${ARG_RECURSE})
   if(NOT sources)
     return()
   endif()

@@ -5,8 +5,8 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/Application.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "game/DottedVersion.h"
 #include "online/AdjustSdk.h"
@@ -42,7 +42,8 @@ std::optional<std::string> OptionalString(const rapidjson::Document& document, c
     }
     if (!found->value.IsString())
     {
-        throw FormatException(std::string("The deployment configuration's \"") + name + "\" must be a string.");
+        throw FormatException(std::string("The deployment configuration's \"") + name +
+                              "\" must be a string.");
     }
     return std::string(found->value.GetString(), found->value.GetStringLength());
 }
@@ -53,11 +54,15 @@ void DeclareFields(::Engine::ComponentTypeBuilder<ClientConfig>& type)
     using ::Engine::FieldValue;
     type.Property(
         "m_Lua.forceEditorMode", FieldKind::Bool,
-        [](ClientConfig& c, const FieldValue& v) { c.m_Lua.forceEditorMode = ::Engine::FieldValueAs<bool>(v, "m_Lua.forceEditorMode"); },
+        [](ClientConfig& c, const FieldValue& v)
+        { c.m_Lua.forceEditorMode = ::Engine::FieldValueAs<bool>(v, "m_Lua.forceEditorMode"); },
         [](const ClientConfig& c) -> FieldValue { return c.m_Lua.forceEditorMode; });
     type.Property(
         "m_Debugger.LogNodePoolCapacity", FieldKind::Int,
-        [](ClientConfig& c, const FieldValue& v) { c.m_Debugger.LogNodePoolCapacity = ::Engine::FieldValueAs<int>(v, "m_Debugger.LogNodePoolCapacity"); },
+        [](ClientConfig& c, const FieldValue& v) {
+            c.m_Debugger.LogNodePoolCapacity =
+                ::Engine::FieldValueAs<int>(v, "m_Debugger.LogNodePoolCapacity");
+        },
         [](const ClientConfig& c) -> FieldValue { return c.m_Debugger.LogNodePoolCapacity; });
 }
 
@@ -86,7 +91,8 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     {
         if (!found->value.IsInt() || found->value.GetInt() < 0)
         {
-            throw FormatException("The deployment configuration's \"AppVersionCode\" must be a non-negative integer.");
+            throw FormatException(
+                "The deployment configuration's \"AppVersionCode\" must be a non-negative integer.");
         }
         versionCode = found->value.GetInt();
     }

@@ -65,8 +65,9 @@ public:
 
     // Applies a deployment configuration (schema above): the secrets and server URLs through
     // DataUtils::LoadDeploymentSettings, the app's version and identifier to the engine's
-    // Application, the attribution settings to AdjustSdk, the debug menu's default address here. Throws FormatException or
-    // ArgumentException naming the member at fault (never its value); nothing is applied then.
+    // Application, the attribution settings to AdjustSdk, the debug menu's default address here. Throws
+    // FormatException or ArgumentException naming the member at fault (never its value); nothing is applied
+    // then.
     static void LoadDeploymentConfiguration(std::string_view json);
     // The deployment's "AppVersionCode"; nothing when none was given.
     static std::optional<int> AppVersionCode();

@@ -10,7 +10,8 @@ std::optional<DottedVersion> DottedVersion::Parse(std::string_view text)
     while (true)
     {
         const size_t dot = text.find('.', start);
-        const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || version.m_Count == 4)
         {
             return std::nullopt;
@@ -53,7 +54,8 @@ std::strong_ordering DottedVersion::operator<=>(const DottedVersion& other) cons
             // The one that still has a component is the greater.
             return mine <=> theirs;
         }
-        if (auto order = m_Parts[static_cast<size_t>(i)] <=> other.m_Parts[static_cast<size_t>(i)]; order != 0)
+        if (auto order = m_Parts[static_cast<size_t>(i)] <=> other.m_Parts[static_cast<size_t>(i)];
+            order != 0)
         {
             return order;
         }

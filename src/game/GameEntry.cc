@@ -8,23 +8,23 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "engine/Application.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/ui/CanvasScaler.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SaturatingCast.h"
 #include "framework/core/engine/DefaultLogCallbackRegistrar.h"
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LogCollectionManager.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "framework/core/engine/RefPoolManager.h"
-#include "framework/core/SaturatingCast.h"
 #include "game/ClientConfig.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/GameLaunch.h"
@@ -144,26 +144,74 @@ GameEntry* GameEntry::Instance()
     return InstanceSlot().Get();
 }
 
-::UILaunch* GameEntry::UILaunch() const { return m_UILaunch.Get(); }
-::Engine::GameObject* GameEntry::LoadingEffect() const { return m_LoadingEffect.Get(); }
-KE::IEventManager* GameEntry::EventManager() const { return eventManager.Get(); }
-KE::IRefPoolManager* GameEntry::RefPoolManager() const { return refPoolManager.Get(); }
-KE::DownloadManager* GameEntry::DownloadManager() const { return downloadManager.Get(); }
-KE::Asset::AssetManager* GameEntry::AssetManager() const { return assetManager.Get(); }
-KE::LogCollectionManager* GameEntry::LogCollectionManager() const { return logCollectionManager.Get(); }
-Slot::ClientConfig* GameEntry::ClientConfig() const { return clientConfig.Get(); }
+::UILaunch* GameEntry::UILaunch() const
+{
+    return m_UILaunch.Get();
+}
+::Engine::GameObject* GameEntry::LoadingEffect() const
+{
+    return m_LoadingEffect.Get();
+}
+KE::IEventManager* GameEntry::EventManager() const
+{
+    return eventManager.Get();
+}
+KE::IRefPoolManager* GameEntry::RefPoolManager() const
+{
+    return refPoolManager.Get();
+}
+KE::DownloadManager* GameEntry::DownloadManager() const
+{
+    return downloadManager.Get();
+}
+KE::Asset::AssetManager* GameEntry::AssetManager() const
+{
+    return assetManager.Get();
+}
+KE::LogCollectionManager* GameEntry::LogCollectionManager() const
+{
+    return logCollectionManager.Get();
+}
+Slot::ClientConfig* GameEntry::ClientConfig() const
+{
+    return clientConfig.Get();
+}
 Slot::ScreenSafeAreaAdaptionManager* GameEntry::ScreenSafeAreaAdaptionManager() const
 {
     return screenSafeAreaAdaptionManager.Get();
 }
-::TableManager* GameEntry::TableManager() const { return tableManager.Get(); }
-::NativeCallbackManager* GameEntry::NativeCallbackManager() const { return nativeCallbackManager.Get(); }
-Slot::NetworkManager* GameEntry::NetworkManager() const { return networkManager.Get(); }
-::LoadingIconController* GameEntry::LoadingIconController() const { return loadingIconController.Get(); }
-::Engine::CanvasScaler* GameEntry::CanvasScaler() const { return canvasScaler.Get(); }
-Slot::CanvasScalerAdapter* GameEntry::CanvasScalerAdapter() const { return canvasScalerAdapter.Get(); }
-Slot::AvoidClick* GameEntry::AvoidClick() const { return avoidClick.Get(); }
-Slot::UIBlockPool* GameEntry::UIBlockPool() const { return m_uiBlockPool.Get(); }
+::TableManager* GameEntry::TableManager() const
+{
+    return tableManager.Get();
+}
+::NativeCallbackManager* GameEntry::NativeCallbackManager() const
+{
+    return nativeCallbackManager.Get();
+}
+Slot::NetworkManager* GameEntry::NetworkManager() const
+{
+    return networkManager.Get();
+}
+::LoadingIconController* GameEntry::LoadingIconController() const
+{
+    return loadingIconController.Get();
+}
+::Engine::CanvasScaler* GameEntry::CanvasScaler() const
+{
+    return canvasScaler.Get();
+}
+Slot::CanvasScalerAdapter* GameEntry::CanvasScalerAdapter() const
+{
+    return canvasScalerAdapter.Get();
+}
+Slot::AvoidClick* GameEntry::AvoidClick() const
+{
+    return avoidClick.Get();
+}
+Slot::UIBlockPool* GameEntry::UIBlockPool() const
+{
+    return m_uiBlockPool.Get();
+}
 
 void GameEntry::Awake()
 {
@@ -304,7 +352,8 @@ void GameEntry::SendNotificationLogData()
         return;
     }
     SdkManager* sdk = SdkManager::Instance();
-    const auto read = [sdk](const char* method) { return sdk->CallAndroidStaticString(kQmSdkCommon, method, {}); };
+    const auto read = [sdk](const char* method)
+    { return sdk->CallAndroidStaticString(kQmSdkCommon, method, {}); };
     const std::optional<std::string> content = read("getNotificationContent");
     const std::optional<std::string> type = read("getNotificationType");
     const std::optional<std::string> title = read("getNotificationTitle");

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "framework/core/engine/ComponentEx.h"
 #include "game/SimpleEventArgsReleaser.h"
 

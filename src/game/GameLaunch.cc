@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Screen.h"
-#include "engine/Input.h"
-#include "engine/SleepTimeout.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
-#include "engine/WebRequest.h"
+#include "engine/device/Application.h"
+#include "engine/device/Input.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SleepTimeout.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/AssetIndexRemoteFileInfo.h"
 #include "framework/asset/IResourceUpdater.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
@@ -145,20 +145,26 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
     type.Property(
         "m_ResourceUpdateInfo.InternalResourceVersion", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
-        { l.m_ResourceUpdateInfo.InternalResourceVersion = ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion"); },
+        {
+            l.m_ResourceUpdateInfo.InternalResourceVersion =
+                ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion");
+        },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.InternalResourceVersion; });
     type.Property(
         "m_ResourceUpdateInfo.IndexFileSize", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
-        { l.m_ResourceUpdateInfo.IndexFileSize = ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.IndexFileSize"); },
+        {
+            l.m_ResourceUpdateInfo.IndexFileSize =
+                ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.IndexFileSize");
+        },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.IndexFileSize; });
     // A CRC-32 may not fit an int, so the scene gives it as unsigned decimal text.
     type.Property(
         "m_ResourceUpdateInfo.IndexCrc32", FieldKind::String,
         [](GameLaunch& l, const FieldValue& v)
         {
-            const std::optional<uint32_t> crc =
-                ParseField<uint32_t>(::Engine::FieldValueAs<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
+            const std::optional<uint32_t> crc = ParseField<uint32_t>(
+                ::Engine::FieldValueAs<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
             if (!crc)
             {
                 throw ::Engine::EngineException(
@@ -169,7 +175,8 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
         [](const GameLaunch& l) -> FieldValue { return std::to_string(l.m_ResourceUpdateInfo.IndexCrc32); });
     type.Field("m_forceUpdateGO", &GameLaunch::m_forceUpdateGO)
         .Field("m_errorDialog", &GameLaunch::m_errorDialog)
-        .Field("m_ScreenSafeAreaAdaptionConfigAssetPath", &GameLaunch::m_ScreenSafeAreaAdaptionConfigAssetPath)
+        .Field("m_ScreenSafeAreaAdaptionConfigAssetPath",
+               &GameLaunch::m_ScreenSafeAreaAdaptionConfigAssetPath)
         .Field("m_SkipVersionChecking", &GameLaunch::m_SkipVersionChecking)
         .Field("m_SkipResourceChecking", &GameLaunch::m_SkipResourceChecking)
         .Field("UILaunchCoinsCount", &GameLaunch::UILaunchCoinsCount);
@@ -493,7 +500,8 @@ void GameLaunch::BeginResourceCheck()
         }
         const std::vector<std::string_view> fields = SplitFields(body);
         const std::optional<int> size = fields.size() >= 3 ? ParseField<int>(fields[1]) : std::nullopt;
-        const std::optional<uint32_t> crc = fields.size() >= 3 ? ParseField<uint32_t>(fields[2]) : std::nullopt;
+        const std::optional<uint32_t> crc =
+            fields.size() >= 3 ? ParseField<uint32_t>(fields[2]) : std::nullopt;
         if (!size || !crc)
         {
             FailToNetworkError("The resource update info is not '<version> <index size> <index CRC-32>'.");
@@ -638,13 +646,15 @@ void GameLaunch::UpdateCommonResources()
     SetStatus(::GameLaunchStatus::DoingAssetUpdate);
     SendProgressEvent(0, false);
     Entry().StartDownLoadInfo();
-    StartUpdatingGroup(0, "start...熱更新開始----------------------------", &GameLaunch::OnCommonResourcesUpdated);
+    StartUpdatingGroup(0, "start...熱更新開始----------------------------",
+                       &GameLaunch::OnCommonResourcesUpdated);
 }
 
 void GameLaunch::StartUpdatingGroup(int groupId, const char* startLog, void (GameLaunch::*onAllSuccess)())
 {
     Asset::IResourceUpdater* updater = Assets().ResourceUpdater();
-    const std::shared_ptr<Asset::ResourceGroupUpdateSummary> summary = updater->GetResourceGroupUpdateSummary(groupId);
+    const std::shared_ptr<Asset::ResourceGroupUpdateSummary> summary =
+        updater->GetResourceGroupUpdateSummary(groupId);
     m_CommonResourceGroupSizeToUpdate = summary ? summary->RemainingSize() : 0;
     KE::Log::Info(startLog);
 
@@ -755,7 +765,8 @@ void GameLaunch::UpdateLanguageResources()
     const std::optional<int> groupId = groupText ? ParseField<int>(*groupText) : std::nullopt;
     if (!groupId)
     {
-        FailToNetworkError("The current language's GroupId '" + groupText.value_or("") + "' is not an integer.");
+        FailToNetworkError("The current language's GroupId '" + groupText.value_or("") +
+                           "' is not an integer.");
         return;
     }
     Asset::IResourceUpdater* updater = Assets().ResourceUpdater();
@@ -808,9 +819,10 @@ void GameLaunch::LoadScreenSafeAreaAdaptionConfig()
         KTOV_Lumen::Slot::ScreenSafeAreaAdaptionManager* manager = Entry().ScreenSafeAreaAdaptionManager();
         if (!config || !manager)
         {
-            launch->FailToNetworkError(!config ? "The safe-area configuration '" + accessor->AssetPath() +
-                                                     "' is not a ScreenSafeAreaAdaptionConfigAsset."
-                                               : std::string("GameEntry has no ScreenSafeAreaAdaptionManager."));
+            launch->FailToNetworkError(!config
+                                           ? "The safe-area configuration '" + accessor->AssetPath() +
+                                                 "' is not a ScreenSafeAreaAdaptionConfigAsset."
+                                           : std::string("GameEntry has no ScreenSafeAreaAdaptionManager."));
             return;
         }
         // The accessor stays loaded: the manager keeps using the configuration.
@@ -818,11 +830,13 @@ void GameLaunch::LoadScreenSafeAreaAdaptionConfig()
         manager->RefreshConfigAsset(config);
         launch->StartUpLua();
     };
-    callbacks.OnFailure = [self](const std::shared_ptr<Asset::IAssetAccessor>&, const std::string& error, const std::any&)
+    callbacks.OnFailure =
+        [self](const std::shared_ptr<Asset::IAssetAccessor>&, const std::string& error, const std::any&)
     {
         if (GameLaunch* launch = self.Get())
         {
-            launch->FailToNetworkError("The safe-area configuration '" + launch->m_ScreenSafeAreaAdaptionConfigAssetPath +
+            launch->FailToNetworkError("The safe-area configuration '" +
+                                       launch->m_ScreenSafeAreaAdaptionConfigAssetPath +
                                        "' did not load: " + error);
         }
     };
@@ -938,7 +952,8 @@ void GameLaunch::SendProgressEvent(float progressInStatus, bool immediately)
     {
         throw InvalidOperationException("GameEntry has no reference-pool or event manager.");
     }
-    std::unique_ptr<GameLaunchProgressEventArgs> args = pools->GetOrAdd<GameLaunchProgressEventArgs>()->Acquire();
+    std::unique_ptr<GameLaunchProgressEventArgs> args =
+        pools->GetOrAdd<GameLaunchProgressEventArgs>()->Acquire();
     args->GameLaunchStatus = m_Status;
     args->CurrentStatusProgress = progressInStatus;
     args->Immediately = immediately;
@@ -963,7 +978,8 @@ void GameLaunch::ShowRetryDialog(int titleId, int contentId, int confirmId, int 
     SimpleDialogData data;
     data.Title = texts->GetText(titleId);
     data.Content = texts->GetText(contentId);
-    data.Mode = ::Engine::Application::isEditor() ? SimpleDialogMode::TwoButtons : SimpleDialogMode::OneConfirmButton;
+    data.Mode =
+        ::Engine::Application::isEditor() ? SimpleDialogMode::TwoButtons : SimpleDialogMode::OneConfirmButton;
     data.ConfirmText = texts->GetText(confirmId);
     data.CancelText = texts->GetText(cancelId);
     ::Engine::Ref<GameLaunch> self(this);

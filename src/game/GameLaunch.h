@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/Coroutine.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "game/GameLaunchProgressEventArgs.h"
 #include "game/GameLaunchStatus.h"
 #include "game/VersionInfo.h"
@@ -157,7 +157,8 @@ private:
     // Bad server data or a step that cannot go on: funnel 99 with the reason, network-error panel.
     void FailToNetworkError(const std::string& reason);
     // The launch's retry dialog: texts by id, confirm retries, cancel quits.
-    void ShowRetryDialog(int titleId, int contentId, int confirmId, int cancelId, void (*onConfirm)(GameLaunch& launch));
+    void ShowRetryDialog(int titleId, int contentId, int confirmId, int cancelId,
+                         void (*onConfirm)(GameLaunch& launch));
     std::string ServerUrl(const std::string& tail) const;
 
     int64_t m_CommonResourceGroupSizeToUpdate = 0;

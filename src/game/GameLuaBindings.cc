@@ -3,27 +3,14 @@
 
 #include <string>
 
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/ui/CanvasScaler.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/LogCollectionManager.h"
 #include "framework/core/engine/RefPoolManager.h"
-#include "game/LoadingIconController.h"
-#include "game/UILaunch.h"
-#include "online/NativeCallbackManager.h"
-#include "online/NetworkManager.h"
-#include "shell/AssetExtension.h"
-#include "shell/TableManager.h"
-#include "shell/TextManager.h"
-#include "ui/AvoidClick.h"
-#include "ui/ScreenUiLuaBindings.h"
-#include "ui/SlotUiLuaBindings.h"
-#include "ui/CanvasScalerAdapter.h"
-#include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/UIBlockPool.h"
 #include "game/ClientConfig.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/GameEntry.h"
@@ -31,13 +18,26 @@
 #include "game/GameLuaBindingsLang.h"
 #include "game/GameUtilityLuaBindings.h"
 #include "game/LaunchUiLuaBindings.h"
+#include "game/LoadingIconController.h"
+#include "game/UILaunch.h"
+#include "online/NativeCallbackManager.h"
+#include "online/NetworkManager.h"
 #include "online/OnlineLuaBindings.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
+#include "shell/AssetExtension.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
+#include "shell/TableManager.h"
+#include "shell/TextManager.h"
+#include "ui/AvoidClick.h"
+#include "ui/CanvasScalerAdapter.h"
+#include "ui/ScreenSafeAreaAdaptionManager.h"
+#include "ui/ScreenUiLuaBindings.h"
+#include "ui/SlotUiLuaBindings.h"
+#include "ui/UIBlockPool.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -57,8 +57,10 @@ void RegisterGameEntry(Script::LuaEnv& env)
         .Field("LogNodePoolCapacity", &ClientConfig::DebuggerConfig::LogNodePoolCapacity);
     ClassBinder<ClientConfig>(env, "KTOV_Lumen.Slot.ClientConfig")
         .Base<::Engine::Object>()
-        .Property("Lua", +[](ClientConfig& c) { return &c.m_Lua; })
-        .Property("Debugger", +[](ClientConfig& c) { return &c.m_Debugger; });
+        .Property(
+            "Lua", +[](ClientConfig& c) { return &c.m_Lua; })
+        .Property(
+            "Debugger", +[](ClientConfig& c) { return &c.m_Debugger; });
 
     ClassBinder<ErrorTriggerSimpleDialog>(env, "KTOV_Lumen.Slot.ErrorTriggerSimpleDialog")
         .Method("TraceErrorReport", &ErrorTriggerSimpleDialog::TraceErrorReport)
@@ -67,17 +69,21 @@ void RegisterGameEntry(Script::LuaEnv& env)
     ClassBinder<GameEntry>(env, "KTOV_Lumen.Slot.GameEntry")
         .Base<::Engine::Object>()
         .StaticProperty("Instance", &GameEntry::Instance)
-        .Property("FirstServerUrl", +[](const GameEntry& g) { return g.FirstServerUrl(); },
-                  +[](GameEntry& g, std::string v) { g.SetFirstServerUrl(std::move(v)); })
+        .Property(
+            "FirstServerUrl", +[](const GameEntry& g) { return g.FirstServerUrl(); },
+            +[](GameEntry& g, std::string v) { g.SetFirstServerUrl(std::move(v)); })
         .Property("BuildCount", &GameEntry::BuildCount, &GameEntry::SetBuildCount)
-        .Property("GameServerUrl", +[](const GameEntry& g) { return g.GameServerUrl(); },
-                  +[](GameEntry& g, std::string v) { g.SetGameServerUrl(std::move(v)); })
+        .Property(
+            "GameServerUrl", +[](const GameEntry& g) { return g.GameServerUrl(); },
+            +[](GameEntry& g, std::string v) { g.SetGameServerUrl(std::move(v)); })
         .Property("GameServerPort", &GameEntry::GameServerPort, &GameEntry::SetGameServerPort)
         .Property("ServerId", &GameEntry::ServerId, &GameEntry::SetServerId)
-        .Property("Environment", +[](const GameEntry& g) { return g.Environment(); },
-                  +[](GameEntry& g, std::string v) { g.SetEnvironment(std::move(v)); })
-        .Property("AppleAppId", +[](const GameEntry& g) { return g.AppleAppId(); },
-                  +[](GameEntry& g, std::string v) { g.SetAppleAppId(std::move(v)); })
+        .Property(
+            "Environment", +[](const GameEntry& g) { return g.Environment(); },
+            +[](GameEntry& g, std::string v) { g.SetEnvironment(std::move(v)); })
+        .Property(
+            "AppleAppId", +[](const GameEntry& g) { return g.AppleAppId(); },
+            +[](GameEntry& g, std::string v) { g.SetAppleAppId(std::move(v)); })
         .Property("IsShowDebugButton", &GameEntry::IsShowDebugButton, &GameEntry::SetIsShowDebugButton)
         .Property("PortraitModeDebug", &GameEntry::PortraitModeDebug)
         .Property("IsAutoLogin", &GameEntry::IsAutoLogin)
@@ -115,8 +121,9 @@ void RegisterGameEntry(Script::LuaEnv& env)
         .Method("SwitchPortraitMode", &GameEntry::SwitchPortraitMode)
         .Method("SwitchLandscapeMode", &GameEntry::SwitchLandscapeMode)
         // The hook's asset arrives as whatever Lua passes; it does nothing with it.
-        .Method("OnPostprocessAsset",
-                +[](GameEntry& g, const std::string& path, const Script::LuaValue&) { g.OnPostprocessAsset(path, {}); })
+        .Method(
+            "OnPostprocessAsset", +[](GameEntry& g, const std::string& path, const Script::LuaValue&)
+                                  { g.OnPostprocessAsset(path, {}); })
         .Static("ResetShader", &GameEntry::ResetShader);
 }
 
@@ -151,9 +158,12 @@ void RegisterGameLaunch(Script::LuaEnv& env)
         .Base<::Engine::Object>()
         .StaticProperty("Instance", &GameLaunch::Instance)
         .Property("Status", &GameLaunch::Status)
-        .Property("SkipVersionChecking", &GameLaunch::SkipVersionChecking, &GameLaunch::SetSkipVersionChecking)
-        .Property("SkipResourceChecking", &GameLaunch::SkipResourceChecking, &GameLaunch::SetSkipResourceChecking)
-        .Property("ItsResourceUpdateInfo", +[](GameLaunch& l) { return &l.ItsResourceUpdateInfo(); })
+        .Property("SkipVersionChecking", &GameLaunch::SkipVersionChecking,
+                  &GameLaunch::SetSkipVersionChecking)
+        .Property("SkipResourceChecking", &GameLaunch::SkipResourceChecking,
+                  &GameLaunch::SetSkipResourceChecking)
+        .Property(
+            "ItsResourceUpdateInfo", +[](GameLaunch& l) { return &l.ItsResourceUpdateInfo(); })
         .Property("CommonResourceGroupSizeToUpdate", &GameLaunch::CommonResourceGroupSizeToUpdate)
         .Property("CommonResourceGroupSizeDownloaded", &GameLaunch::CommonResourceGroupSizeDownloaded)
         .Field("UILaunchCoinsCount", &GameLaunch::UILaunchCoinsCount)

@@ -6,12 +6,12 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/Object.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/object/Object.h"
+#include "engine/rendering/Font.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture2D.h"
 #include "framework/core/Exceptions.h"
 #include "game/LangManager.h"
 #include "game/ResUtils.h"
@@ -75,13 +75,16 @@ void BindResourceClasses(Script::LuaEnv& env)
     Script::EngineLuaBindings::Register(env);
     ClassBinder<::Engine::TextAsset>(env)
         .Base<::Engine::Object>()
-        .Property("text", +[](const ::Engine::TextAsset& a) { return a.text(); })
-        .Property("bytes", +[](const ::Engine::TextAsset& a) { return a.bytes(); });
+        .Property(
+            "text", +[](const ::Engine::TextAsset& a) { return a.text(); })
+        .Property(
+            "bytes", +[](const ::Engine::TextAsset& a) { return a.bytes(); });
     ClassBinder<::Engine::Texture2D>(env)
         .Base<::Engine::Object>()
         .Property("width", &::Engine::Texture2D::width)
         .Property("height", &::Engine::Texture2D::height);
-    ClassBinder<::Engine::Sprite>(env).Base<::Engine::Object>().Property("texture", &::Engine::Sprite::texture);
+    ClassBinder<::Engine::Sprite>(env).Base<::Engine::Object>().Property("texture",
+                                                                         &::Engine::Sprite::texture);
     ClassBinder<::Engine::Font>(env).Base<::Engine::Object>();
     ClassBinder<::Platform::TMP_FontAsset>(env).Base<::Engine::Object>();
 }
@@ -101,7 +104,8 @@ void GameLuaBindingsLang::Register(Script::LuaEnv& env)
         .Constant("CS_TEXT_SHEET_NAME", LangManager::CS_TEXT_SHEET_NAME)
         .Constant("CS_IMG_SHEET_NAME", LangManager::CS_IMG_SHEET_NAME)
         .Static("Initialize", &LangManager::Initialize)
-        .Static("GetLangTypeList", +[] { return LangManager::GetLangTypeList(); })
+        .Static(
+            "GetLangTypeList", +[] { return LangManager::GetLangTypeList(); })
         .Static("GetLangFullNameList", &FullNames)
         .Static("GetLangType", &LangManager::GetLangType)
         .Static("GetLangTypeIndex", &LangManager::GetLangTypeIndex)

@@ -18,20 +18,20 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/Application.h"
-#include "engine/Canvas.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Input.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Screen.h"
-#include "engine/SystemInfo.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/device/Application.h"
+#include "engine/device/Input.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
 #include "framework/core/SaturatingCast.h"
+#include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"
 #include "platform/JavaBridge.h"
 #include "platform/Messenger.h"
@@ -803,7 +803,8 @@ void GameUtility::UpdateChildsOrderValue(::Engine::GameObject* obj, int order)
             continue;
         }
         // The remainder keeps the old order's sign, so its last two digits stay an offset.
-        depth->order = VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + depth->order % 100);
+        depth->order =
+            VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + depth->order % 100);
         depth->UpdateOrder();
     }
     list.clear();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "script/ClassBinder.h"

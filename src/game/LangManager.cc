@@ -7,16 +7,16 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Font.h"
-#include "engine/JsonFile.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/SystemLanguage.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemLanguage.h"
+#include "engine/object/Debug.h"
+#include "engine/object/JsonFile.h"
+#include "engine/rendering/Font.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture2D.h"
 #include "game/GameUtility.h"
 #include "game/ResUtils.h"
 #include "platform/TMP_FontAsset.h"
@@ -275,12 +275,18 @@ std::string CodeOf(::Engine::SystemLanguage language)
     {
         case SystemLanguage::Chinese:
         case SystemLanguage::ChineseSimplified:
-        case SystemLanguage::ChineseTraditional: return "cn";
-        case SystemLanguage::French: return "fr";
-        case SystemLanguage::German: return "de";
-        case SystemLanguage::Portuguese: return "pt";
-        case SystemLanguage::Spanish: return "es";
-        default: return "en";
+        case SystemLanguage::ChineseTraditional:
+            return "cn";
+        case SystemLanguage::French:
+            return "fr";
+        case SystemLanguage::German:
+            return "de";
+        case SystemLanguage::Portuguese:
+            return "pt";
+        case SystemLanguage::Spanish:
+            return "es";
+        default:
+            return "en";
     }
 }
 
@@ -306,7 +312,8 @@ bool UsesDeviceLanguage()
     }
     catch (const std::exception& e)
     {
-        ::Engine::Debug::LogError(std::string("Cannot read the app's version code, using English: ") + e.what());
+        ::Engine::Debug::LogError(std::string("Cannot read the app's version code, using English: ") +
+                                  e.what());
         return false;
     }
 }
@@ -422,7 +429,8 @@ std::optional<std::string> LangManager::GetText(const std::string& key, const st
     {
         return *value;
     }
-    ::Engine::Debug::LogError("多语言配置错误，未找到相关信息：关键字（" + key + "）语言（" + lang + "）类型（Text）");
+    ::Engine::Debug::LogError("多语言配置错误，未找到相关信息：关键字（" + key + "）语言（" + lang +
+                              "）类型（Text）");
     return std::nullopt;
 }
 
@@ -437,8 +445,8 @@ void LangManager::GetLegacyFont(const std::string& fontKey, std::function<void(:
     LoadFont<::Engine::Font>(fontKey, onSuccess, onFailed);
 }
 
-void LangManager::GetProFont(const std::string& fontKey, std::function<void(::Platform::TMP_FontAsset*)> onSuccess,
-                             OnFailed onFailed)
+void LangManager::GetProFont(const std::string& fontKey,
+                             std::function<void(::Platform::TMP_FontAsset*)> onSuccess, OnFailed onFailed)
 {
     LoadFont<::Platform::TMP_FontAsset>(fontKey, onSuccess, onFailed);
 }
@@ -447,7 +455,8 @@ void LangManager::GetSprite(const std::string& key, const std::string& lang,
                             std::function<void(::Engine::Sprite*)> onSuccess, OnFailed onFailed)
 {
     ForEachImage<::Engine::Sprite>(
-        key, lang, "Load Sprite Failed For ", [](::Engine::Sprite* sprite) { return sprite; }, onSuccess, onFailed);
+        key, lang, "Load Sprite Failed For ", [](::Engine::Sprite* sprite) { return sprite; }, onSuccess,
+        onFailed);
 }
 
 void LangManager::GetCurSprite(const std::string& key, std::function<void(::Engine::Sprite*)> onSuccess,
@@ -461,7 +470,8 @@ void LangManager::GetTexture(const std::string& key, const std::string& lang,
 {
     ForEachImage<::Engine::Texture2D>(
         key, lang, "Load Texture Failed For ",
-        [](::Engine::Sprite* sprite) { return sprite != nullptr ? sprite->texture() : nullptr; }, onSuccess, onFailed);
+        [](::Engine::Sprite* sprite) { return sprite != nullptr ? sprite->texture() : nullptr; }, onSuccess,
+        onFailed);
 }
 
 void LangManager::GetCurTexture(const std::string& key, std::function<void(::Engine::Texture2D*)> onSuccess,

@@ -69,8 +69,8 @@ public:
     // onFailed. Either callback may be empty.
     static void GetLegacyFont(const std::string& fontKey, std::function<void(::Engine::Font*)> onSuccess,
                               OnFailed onFailed);
-    static void GetProFont(const std::string& fontKey, std::function<void(::Platform::TMP_FontAsset*)> onSuccess,
-                           OnFailed onFailed);
+    static void GetProFont(const std::string& fontKey,
+                           std::function<void(::Platform::TMP_FontAsset*)> onSuccess, OnFailed onFailed);
 
     // For every image row with the key that has the language, in row order: the sprite (or its
     // texture) to onSuccess, or an error entry and onFailed. No matching row: nothing at all.

@@ -1,8 +1,8 @@
 // LaunchUiLuaBindings: the class binder calls, one block per class.
 #include "game/LaunchUiLuaBindings.h"
 
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
 #include "script/ClassBinder.h"
@@ -17,7 +17,8 @@ void LaunchUiLuaBindings::Register(Script::LuaEnv& env)
 
     ClassBinder<UINoticeTip>(env, "UINoticeTip")
         .Base<::Engine::Object>()
-        .StaticProperty("Instance", +[] { return UINoticeTip::Instance(); })
+        .StaticProperty(
+            "Instance", +[] { return UINoticeTip::Instance(); })
         .StaticProperty("LastClickIndex", &UINoticeTip::LastClickIndex)
         .Property("UIGameObject", &UINoticeTip::UIGameObject, &UINoticeTip::SetUIGameObject)
         .Property("IsShowing", &UINoticeTip::IsShowing)
@@ -27,7 +28,8 @@ void LaunchUiLuaBindings::Register(Script::LuaEnv& env)
         .Method("ShowTwoButtonTip", &UINoticeTip::ShowTwoButtonTip)
         .Method("ShowThreeButtonTip", &UINoticeTip::ShowThreeButtonTip)
         .Method("HideTip", &UINoticeTip::HideTip)
-        .Method("DestroySelf", +[](UINoticeTip& tip) { tip.DestroySelf(); });
+        .Method(
+            "DestroySelf", +[](UINoticeTip& tip) { tip.DestroySelf(); });
 
     ClassBinder<LoadingIconController>(env, "LoadingIconController")
         .Base<::Engine::Object>()

@@ -1,11 +1,11 @@
 // LoadingIconController: the spinner's timed states, its fade and its turn.
 #include "game/LoadingIconController.h"
 
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // LoadingIconController: the loading spinner: shown after a short delay, faded in, spun, faded out.
 #pragma once
 
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {
@@ -29,8 +29,8 @@ public:
     ::Engine::Ref<::Engine::RectTransform> m_TransformToRotate;
     ::Engine::Ref<::Engine::GameObject> m_ActiveGameObject;
     ::Engine::Ref<::Engine::CanvasGroup> m_CanvasGroup;
-    float m_AngularSpeed = 180;            // degrees per second
-    float m_WaitForOpeningDuration = 1;    // seconds from Show to the fade-in
+    float m_AngularSpeed = 180;          // degrees per second
+    float m_WaitForOpeningDuration = 1;  // seconds from Show to the fade-in
     float m_OpeningDuration = 0.3f;
     float m_ClosingDuration = 0.3f;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "framework/core/StringBuilderCache.h"
 #include "framework/core/engine/Log.h"
 
@@ -31,7 +31,11 @@ bool IsErrorType(::Engine::LogType type)
 std::string Block(const VEX::Kestrel::Engine::LogEntry& entry)
 {
     auto builder = VEX::Kestrel::Core::StringBuilderCache::Acquire(256);
-    builder->Append('[').Append(::Engine::LogTypeName(entry.LogType)).Append(']').Append(entry.LogMessage).Append('\n');
+    builder->Append('[')
+        .Append(::Engine::LogTypeName(entry.LogType))
+        .Append(']')
+        .Append(entry.LogMessage)
+        .Append('\n');
     if (entry.LogType != ::Engine::LogType::Log)
     {
         builder->Append(entry.StackTrace).Append('\n');
@@ -103,7 +107,8 @@ void LogCollectorWriteToFile::ForceWrite()
             logEntriesToWrite.clear();
             return;
         }
-        if (std::fwrite(block.data(), 1, block.size(), file.get()) != block.size() || std::fflush(file.get()) != 0)
+        if (std::fwrite(block.data(), 1, block.size(), file.get()) != block.size() ||
+            std::fflush(file.get()) != 0)
         {
             Disable("a write failed");
             return;
@@ -117,8 +122,8 @@ void LogCollectorWriteToFile::Disable(const std::string& reason)
     // Off before the report, so the report itself never reaches this collector's file.
     m_Disabled = true;
     logEntriesToWrite.clear();
-    VEX::Kestrel::Engine::Log::Warning("[LogCollectorWriteToFile] The log file '" + logFilePath + "' is off for this run: " +
-                                       reason + ".");
+    VEX::Kestrel::Engine::Log::Warning("[LogCollectorWriteToFile] The log file '" + logFilePath +
+                                       "' is off for this run: " + reason + ".");
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Application.h"
-#include "engine/Screen.h"
+#include "engine/device/Application.h"
+#include "engine/device/Screen.h"
 #include "game/GameUtility.h"
 
 int ReporterHelper::SafeAreaOffsetY = -1;
@@ -29,7 +29,8 @@ int Offset()
     if (ReporterHelper::SafeAreaOffsetY == -1)
     {
         const int y = WholePixels(::Engine::Screen::safeArea().y);
-        const bool notched = ::Engine::Application::platformName() == "Android" && GameUtility::GetAndroidHasNotch();
+        const bool notched =
+            ::Engine::Application::platformName() == "Android" && GameUtility::GetAndroidHasNotch();
         ReporterHelper::SafeAreaOffsetY = notched && y == 0 ? 80 : y;
     }
     return ReporterHelper::SafeAreaOffsetY;

@@ -35,13 +35,13 @@ void SimpleDialog::Show(const SimpleDialogData& data, bool clearStack)
     {
         const auto gameMain = env->GetGlobal<Script::LuaTable>("GameMain");
         const auto openDialog = gameMain.Get<Script::LuaFunction>("OpenDialog");
-        openDialog.Call(static_cast<int>(data.Mode), data.Title, data.Content, data.ConfirmText, data.CancelText,
-                        data.OnClickConfirmButton, data.OnClickCancelButton, clearStack);
+        openDialog.Call(static_cast<int>(data.Mode), data.Title, data.Content, data.ConfirmText,
+                        data.CancelText, data.OnClickConfirmButton, data.OnClickCancelButton, clearStack);
     }
     catch (const std::exception& e)
     {
         const auto* luaError = dynamic_cast<const Script::LuaException*>(&e);
-        VEX::Kestrel::Engine::Log::ErrorFormat("[SimpleDialog] GameMain.OpenDialog failed: {0}\n {1}", e.what(),
-                                               luaError ? luaError->Traceback() : std::string());
+        VEX::Kestrel::Engine::Log::ErrorFormat("[SimpleDialog] GameMain.OpenDialog failed: {0}\n {1}",
+                                               e.what(), luaError ? luaError->Traceback() : std::string());
     }
 }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
-#include "engine/Text.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/ui/Text.h"
 #include "platform/TextMeshProUGUI.h"
 
 namespace KTOV_Lumen::Slot

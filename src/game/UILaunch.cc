@@ -7,21 +7,21 @@
 #include <limits>
 #include <locale>
 
-#include "engine/Animator.h"
-#include "engine/AudioSource.h"
-#include "engine/Button.h"
-#include "engine/Dropdown.h"
-#include "engine/GameObject.h"
-#include "engine/InputField.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Text.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/rendering/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SaturatingCast.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
-#include "framework/core/SaturatingCast.h"
 #include "game/ClientConfig.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -58,7 +58,8 @@ std::string TwoDecimals(float value)
     // A float times 100 is exact in double, so the tie test sees the float's own value.
     const double hundredths = std::nearbyint(static_cast<double>(value) * 100.0);
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof(text), hundredths / 100.0, std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(text, text + sizeof(text), hundredths / 100.0, std::chars_format::fixed, 2);
     return std::string(text, result.ptr);
 }
 
@@ -212,8 +213,8 @@ void UILaunch::OnLogoAnimationComplete(Platform::Spine::TrackEntry* entry)
     }
     if (::Engine::InputField* field = m_SelfUrl.Get())
     {
-        field->SetText(::Engine::PlayerPrefs::GetString(kSelfServerUrlKey,
-                                                        KTOV_Lumen::Slot::ClientConfig::DefaultSelfServerUrl()));
+        field->SetText(::Engine::PlayerPrefs::GetString(
+            kSelfServerUrlKey, KTOV_Lumen::Slot::ClientConfig::DefaultSelfServerUrl()));
     }
     co_await ::Engine::NextFrame{};
     co_await ::Engine::NextFrame{};
@@ -347,7 +348,8 @@ void UILaunch::OnLangSelected(int index)
     {
         return;
     }
-    std::unique_ptr<LangChangeEventArgs> args = entry->RefPoolManager()->GetOrAdd<LangChangeEventArgs>()->Acquire();
+    std::unique_ptr<LangChangeEventArgs> args =
+        entry->RefPoolManager()->GetOrAdd<LangChangeEventArgs>()->Acquire();
     entry->EventManager()->SendEventNow(std::any(this), std::move(args));
 }
 
@@ -425,9 +427,9 @@ std::string UILaunch::DescriptionText(::GameLaunchStatus status, int64_t downloa
     const bool kilobytes = toUpdate < 1048576;
     const float divisor = kilobytes ? 1024.0f : 1048576.0f;
     const std::string& format = status == ::GameLaunchStatus::End ? dynamicFormat : loadingFormat;
-    return VEX::Kestrel::Core::Utility::Text::Format(format, TwoDecimals(static_cast<float>(downloaded) / divisor),
-                                                     TwoDecimals(static_cast<float>(toUpdate) / divisor),
-                                                     kilobytes ? "KB" : "MB");
+    return VEX::Kestrel::Core::Utility::Text::Format(
+        format, TwoDecimals(static_cast<float>(downloaded) / divisor),
+        TwoDecimals(static_cast<float>(toUpdate) / divisor), kilobytes ? "KB" : "MB");
 }
 
 void UILaunch::LateUpdate()
@@ -443,7 +445,8 @@ void UILaunch::LateUpdate()
         // A zero slider width shows 0%, not a division by zero.
         const int percent = bar->sliderWidth == 0
                                 ? 0
-                                : VEX::Kestrel::Core::SaturatingCast<int>(std::floor(bar->GetBarWidth() * 100 / static_cast<float>(bar->sliderWidth)));
+                                : VEX::Kestrel::Core::SaturatingCast<int>(std::floor(
+                                      bar->GetBarWidth() * 100 / static_cast<float>(bar->sliderWidth)));
         char digits[16];
         const auto written = std::to_chars(digits, digits + sizeof(digits), percent);
         UpdatePercentageText(std::string(digits, written.ptr) + "%");

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Coroutine.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "game/GameLaunchStatus.h"
 
 namespace Engine
@@ -28,7 +28,7 @@ namespace Platform::Spine
 {
 class SkeletonGraphic;
 class TrackEntry;
-}
+}  // namespace Platform::Spine
 
 namespace KTOV_Lumen::Slot
 {
@@ -57,10 +57,10 @@ public:
     ::Engine::Ref<KTOV_Lumen::Slot::SlotProgressBar> m_SlotProgressBar;
     ::Engine::Ref<::Engine::Text> m_percentageValue;
     bool m_IsActiveDebugBtn = false;
-    ::Engine::Ref<::Engine::GameObject> m_DebugBtn;       // game-server buttons
-    ::Engine::Ref<::Engine::GameObject> m_ServerUrlBtn;   // update-server buttons
+    ::Engine::Ref<::Engine::GameObject> m_DebugBtn;      // game-server buttons
+    ::Engine::Ref<::Engine::GameObject> m_ServerUrlBtn;  // update-server buttons
     ::Engine::Ref<::Engine::GameObject> m_ClearCacheBtn;
-    ::Engine::Ref<::Engine::Dropdown> m_LangSelectDD;     // optional
+    ::Engine::Ref<::Engine::Dropdown> m_LangSelectDD;  // optional
     ::Engine::Ref<::Engine::Button> forceUpdate;
     ::Engine::Ref<::Engine::Button> netWorkError;
     std::vector<Stage> m_Stages;

@@ -1,11 +1,11 @@
 // UINoticeTip: binding the view's children, the three button layouts and the recorded answer.
 #include "game/UINoticeTip.h"
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
 
@@ -21,7 +21,8 @@ using VEX::Kestrel::Core::ArgumentException;
     ::Engine::Transform* child = view.transform()->Find(path);
     if (child == nullptr)
     {
-        throw ArgumentException("The notice view '" + view.name() + "' has no child '" + path + "'.", "value");
+        throw ArgumentException("The notice view '" + view.name() + "' has no child '" + path + "'.",
+                                "value");
     }
     return child->gameObject();
 }
@@ -32,7 +33,8 @@ T* ComponentAt(::Engine::GameObject& view, const char* path, const char* kind)
     T* component = ChildAt(view, path)->GetComponent<T>();
     if (component == nullptr)
     {
-        throw ArgumentException("The notice view's child '" + std::string(path) + "' has no " + kind + ".", "value");
+        throw ArgumentException("The notice view's child '" + std::string(path) + "' has no " + kind + ".",
+                                "value");
     }
     return component;
 }
@@ -151,8 +153,8 @@ void UINoticeTip::Bind(const ::Engine::Ref<::Engine::Button>& button, int index,
         }));
 }
 
-void UINoticeTip::ShowOneButtonTip(const std::string& title, const std::string& content, const std::string& btnText,
-                                   Action callback)
+void UINoticeTip::ShowOneButtonTip(const std::string& title, const std::string& content,
+                                   const std::string& btnText, Action callback)
 {
     if (!go)
     {
@@ -167,8 +169,9 @@ void UINoticeTip::ShowOneButtonTip(const std::string& title, const std::string& 
     Bind(buttonTwo, 0, std::move(callback));
 }
 
-void UINoticeTip::ShowTwoButtonTip(const std::string& title, const std::string& content, const std::string& btnText1,
-                                   const std::string& btnText2, Action callback1, Action callback2)
+void UINoticeTip::ShowTwoButtonTip(const std::string& title, const std::string& content,
+                                   const std::string& btnText1, const std::string& btnText2, Action callback1,
+                                   Action callback2)
 {
     if (!go)
     {

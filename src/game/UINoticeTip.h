@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/Coroutine.h"
-#include "engine/Ref.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/Ref.h"
 #include "shell/ComponentSingleton.h"
 
 namespace Engine

@@ -1,10 +1,10 @@
 // Heartbeat: counts game time in Update and logs a beat whenever an interval has passed.
 #include "host/Heartbeat.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
 
 KESTREL_REGISTER_COMPONENT(Heartbeat, "Heartbeat")
 {

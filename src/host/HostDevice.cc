@@ -1,8 +1,8 @@
 // HostDevice: installs the helper class's static methods on the Java bridge stand-in.
 #include "host/HostDevice.h"
 
-#include "engine/Application.h"
-#include "engine/SystemInfo.h"
+#include "engine/device/Application.h"
+#include "engine/device/SystemInfo.h"
 #include "game/ClientConfig.h"
 #include "platform/JavaBridge.h"
 
@@ -17,7 +17,8 @@ void HostDevice::InstallHelperClass()
         JavaBridge::InstallStatic(kHelperClass, getter, JavaType::String,
                                   [](const std::vector<JavaValue>&) { return JavaValue(); });
     }
-    JavaBridge::InstallStatic(kHelperClass, "jniGetUUID", JavaType::String, [](const std::vector<JavaValue>&)
+    JavaBridge::InstallStatic(kHelperClass, "jniGetUUID", JavaType::String,
+                              [](const std::vector<JavaValue>&)
                               { return JavaValue(Engine::SystemInfo::deviceUniqueIdentifier()); });
     JavaBridge::InstallStatic(kHelperClass, "appQuit", JavaType::Void,
                               [](const std::vector<JavaValue>&)
@@ -27,7 +28,8 @@ void HostDevice::InstallHelperClass()
                               });
 
     auto info = std::make_shared<Platform::JavaObject>("android/content/pm/PackageInfo");
-    info->SetField("versionCode", JavaType::Int, int32_t{KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1)});
+    info->SetField("versionCode", JavaType::Int,
+                   int32_t{KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1)});
     auto packages = std::make_shared<Platform::JavaObject>("android/content/pm/PackageManager");
     packages->InstallMethod("getPackageInfo", JavaType::Object,
                             [info](const std::vector<JavaValue>&) { return JavaValue(info); });

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 
 // What to play and for how long. Parse throws std::invalid_argument with a message for the user.
 struct HostOptions

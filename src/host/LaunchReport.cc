@@ -5,8 +5,8 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/Application.h"
-#include "engine/Player.h"
+#include "engine/device/Application.h"
+#include "engine/object/Player.h"
 #include "framework/core/engine/IEventManager.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -70,7 +70,8 @@ void LaunchReport::OnProgress(const std::any&, VEX::Kestrel::Core::BaseEventArgs
     {
         return;
     }
-    std::string line = std::string("kestrel-host: launch ") + GameLaunchStatusName(progress->GameLaunchStatus) + " " +
+    std::string line = std::string("kestrel-host: launch ") +
+                       GameLaunchStatusName(progress->GameLaunchStatus) + " " +
                        Fixed2(progress->CurrentStatusProgress);
     // Byte-by-byte progress repeats itself; one line per visible change is enough.
     if (line != m_LastLine)
@@ -98,7 +99,8 @@ void LaunchReport::PrintSummary() const
             continue;
         }
         rapidjson::Document properties;
-        properties.Parse<rapidjson::kParseIterativeFlag>(event.propertiesJson.data(), event.propertiesJson.size());
+        properties.Parse<rapidjson::kParseIterativeFlag>(event.propertiesJson.data(),
+                                                         event.propertiesJson.size());
         if (properties.HasParseError() || !properties.IsObject())
         {
             continue;
@@ -120,6 +122,7 @@ void LaunchReport::PrintSummary() const
     }
     std::fprintf(m_Out, "kestrel-host: launch reached %s%s\n", GameLaunchStatusName(launch->Status()),
                  m_GameStarted ? " (game started)" : "");
-    std::fprintf(m_Out, "kestrel-host: launch downloaded %d files (%lld bytes)\n", launch->UpdatedResourceCount(),
+    std::fprintf(m_Out, "kestrel-host: launch downloaded %d files (%lld bytes)\n",
+                 launch->UpdatedResourceCount(),
                  static_cast<long long>(launch->CommonResourceGroupSizeDownloaded()));
 }

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/JsonFile.h"
-#include "engine/SceneManager.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/JsonFile.h"
+#include "engine/object/Player.h"
+#include "engine/object/SceneManager.h"
 #include "game/ClientConfig.h"
 #include "host/HostDevice.h"
 #include "host/HostOptions.h"
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     // The package's deployment configuration: keys and settings that are never built in. Its
     // errors name the member at fault, never a value.
     const std::filesystem::path deployment =
-        std::filesystem::path(Engine::Application::streamingAssetsPath()) / KTOV_Lumen::Slot::ClientConfig::DeploymentFileName;
+        std::filesystem::path(Engine::Application::streamingAssetsPath()) /
+        KTOV_Lumen::Slot::ClientConfig::DeploymentFileName;
     if (!options.packageDir.empty() && std::filesystem::exists(deployment))
     {
         try
@@ -99,7 +100,8 @@ int main(int argc, char** argv)
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "kestrel-host: %s: %s\n", KTOV_Lumen::Slot::ClientConfig::DeploymentFileName, e.what());
+            std::fprintf(stderr, "kestrel-host: %s: %s\n", KTOV_Lumen::Slot::ClientConfig::DeploymentFileName,
+                         e.what());
             return 1;
         }
     }

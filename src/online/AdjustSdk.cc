@@ -3,9 +3,9 @@
 
 #include <mutex>
 
-#include "engine/Application.h"
-#include "engine/SystemInfo.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"

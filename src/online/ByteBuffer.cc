@@ -59,7 +59,8 @@ T ByteBuffer::ReadLittleEndian()
     std::make_unsigned_t<T> bits = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
     {
-        bits = static_cast<std::make_unsigned_t<T>>(bits | (static_cast<std::make_unsigned_t<T>>(bytes[i]) << (8 * i)));
+        bits = static_cast<std::make_unsigned_t<T>>(
+            bits | (static_cast<std::make_unsigned_t<T>>(bytes[i]) << (8 * i)));
     }
     return static_cast<T>(bits);
 }
@@ -83,10 +84,22 @@ void ByteBuffer::ReadExactly(uint8_t* into, size_t count)
     }
 }
 
-void ByteBuffer::WriteByte(uint8_t v) { Writer().WriteByte(v); }
-void ByteBuffer::WriteShort(int16_t v) { WriteLittleEndian(v); }
-void ByteBuffer::WriteInt(int32_t v) { WriteLittleEndian(v); }
-void ByteBuffer::WriteLong(int64_t v) { WriteLittleEndian(v); }
+void ByteBuffer::WriteByte(uint8_t v)
+{
+    Writer().WriteByte(v);
+}
+void ByteBuffer::WriteShort(int16_t v)
+{
+    WriteLittleEndian(v);
+}
+void ByteBuffer::WriteInt(int32_t v)
+{
+    WriteLittleEndian(v);
+}
+void ByteBuffer::WriteLong(int64_t v)
+{
+    WriteLittleEndian(v);
+}
 
 // The little-endian bytes of the value reversed, i.e. big-endian.
 void ByteBuffer::WriteFloat(float v)
@@ -130,10 +143,22 @@ void ByteBuffer::WriteString(std::string_view v)
     Writer().Write(reinterpret_cast<const uint8_t*>(v.data()), static_cast<int>(v.size()));
 }
 
-uint8_t ByteBuffer::ReadByte() { return ReadLittleEndian<uint8_t>(); }
-int32_t ByteBuffer::ReadInt() { return ReadLittleEndian<int32_t>(); }
-uint16_t ByteBuffer::ReadShort() { return ReadLittleEndian<uint16_t>(); }
-int64_t ByteBuffer::ReadLong() { return ReadLittleEndian<int64_t>(); }
+uint8_t ByteBuffer::ReadByte()
+{
+    return ReadLittleEndian<uint8_t>();
+}
+int32_t ByteBuffer::ReadInt()
+{
+    return ReadLittleEndian<int32_t>();
+}
+uint16_t ByteBuffer::ReadShort()
+{
+    return ReadLittleEndian<uint16_t>();
+}
+int64_t ByteBuffer::ReadLong()
+{
+    return ReadLittleEndian<int64_t>();
+}
 
 float ByteBuffer::ReadFloat()
 {
@@ -172,7 +197,10 @@ std::string ByteBuffer::ReadString()
     return text;
 }
 
-std::vector<uint8_t> ByteBuffer::ReadBytes() { return ReadBytes(ReadInt()); }
+std::vector<uint8_t> ByteBuffer::ReadBytes()
+{
+    return ReadBytes(ReadInt());
+}
 
 std::vector<uint8_t> ByteBuffer::ReadBytes(int len)
 {

@@ -1,7 +1,7 @@
 // CustomDataStructHelper: registered so scenes can place it by name.
 #include "online/CustomDataStructHelper.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 
 namespace CustomDataStruct
 {

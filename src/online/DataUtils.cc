@@ -38,7 +38,6 @@ Settings& Current()
     return settings;
 }
 
-
 [[noreturn]] void ThrowBadForm(const char* name, const char* form)
 {
     throw ArgumentException(std::string("The deployment setting ") + name + " must be " + form + ".", name);
@@ -166,8 +165,8 @@ std::string_view StringOf(const rapidjson::Value& value, const char* name)
 
 }  // namespace
 
-void DataUtils::CopyBytes(std::span<uint8_t> copyTo, int offsetTo, std::span<const uint8_t> copyFrom, int offsetFrom,
-                          int count)
+void DataUtils::CopyBytes(std::span<uint8_t> copyTo, int offsetTo, std::span<const uint8_t> copyFrom,
+                          int offsetFrom, int count)
 {
     if (offsetTo < 0)
     {
@@ -188,9 +187,15 @@ void DataUtils::CopyBytes(std::span<uint8_t> copyTo, int offsetTo, std::span<con
     }
 }
 
-std::vector<uint8_t> DataUtils::StringToBytes(std::string_view str) { return {str.begin(), str.end()}; }
+std::vector<uint8_t> DataUtils::StringToBytes(std::string_view str)
+{
+    return {str.begin(), str.end()};
+}
 
-std::vector<uint8_t> DataUtils::StringToUTFBytes(std::string_view str) { return {str.begin(), str.end()}; }
+std::vector<uint8_t> DataUtils::StringToUTFBytes(std::string_view str)
+{
+    return {str.begin(), str.end()};
+}
 
 std::string DataUtils::BytesToString(std::span<const uint8_t> bytes)
 {
@@ -219,7 +224,8 @@ std::optional<std::map<std::string, std::string>> DataUtils::HttpGetInfo(std::st
     while (start <= info.size())
     {
         size_t amp = info.find('&', start);
-        std::string_view piece = info.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        std::string_view piece =
+            info.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         size_t eq = piece.find('=');
         if (eq != std::string_view::npos)
         {
@@ -329,13 +335,20 @@ void DataUtils::LoadDeploymentSettings(const rapidjson::Value& document)
 
     std::lock_guard guard(SettingsLock());
     Settings& current = Current();
-    if (next.scriptKey) current.scriptKey = std::move(next.scriptKey);
-    if (next.accessKey) current.accessKey = std::move(next.accessKey);
-    if (next.publicKey) current.publicKey = std::move(next.publicKey);
-    if (next.signPrefix) current.signPrefix = std::move(next.signPrefix);
-    if (next.dataSignAddend) current.dataSignAddend = next.dataSignAddend;
-    if (next.logSignText) current.logSignText = std::move(next.logSignText);
-    if (next.serverUrls) current.serverUrls = std::move(next.serverUrls);
+    if (next.scriptKey)
+        current.scriptKey = std::move(next.scriptKey);
+    if (next.accessKey)
+        current.accessKey = std::move(next.accessKey);
+    if (next.publicKey)
+        current.publicKey = std::move(next.publicKey);
+    if (next.signPrefix)
+        current.signPrefix = std::move(next.signPrefix);
+    if (next.dataSignAddend)
+        current.dataSignAddend = next.dataSignAddend;
+    if (next.logSignText)
+        current.logSignText = std::move(next.logSignText);
+    if (next.serverUrls)
+        current.serverUrls = std::move(next.serverUrls);
 }
 
 void DataUtils::SetScriptKey(std::span<const uint8_t> key)
@@ -404,12 +417,30 @@ T Get(std::optional<T> Settings::*field, const char* name)
 
 }  // namespace
 
-std::string DataUtils::AccessKey() { return Get(&Settings::accessKey, "ACCESS_KEY"); }
-std::string DataUtils::PublicKey() { return Get(&Settings::publicKey, "PUBLIC_KEY"); }
-std::string DataUtils::SignPrefix() { return Get(&Settings::signPrefix, "SIGN_PREFIX"); }
-int64_t DataUtils::DataSignAddend() { return Get(&Settings::dataSignAddend, "DATA_SIGN_ADDEND"); }
-std::string DataUtils::LogSignText() { return Get(&Settings::logSignText, "LOG_SIGN_TEXT"); }
-std::vector<std::string> DataUtils::ServerUrls() { return Get(&Settings::serverUrls, "SERVER_URLS"); }
+std::string DataUtils::AccessKey()
+{
+    return Get(&Settings::accessKey, "ACCESS_KEY");
+}
+std::string DataUtils::PublicKey()
+{
+    return Get(&Settings::publicKey, "PUBLIC_KEY");
+}
+std::string DataUtils::SignPrefix()
+{
+    return Get(&Settings::signPrefix, "SIGN_PREFIX");
+}
+int64_t DataUtils::DataSignAddend()
+{
+    return Get(&Settings::dataSignAddend, "DATA_SIGN_ADDEND");
+}
+std::string DataUtils::LogSignText()
+{
+    return Get(&Settings::logSignText, "LOG_SIGN_TEXT");
+}
+std::vector<std::string> DataUtils::ServerUrls()
+{
+    return Get(&Settings::serverUrls, "SERVER_URLS");
+}
 
 void DataUtils::ClearDeploymentSettings()
 {

@@ -22,8 +22,8 @@ public:
 
     // count bytes of copyFrom at offsetFrom into copyTo at offsetTo; ranges outside either
     // array fail.
-    static void CopyBytes(std::span<uint8_t> copyTo, int offsetTo, std::span<const uint8_t> copyFrom, int offsetFrom,
-                          int count);
+    static void CopyBytes(std::span<uint8_t> copyTo, int offsetTo, std::span<const uint8_t> copyFrom,
+                          int offsetFrom, int count);
     // The text's UTF-8 bytes (the default encoding here is UTF-8, so both are the same).
     static std::vector<uint8_t> StringToBytes(std::string_view str);
     static std::vector<uint8_t> StringToUTFBytes(std::string_view str);
@@ -49,7 +49,7 @@ public:
 
     static constexpr size_t kScriptKeyLength = 31;
     // Each setter checks the setting's form and fails with ArgumentException naming it.
-    static void SetScriptKey(std::span<const uint8_t> key);   // 31 bytes
+    static void SetScriptKey(std::span<const uint8_t> key);    // 31 bytes
     static void SetAccessKey(std::string_view key);            // 10 ASCII characters
     static void SetPublicKey(std::string_view key);            // 16 printable ASCII characters
     static void SetSignPrefix(std::string_view prefix);        // 4 lower-case ASCII letters

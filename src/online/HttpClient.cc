@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Player.h"
+#include "engine/object/Player.h"
 #include "framework/core/Exceptions.h"
 #include "online/HttpRequest.h"
 
@@ -30,7 +30,8 @@ struct ClientState
 // Never destroyed: requests may still be referenced while static objects are torn down.
 ClientState& State()
 {
-    static ClientState* state = [] {
+    static ClientState* state = []
+    {
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         auto* made = new ClientState();

@@ -18,13 +18,20 @@ std::string_view ToString(HttpRequestState state)
 {
     switch (state)
     {
-        case HttpRequestState::Initial: return "Initial";
-        case HttpRequestState::Processing: return "Processing";
-        case HttpRequestState::Finished: return "Finished";
-        case HttpRequestState::Error: return "Error";
-        case HttpRequestState::Aborted: return "Aborted";
-        case HttpRequestState::ConnectionTimedOut: return "ConnectionTimedOut";
-        case HttpRequestState::TimedOut: return "TimedOut";
+        case HttpRequestState::Initial:
+            return "Initial";
+        case HttpRequestState::Processing:
+            return "Processing";
+        case HttpRequestState::Finished:
+            return "Finished";
+        case HttpRequestState::Error:
+            return "Error";
+        case HttpRequestState::Aborted:
+            return "Aborted";
+        case HttpRequestState::ConnectionTimedOut:
+            return "ConnectionTimedOut";
+        case HttpRequestState::TimedOut:
+            return "TimedOut";
     }
     return "Error";
 }
@@ -43,7 +50,10 @@ bool IsHeaderSafe(const std::string& text)
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-long Milliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
+long Milliseconds(double seconds)
+{
+    return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0;
+}
 
 }  // namespace
 
@@ -184,7 +194,8 @@ bool HttpRequest::Prepare()
     m_HeaderList = curl_slist_append(m_HeaderList, "Expect:");
 
     CURLcode rc = CURLE_OK;
-    auto set = [&](CURLoption option, auto value) {
+    auto set = [&](CURLoption option, auto value)
+    {
         if (rc == CURLE_OK)
         {
             rc = curl_easy_setopt(m_Easy, option, value);
@@ -343,7 +354,8 @@ void HttpRequest::Finish()
     }
     catch (const std::exception& e)
     {
-        Networks::OnlineLog::Error(std::string("[HttpRequest Finish] the finished handler failed: ") + e.what());
+        Networks::OnlineLog::Error(std::string("[HttpRequest Finish] the finished handler failed: ") +
+                                   e.what());
     }
     catch (...)
     {

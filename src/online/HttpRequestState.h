@@ -10,8 +10,8 @@ enum class HttpRequestState
 {
     Initial,
     Processing,
-    Finished,            // an answer arrived (any status)
-    Error,               // no answer: refused, cut, TLS refused, bad URL, refused before sending
+    Finished,  // an answer arrived (any status)
+    Error,     // no answer: refused, cut, TLS refused, bad URL, refused before sending
     Aborted,
     ConnectionTimedOut,  // the connect time-out passed before the connection stood
     TimedOut,            // the request time-out passed

@@ -21,8 +21,8 @@ public:
 
     // IPv4 and the given host unless GetIPv6 answers "host&&ipv6"; a failure is logged as
     // "getIPType err : ..." and leaves IPv4 and the given host.
-    static void getIPType(const std::string& serverIp, const std::string& serverPorts, std::string& newServerIp,
-                          AddressFamily& mIPType);
+    static void getIPType(const std::string& serverIp, const std::string& serverPorts,
+                          std::string& newServerIp, AddressFamily& mIPType);
     // The host followed by "&&ipv4".
     static std::string GetIPv6(const std::string& mHost, const std::string& mPort);
 };

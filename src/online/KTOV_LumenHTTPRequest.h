@@ -18,8 +18,8 @@ class KTOV_LumenHTTPRequest : public HttpRequest
 {
 public:
     // (reply data, or nothing for an empty reply; headers text).
-    using LuaSuccessHandler = std::function<void(const std::optional<std::vector<uint8_t>>& data,
-                                                 const std::string& headers)>;
+    using LuaSuccessHandler =
+        std::function<void(const std::optional<std::vector<uint8_t>>& data, const std::string& headers)>;
 
     KTOV_LumenHTTPRequest(std::string uri, std::string method, FinishedHandler onFinished)
         : HttpRequest(std::move(uri), std::move(method), std::move(onFinished))

@@ -19,7 +19,10 @@ using Net::SocketUtil;
 namespace
 {
 
-std::string ErrorText(int error) { return std::system_category().message(error); }
+std::string ErrorText(int error)
+{
+    return std::system_category().message(error);
+}
 
 const char* WhatOf(std::exception_ptr failure, std::string& storage)
 {
@@ -41,7 +44,9 @@ const char* WhatOf(std::exception_ptr failure, std::string& storage)
 }  // namespace
 
 KtovNetworkBase::KtovNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
-    : mMaxBytesOnceSent(maxBytesOnceSent), mMaxReceiveBuffer(maxReceiveBuffer), mLink(std::make_shared<Link>())
+    : mMaxBytesOnceSent(maxBytesOnceSent),
+      mMaxReceiveBuffer(maxReceiveBuffer),
+      mLink(std::make_shared<Link>())
 {
     // The receive thread takes a buffer of this size; it could not run without one.
     if (maxReceiveBuffer <= 0)
@@ -54,15 +59,20 @@ KtovNetworkBase::KtovNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
     mDeliveringEvts.reserve(4);
 }
 
-KtovNetworkBase::~KtovNetworkBase() { Teardown(); }
+KtovNetworkBase::~KtovNetworkBase()
+{
+    Teardown();
+}
 
-KtovNetworkEvtHandler KtovNetworkBase::ReadHandler(const std::shared_ptr<const KtovNetworkEvtHandler>& slot) const
+KtovNetworkEvtHandler KtovNetworkBase::ReadHandler(
+    const std::shared_ptr<const KtovNetworkEvtHandler>& slot) const
 {
     std::lock_guard guard(mNetworkEvtLock);
     return slot ? *slot : KtovNetworkEvtHandler();
 }
 
-void KtovNetworkBase::StoreHandler(std::shared_ptr<const KtovNetworkEvtHandler>& slot, KtovNetworkEvtHandler handler)
+void KtovNetworkBase::StoreHandler(std::shared_ptr<const KtovNetworkEvtHandler>& slot,
+                                   KtovNetworkEvtHandler handler)
 {
     auto shared = handler ? std::make_shared<const KtovNetworkEvtHandler>(std::move(handler)) : nullptr;
     std::lock_guard guard(mNetworkEvtLock);
@@ -70,10 +80,22 @@ void KtovNetworkBase::StoreHandler(std::shared_ptr<const KtovNetworkEvtHandler>&
     // The old handler dies here, on the caller's thread, unless a queued event still holds it.
 }
 
-KtovNetworkEvtHandler KtovNetworkBase::OnConnect() const { return ReadHandler(mOnConnect); }
-void KtovNetworkBase::SetOnConnect(KtovNetworkEvtHandler handler) { StoreHandler(mOnConnect, std::move(handler)); }
-KtovNetworkEvtHandler KtovNetworkBase::OnClosed() const { return ReadHandler(mOnClosed); }
-void KtovNetworkBase::SetOnClosed(KtovNetworkEvtHandler handler) { StoreHandler(mOnClosed, std::move(handler)); }
+KtovNetworkEvtHandler KtovNetworkBase::OnConnect() const
+{
+    return ReadHandler(mOnConnect);
+}
+void KtovNetworkBase::SetOnConnect(KtovNetworkEvtHandler handler)
+{
+    StoreHandler(mOnConnect, std::move(handler));
+}
+KtovNetworkEvtHandler KtovNetworkBase::OnClosed() const
+{
+    return ReadHandler(mOnClosed);
+}
+void KtovNetworkBase::SetOnClosed(KtovNetworkEvtHandler handler)
+{
+    StoreHandler(mOnClosed, std::move(handler));
+}
 
 KtovNetworkBase::ReceivePkgHandler KtovNetworkBase::ReceivePkgHandle() const
 {
@@ -119,7 +141,8 @@ uint64_t KtovNetworkBase::BeginAttempt(int wakeHandle)
     return ++mLink->generation;
 }
 
-void KtovNetworkBase::CompleteConnect(const std::shared_ptr<Link>& link, uint64_t generation, int socket, int error)
+void KtovNetworkBase::CompleteConnect(const std::shared_ptr<Link>& link, uint64_t generation, int socket,
+                                      int error)
 {
     std::lock_guard<std::recursive_mutex> guard(link->mutex);
     KtovNetworkBase* owner = link->owner;
@@ -195,14 +218,18 @@ void KtovNetworkBase::Close()
     }
 }
 
-void KtovNetworkBase::Dispose() { Close(); }
+void KtovNetworkBase::Dispose()
+{
+    Close();
+}
 
 void KtovNetworkBase::DoClose()
 {
     int socket = ClientSocket();
     if (socket >= 0)
     {
-        if (mIsSkipClearSocket.load(std::memory_order_acquire) && mSocketConnected.load(std::memory_order_acquire))
+        if (mIsSkipClearSocket.load(std::memory_order_acquire) &&
+            mSocketConnected.load(std::memory_order_acquire))
         {
             throw InvalidOperationException("Should close socket first!");
         }
@@ -235,7 +262,8 @@ void KtovNetworkBase::CheckNotOwnThread(const std::thread& thread) const
 {
     if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
     {
-        throw InvalidOperationException("The channel's threads cannot be stopped from the channel's own thread.");
+        throw InvalidOperationException(
+            "The channel's threads cannot be stopped from the channel's own thread.");
     }
 }
 
@@ -254,7 +282,10 @@ void KtovNetworkBase::StopReceiveThread()
     mReceiveMsgQueue.Dispose();
 }
 
-void KtovNetworkBase::StopAllThread() { StopReceiveThread(); }
+void KtovNetworkBase::StopAllThread()
+{
+    StopReceiveThread();
+}
 
 void KtovNetworkBase::Teardown()
 {
@@ -303,7 +334,8 @@ void KtovNetworkBase::ReceiveThread(int socket)
         {
             int error = 0;
             std::ptrdiff_t readLen = SocketUtil::ReceiveSome(
-                socket, std::span<uint8_t>(buffer.data() + bufferCurLen, static_cast<size_t>(size - bufferCurLen)),
+                socket,
+                std::span<uint8_t>(buffer.data() + bufferCurLen, static_cast<size_t>(size - bufferCurLen)),
                 error);
             if (readLen == 0)
             {

@@ -109,7 +109,8 @@ protected:
     // For DoConnect: registers a new attempt and returns its generation; the worker then calls
     // CompleteConnect with its socket, which the channel takes over when the attempt is current.
     uint64_t BeginAttempt(int wakeHandle);
-    static void CompleteConnect(const std::shared_ptr<Link>& link, uint64_t generation, int socket, int error);
+    static void CompleteConnect(const std::shared_ptr<Link>& link, uint64_t generation, int socket,
+                                int error);
     std::shared_ptr<Link> LinkState() const { return mLink; }
 
     // Ends the connection from a channel thread: not connected, status CLOSED, then the event.
@@ -143,7 +144,8 @@ private:
     void ReceiveThread(int socket);
     void UpdatePacket();
     void UpdateEvt();
-    void Report(const std::shared_ptr<const KtovNetworkEvtHandler>& handler, int result, const std::string& msg);
+    void Report(const std::shared_ptr<const KtovNetworkEvtHandler>& handler, int result,
+                const std::string& msg);
     KtovNetworkEvtHandler ReadHandler(const std::shared_ptr<const KtovNetworkEvtHandler>& slot) const;
     void StoreHandler(std::shared_ptr<const KtovNetworkEvtHandler>& slot, KtovNetworkEvtHandler handler);
 

@@ -11,7 +11,8 @@ namespace Networks
 class KtovNetworkBase;
 
 // Handler of connect and close events: (sender, result code, message).
-using KtovNetworkEvtHandler = std::function<void(KtovNetworkBase* sender, int result, const std::string& msg)>;
+using KtovNetworkEvtHandler =
+    std::function<void(KtovNetworkBase* sender, int result, const std::string& msg)>;
 
 // The handler is the one set when the event was reported, shared rather than copied, so a
 // channel thread only bumps a reference count and never copies or destroys a Lua-bound callable.

@@ -35,7 +35,10 @@ using Net::SocketUtil;
 namespace
 {
 
-std::string ErrorText(int error) { return std::system_category().message(error); }
+std::string ErrorText(int error)
+{
+    return std::system_category().message(error);
+}
 
 // Payloads are checksummed and enciphered in pieces of this size, each while it is in the cache.
 constexpr size_t kPiece = 16 * 1024;
@@ -58,7 +61,10 @@ uint64_t GetBigEndian(const uint8_t* at, int bytes)
     return value;
 }
 
-int32_t GetInt32(const uint8_t* at) { return static_cast<int32_t>(static_cast<uint32_t>(GetBigEndian(at, 4))); }
+int32_t GetInt32(const uint8_t* at)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(GetBigEndian(at, 4)));
+}
 
 // A literal address, else the first address the resolver gives for the family.
 std::optional<IPEndPoint> Resolve(const std::string& host, int port, bool v6, int& error)
@@ -71,7 +77,8 @@ std::optional<IPEndPoint> Resolve(const std::string& host, int port, bool v6, in
     hints.ai_family = v6 ? AF_INET6 : AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (host.empty() || host.find('\0') != std::string::npos || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+    if (host.empty() || host.find('\0') != std::string::npos ||
+        ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
     {
         error = EHOSTUNREACH;
         return std::nullopt;
@@ -89,8 +96,8 @@ std::optional<IPEndPoint> Resolve(const std::string& host, int port, bool v6, in
 
 // Writes the frames whole and in order, as many per call as the system takes (a gather write);
 // false with error set when the socket fails. iov is scratch space kept by the caller.
-bool SendAll(int socket, const std::vector<std::vector<uint8_t>>& frames, size_t count, std::vector<iovec>& iov,
-             int& error)
+bool SendAll(int socket, const std::vector<std::vector<uint8_t>>& frames, size_t count,
+             std::vector<iovec>& iov, int& error)
 {
     size_t next = 0;
     while (next < count)
@@ -147,7 +154,9 @@ std::vector<uint8_t> AccessKeyBytes()
 }  // namespace
 
 KtovTcpNetwork::KtovTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer)
-    : KtovNetworkBase(maxBytesOnceSent, maxReceiveBuffer), mAccessKey(AccessKeyBytes()), mKeystream(mAccessKey)
+    : KtovNetworkBase(maxBytesOnceSent, maxReceiveBuffer),
+      mAccessKey(AccessKeyBytes()),
+      mKeystream(mAccessKey)
 {
 }
 
@@ -269,8 +278,8 @@ void KtovTcpNetwork::SendThread(int socket)
         {
             mSendSemaphore.WaitResource();
             // Frames wait in the queue while the connection is down; Close drops them.
-            if (!mSendWork.load(std::memory_order_acquire) || !mSocketConnected.load(std::memory_order_acquire) ||
-                mSendMsgQueue.Empty())
+            if (!mSendWork.load(std::memory_order_acquire) ||
+                !mSocketConnected.load(std::memory_order_acquire) || mSendMsgQueue.Empty())
             {
                 continue;
             }
@@ -305,7 +314,8 @@ std::vector<uint8_t> KtovTcpNetwork::GetKtovBuffer(int msgID, int sendSeqIndex,
                                                    std::span<const uint8_t> orgResponse) const
 {
     const size_t length = orgResponse.size();
-    std::vector<uint8_t> frame = StreamBufferPool::GetBufferForOverwrite(static_cast<int>(kHeaderLength + length));
+    std::vector<uint8_t> frame =
+        StreamBufferPool::GetBufferForOverwrite(static_cast<int>(kHeaderLength + length));
     uint8_t* at = frame.data();
     PutBigEndian(at, length + 16, 4);
     PutBigEndian(at + 4, static_cast<uint16_t>(msgID), 2);
@@ -357,7 +367,8 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         // else would never complete, so the connection ends now.
         if (length < 16)
         {
-            OnlineLog::Error("Tcp receive package err : invalid frame length " + std::to_string(length) + "\n ");
+            OnlineLog::Error("Tcp receive package err : invalid frame length " + std::to_string(length) +
+                             "\n ");
             EndFromThread(-4, "Tcp receive package err : invalid frame length " + std::to_string(length));
             keepReceiving = false;
             break;
@@ -430,8 +441,8 @@ void KtovTcpNetwork::RecvMessage(const std::vector<uint8_t>& data)
     {
         // Names the frame, never its bytes: payloads may carry tokens.
         OnlineLog::EngineError(" CrcError! server crc = " + std::to_string(serverCrc) + " client crc = " +
-                         std::to_string(clientCrc) + " sendLen = " + std::to_string(length) + " msgID = " +
-                         std::to_string(msgID) + " recvIndex = " + std::to_string(seq));
+                               std::to_string(clientCrc) + " sendLen = " + std::to_string(length) +
+                               " msgID = " + std::to_string(msgID) + " recvIndex = " + std::to_string(seq));
         deliveredId = kCrcErrorMsgId;
     }
     if (mReceivePkgHandle)
@@ -453,6 +464,9 @@ std::vector<uint8_t> KtovTcpNetwork::DecryptData(std::span<const uint8_t> bytes)
     return EncryptData(bytes);
 }
 
-void KtovTcpNetwork::SendErrorMsg(const std::string& msg) const { OnlineLog::EngineError(msg); }
+void KtovTcpNetwork::SendErrorMsg(const std::string& msg) const
+{
+    OnlineLog::EngineError(msg);
+}
 
 }  // namespace Networks

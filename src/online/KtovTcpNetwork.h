@@ -53,7 +53,8 @@ public:
     static int GetMessageConstLen() { return 16; }
 
     // The frame SendMessage queues, as a pool array of exactly 20 + payload bytes.
-    std::vector<uint8_t> GetKtovBuffer(int msgID, int sendSeqIndex, std::span<const uint8_t> orgResponse) const;
+    std::vector<uint8_t> GetKtovBuffer(int msgID, int sendSeqIndex,
+                                       std::span<const uint8_t> orgResponse) const;
 
 protected:
     void DoConnect() override;

@@ -6,9 +6,15 @@
 namespace Networks
 {
 
-MessageQueue::MessageQueue(size_t capacity) { mMessageList.reserve(capacity); }
+MessageQueue::MessageQueue(size_t capacity)
+{
+    mMessageList.reserve(capacity);
+}
 
-MessageQueue::~MessageQueue() { Dispose(); }
+MessageQueue::~MessageQueue()
+{
+    Dispose();
+}
 
 void MessageQueue::Add(std::vector<uint8_t>&& o)
 {

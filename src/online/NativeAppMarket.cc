@@ -1,7 +1,7 @@
 // NativeAppMarket: the store link built from the bundle identifier.
 #include "online/NativeAppMarket.h"
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 
 void NativeAppMarket::OpenAppStore()
 {

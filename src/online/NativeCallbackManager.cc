@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 

@@ -10,15 +10,15 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/PlayerPrefs.h"
-#include "engine/SystemInfo.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
-#include "shell/Base64.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "online/OnlineLog.h"
 #include "platform/AnalyticsSdk.h"
+#include "shell/Base64.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -167,7 +167,8 @@ std::optional<std::vector<uint8_t>> NetworkManager::DecryptData(std::span<const 
     {
         return std::nullopt;
     }
-    auto decoded = Base64::Decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    auto decoded =
+        Base64::Decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!decoded)
     {
         throw FormatException("The reply is not valid Base64.");
@@ -219,14 +220,17 @@ std::string NetworkManager::ToSha256Str(std::span<const uint8_t> bytes)
 std::string NetworkManager::GetLoginSign(std::span<const uint8_t> data, int64_t time)
 {
     std::string s1 = ToKtovBase64(Digest::Hex(Digest::Sha256(data), false));
-    std::string m = Digest::Hex(Digest::Md5(BytesOf(AsciiOfText(s1 + DataUtils::SignPrefix() + Decimal(time)))), false);
+    std::string m =
+        Digest::Hex(Digest::Md5(BytesOf(AsciiOfText(s1 + DataUtils::SignPrefix() + Decimal(time)))), false);
     return ToKtovBase64(m);
 }
 
-std::string NetworkManager::GetDataSign(std::span<const uint8_t> data, int64_t offset, const std::string& token)
+std::string NetworkManager::GetDataSign(std::span<const uint8_t> data, int64_t offset,
+                                        const std::string& token)
 {
     // The sum wraps like the server's 64-bit arithmetic instead of overflowing.
-    auto sum = static_cast<int64_t>(static_cast<uint64_t>(offset) + static_cast<uint64_t>(DataUtils::DataSignAddend()));
+    auto sum = static_cast<int64_t>(static_cast<uint64_t>(offset) +
+                                    static_cast<uint64_t>(DataUtils::DataSignAddend()));
     std::string text = Decimal(offset) + token + AsciiOfBytes(data) + Decimal(sum);
     return ToKtovBase64(Digest::Hex(Digest::Md5(BytesOf(AsciiOfText(text))), false));
 }
@@ -239,7 +243,8 @@ std::string NetworkManager::GetLogSign(std::span<const uint8_t> data, const std:
     return Base64::Encode(BytesOf(h2));
 }
 
-std::string NetworkManager::GetStrHeaders(const std::vector<std::pair<std::string, std::vector<std::string>>>& headers)
+std::string NetworkManager::GetStrHeaders(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& headers)
 {
     std::string text;
     for (const auto& [name, values] : headers)
@@ -268,15 +273,17 @@ std::string NetworkManager::MakeNonce(int64_t timestamp)
 
 std::shared_ptr<KTOV_LumenHTTPRequest> NetworkManager::CreateKTOV_LumenHTTPRequest(
     std::vector<uint8_t> bytes, SendMessageType type, int64_t offset, const std::string& token,
-    const std::optional<std::string>& rid, KTOV_LumenHTTPRequest::LuaSuccessHandler callback, const std::string& url,
-    RequestFailureHandler requestFailure, ResponseFailureHandler responseFailure, const std::string& requestKey)
+    const std::optional<std::string>& rid, KTOV_LumenHTTPRequest::LuaSuccessHandler callback,
+    const std::string& url, RequestFailureHandler requestFailure, ResponseFailureHandler responseFailure,
+    const std::string& requestKey)
 {
     auto request = std::make_shared<KTOV_LumenHTTPRequest>(
         url, "POST",
         [requestFailure = std::move(requestFailure), responseFailure = std::move(responseFailure),
-         requestKey](HttpRequest& finished, const HttpResponse* response) {
-            OnRequestFinished(static_cast<KTOV_LumenHTTPRequest&>(finished), response, requestFailure, responseFailure,
-                              requestKey);
+         requestKey](HttpRequest& finished, const HttpResponse* response)
+        {
+            OnRequestFinished(static_cast<KTOV_LumenHTTPRequest&>(finished), response, requestFailure,
+                              responseFailure, requestKey);
         });
     request->SetKeepAlive(true);
     request->LuaCallback = std::move(callback);
@@ -287,7 +294,8 @@ std::shared_ptr<KTOV_LumenHTTPRequest> NetworkManager::CreateKTOV_LumenHTTPReque
 
     // Values from the scripts that could break the header block refuse the request instead.
     bool refused = false;
-    auto setOutsideHeader = [&](const char* name, const std::string& value) {
+    auto setOutsideHeader = [&](const char* name, const std::string& value)
+    {
         if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         {
             refused = true;
@@ -350,7 +358,8 @@ std::shared_ptr<KTOV_LumenHTTPRequest> NetworkManager::CreateKTOV_LumenHTTPReque
 
 void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const HttpResponse* response,
                                        const RequestFailureHandler& requestFailure,
-                                       const ResponseFailureHandler& responseFailure, const std::string& requestKey)
+                                       const ResponseFailureHandler& responseFailure,
+                                       const std::string& requestKey)
 {
     if (response == nullptr)
     {
@@ -359,8 +368,9 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
             requestFailure(std::string(ToString(request.State())), requestKey);
             if (!request.Exception().empty())
             {
-                Networks::OnlineLog::EngineError("[NetworkManager] " + std::string(ToString(request.State())) + ": " +
-                                           request.Exception());
+                Networks::OnlineLog::EngineError("[NetworkManager] " +
+                                                 std::string(ToString(request.State())) + ": " +
+                                                 request.Exception());
             }
         }
         return;
@@ -370,7 +380,8 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
     const int status = response->StatusCode;
     const std::string size = std::to_string(response->Data.size());
     const bool raw = request.messageType == SendMessageType::Log;
-    auto asNullable = [](const std::vector<uint8_t>& bytes) -> std::optional<std::vector<uint8_t>> {
+    auto asNullable = [](const std::vector<uint8_t>& bytes) -> std::optional<std::vector<uint8_t>>
+    {
         if (bytes.empty())
         {
             return std::nullopt;
@@ -378,7 +389,8 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
         return bytes;
     };
     // Decodes for the kind; an undecodable reply is logged and handed on undecoded.
-    auto decode = [&](bool keepRaw, bool& failed) -> std::optional<std::vector<uint8_t>> {
+    auto decode = [&](bool keepRaw, bool& failed) -> std::optional<std::vector<uint8_t>>
+    {
         failed = false;
         if (keepRaw)
         {
@@ -391,9 +403,10 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
         catch (const FormatException&)
         {
             failed = true;
-            Networks::OnlineLog::EngineError("[NetworkManager] The reply (status " + std::to_string(status) + ", " + size +
-                                       " bytes) is not valid Base64; it goes to the response failure handler "
-                                       "undecoded.");
+            Networks::OnlineLog::EngineError(
+                "[NetworkManager] The reply (status " + std::to_string(status) + ", " + size +
+                " bytes) is not valid Base64; it goes to the response failure handler "
+                "undecoded.");
             return asNullable(response->Data);
         }
     };
@@ -401,9 +414,10 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
     bool failed = false;
     if (!request.LuaCallback)
     {
-        Networks::OnlineLog::EngineError("[NetworkManager] A reply (status " + std::to_string(status) + ", " + size +
-                                   " bytes) arrived for a request without a Lua callback; it goes to the response "
-                                   "failure handler.");
+        Networks::OnlineLog::EngineError(
+            "[NetworkManager] A reply (status " + std::to_string(status) + ", " + size +
+            " bytes) arrived for a request without a Lua callback; it goes to the response "
+            "failure handler.");
         if (responseFailure)
         {
             auto data = decode(raw || status == 502, failed);
@@ -427,7 +441,8 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
     if (responseFailure)
     {
         // Status and length only: error bodies may echo what was sent.
-        Networks::OnlineLog::EngineError("[NetworkManager] HTTP status " + std::to_string(status) + ", " + size + " bytes.");
+        Networks::OnlineLog::EngineError("[NetworkManager] HTTP status " + std::to_string(status) + ", " +
+                                         size + " bytes.");
         auto data = decode(raw || status == 502, failed);
         responseFailure(status, headers, data, requestKey);
     }

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "online/KTOV_LumenHTTPRequest.h"
 #include "online/SendMessageType.h"
 
@@ -35,11 +35,12 @@ public:
     NetworkManager();
 
     // (request-state name "Error", "Aborted", "ConnectionTimedOut" or "TimedOut"; request key).
-    using RequestFailureHandler = std::function<void(const std::string& stateName, const std::string& requestKey)>;
+    using RequestFailureHandler =
+        std::function<void(const std::string& stateName, const std::string& requestKey)>;
     // (status, headers text, reply data or nothing, request key).
     using ResponseFailureHandler =
-        std::function<void(int statusCode, const std::string& headers, const std::optional<std::vector<uint8_t>>& data,
-                           const std::string& requestKey)>;
+        std::function<void(int statusCode, const std::string& headers,
+                           const std::optional<std::vector<uint8_t>>& data, const std::string& requestKey)>;
 
     static constexpr double kConnectTimeoutSeconds = 10;
     static constexpr double kRequestTimeoutSeconds = 10;
@@ -63,7 +64,8 @@ public:
     static std::string GetDataSign(std::span<const uint8_t> data, int64_t offset, const std::string& token);
     static std::string GetLogSign(std::span<const uint8_t> data, const std::string& nonce);
     // name + "#" + first value + ";" for each header, in the client's order.
-    static std::string GetStrHeaders(const std::vector<std::pair<std::string, std::vector<std::string>>>& headers);
+    static std::string GetStrHeaders(
+        const std::vector<std::pair<std::string, std::vector<std::string>>>& headers);
     // 64 upper-case hex digits.
     static std::string ToSha256Str(std::span<const uint8_t> bytes);
     // Hex text (digits and lower-case a-f) to bytes to Base64; "" for an odd length.
@@ -126,7 +128,8 @@ private:
     static std::string MakeNonce(int64_t timestamp);
     static void OnRequestFinished(KTOV_LumenHTTPRequest& request, const HttpResponse* response,
                                   const RequestFailureHandler& requestFailure,
-                                  const ResponseFailureHandler& responseFailure, const std::string& requestKey);
+                                  const ResponseFailureHandler& responseFailure,
+                                  const std::string& requestKey);
 };
 
 }  // namespace KTOV_Lumen::Slot

@@ -1,14 +1,20 @@
 // OnlineLog: the framework's Log and the engine's Debug log.
 #include "online/OnlineLog.h"
 
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 #include "framework/core/engine/Log.h"
 
 namespace Networks::OnlineLog
 {
 
-void Error(const std::string& message) { VEX::Kestrel::Engine::Log::Error(message); }
+void Error(const std::string& message)
+{
+    VEX::Kestrel::Engine::Log::Error(message);
+}
 
-void EngineError(const std::string& message) { Engine::Debug::LogError(message); }
+void EngineError(const std::string& message)
+{
+    Engine::Debug::LogError(message);
+}
 
 }  // namespace Networks::OnlineLog

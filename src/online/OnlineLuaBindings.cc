@@ -64,9 +64,12 @@ void RegisterStreamBuffers(Script::LuaEnv& env)
         .Method("CopyFrom", &StreamBuffer::CopyFrom)
         .Method("Position", &StreamBuffer::Position)
         .Method("SetPosition", &StreamBuffer::SetPosition)
-        .Method("ToArray", +[](const StreamBuffer& b) { return b.ToArray(); })
-        .Method("ToArray", +[](const StreamBuffer& b, int start, int length) { return b.ToArray(start, length); })
-        .Method("GetBuffer", +[](const StreamBuffer& b) { return b.GetBuffer(); })
+        .Method(
+            "ToArray", +[](const StreamBuffer& b) { return b.ToArray(); })
+        .Method(
+            "ToArray", +[](const StreamBuffer& b, int start, int length) { return b.ToArray(start, length); })
+        .Method(
+            "GetBuffer", +[](const StreamBuffer& b) { return b.GetBuffer(); })
         .Method("ClearBuffer", &StreamBuffer::ClearBuffer)
         .Method("ResetStream", &StreamBuffer::ResetStream)
         .Method("Dispose", &StreamBuffer::Dispose);
@@ -75,14 +78,19 @@ void RegisterStreamBuffers(Script::LuaEnv& env)
         .Static("GetStream", &StreamBufferPool::GetStream)
         .Static("RecycleStream", &StreamBufferPool::RecycleStream)
         .Static("GetBuffer", &GetBufferOne)
-        .Static("GetBuffer", +[](const std::shared_ptr<StreamBuffer>& b, int start, int length) {
-            return StreamBufferPool::GetBuffer(*b, start, length);
-        })
-        .Static("DeepCopy", +[](const std::optional<Bytes>& bytes) -> std::optional<Bytes> {
-            if (!bytes) return std::nullopt;
-            return StreamBufferPool::DeepCopy(*bytes);
-        })
-        .Static("RecycleBuffer", +[](Bytes buffer) { StreamBufferPool::RecycleBuffer(std::move(buffer)); })
+        .Static(
+            "GetBuffer", +[](const std::shared_ptr<StreamBuffer>& b, int start, int length)
+                         { return StreamBufferPool::GetBuffer(*b, start, length); })
+        .Static(
+            "DeepCopy",
+            +[](const std::optional<Bytes>& bytes) -> std::optional<Bytes>
+            {
+                if (!bytes)
+                    return std::nullopt;
+                return StreamBufferPool::DeepCopy(*bytes);
+            })
+        .Static(
+            "RecycleBuffer", +[](Bytes buffer) { StreamBufferPool::RecycleBuffer(std::move(buffer)); })
         .Static("streamCount", &StreamBufferPool::streamCount)
         .Static("bufferCount", &StreamBufferPool::bufferCount);
 
@@ -140,7 +148,8 @@ void RegisterChannel(Script::LuaEnv& env)
         .Method("StartAllThread", &KtovNetworkBase::StartAllThread)
         .Method("StopAllThread", &KtovNetworkBase::StopAllThread)
         .Method("SetSkipClearSocket", &KtovNetworkBase::SetSkipClearSocket)
-        .Method("ReceiveTimeout", static_cast<void (KtovNetworkBase::*)(int)>(&KtovNetworkBase::ReceiveTimeout))
+        .Method("ReceiveTimeout",
+                static_cast<void (KtovNetworkBase::*)(int)>(&KtovNetworkBase::ReceiveTimeout))
         .Method("SendTimeout", static_cast<void (KtovNetworkBase::*)(int)>(&KtovNetworkBase::SendTimeout));
 
     ClassBinder<KtovTcpNetwork>(env, "Networks.KtovTcpNetwork")
@@ -160,33 +169,51 @@ void RegisterHttp(Script::LuaEnv& env)
         .Value("Log", SendMessageType::Log);
 
     ClassBinder<KTOV_LumenHTTPRequest>(env, "KTOV_Lumen.Slot.KTOV_LumenHTTPRequest")
-        .Property("LuaCallback", &NoValue<KTOV_LumenHTTPRequest>,
-                  +[](KTOV_LumenHTTPRequest& r, KTOV_LumenHTTPRequest::LuaSuccessHandler h) { r.LuaCallback = std::move(h); })
+        .Property(
+            "LuaCallback", &NoValue<KTOV_LumenHTTPRequest>,
+            +[](KTOV_LumenHTTPRequest& r, KTOV_LumenHTTPRequest::LuaSuccessHandler h)
+            { r.LuaCallback = std::move(h); })
         .Field("jsonString", &KTOV_LumenHTTPRequest::jsonString)
         .Field("url", &KTOV_LumenHTTPRequest::url)
         .Field("messageType", &KTOV_LumenHTTPRequest::messageType)
-        .Method("Send", +[](KTOV_LumenHTTPRequest& r) { r.Send(); })
-        .Method("Abort", +[](KTOV_LumenHTTPRequest& r) { r.Abort(); })
-        .Method("SetTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetTimeout(s); })
-        .Method("SetConnectTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetConnectTimeout(s); })
-        .Property("State", +[](const KTOV_LumenHTTPRequest& r) { return std::string(ToString(r.State())); })
-        .Property("Exception", +[](const KTOV_LumenHTTPRequest& r) { return r.Exception(); });
+        .Method(
+            "Send", +[](KTOV_LumenHTTPRequest& r) { r.Send(); })
+        .Method(
+            "Abort", +[](KTOV_LumenHTTPRequest& r) { r.Abort(); })
+        .Method(
+            "SetTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetTimeout(s); })
+        .Method(
+            "SetConnectTimeout", +[](KTOV_LumenHTTPRequest& r, double s) { r.SetConnectTimeout(s); })
+        .Property(
+            "State", +[](const KTOV_LumenHTTPRequest& r) { return std::string(ToString(r.State())); })
+        .Property(
+            "Exception", +[](const KTOV_LumenHTTPRequest& r) { return r.Exception(); });
 
     ClassBinder<NetworkManager>(env, "KTOV_Lumen.Slot.NetworkManager")
         .Method("CreateKTOV_LumenHTTPRequest", &NetworkManager::CreateKTOV_LumenHTTPRequest)
-        .Method("GetTimeStamp", +[](NetworkManager&) { return NetworkManager::GetTimeStamp(); })
-        .Method("EncryptData", +[](NetworkManager&, Span b) { return NetworkManager::EncryptData(b); })
-        .Method("DecryptData", +[](NetworkManager&, Span b) { return NetworkManager::DecryptData(b); })
-        .Method("GetLoginSign", +[](NetworkManager&, Span b, int64_t t) { return NetworkManager::GetLoginSign(b, t); })
-        .Method("GetDataSign", +[](NetworkManager&, Span b, int64_t offset, const std::string& token) {
-            return NetworkManager::GetDataSign(b, offset, token);
-        })
-        .Method("GetLogSign", +[](NetworkManager&, Span b, const std::string& nonce) {
-            return NetworkManager::GetLogSign(b, nonce);
-        })
-        .Method("ToSha256Str", +[](NetworkManager&, Span b) { return NetworkManager::ToSha256Str(b); })
-        .Method("ToKtovBase64", +[](NetworkManager&, const std::string& d) { return NetworkManager::ToKtovBase64(d); })
-        .Method("Hex2Char", +[](NetworkManager&, const std::string& d, int i) { return NetworkManager::Hex2Char(d, i); })
+        .Method(
+            "GetTimeStamp", +[](NetworkManager&) { return NetworkManager::GetTimeStamp(); })
+        .Method(
+            "EncryptData", +[](NetworkManager&, Span b) { return NetworkManager::EncryptData(b); })
+        .Method(
+            "DecryptData", +[](NetworkManager&, Span b) { return NetworkManager::DecryptData(b); })
+        .Method(
+            "GetLoginSign",
+            +[](NetworkManager&, Span b, int64_t t) { return NetworkManager::GetLoginSign(b, t); })
+        .Method(
+            "GetDataSign", +[](NetworkManager&, Span b, int64_t offset, const std::string& token)
+                           { return NetworkManager::GetDataSign(b, offset, token); })
+        .Method(
+            "GetLogSign", +[](NetworkManager&, Span b, const std::string& nonce)
+                          { return NetworkManager::GetLogSign(b, nonce); })
+        .Method(
+            "ToSha256Str", +[](NetworkManager&, Span b) { return NetworkManager::ToSha256Str(b); })
+        .Method(
+            "ToKtovBase64",
+            +[](NetworkManager&, const std::string& d) { return NetworkManager::ToKtovBase64(d); })
+        .Method(
+            "Hex2Char",
+            +[](NetworkManager&, const std::string& d, int i) { return NetworkManager::Hex2Char(d, i); })
         .Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold)
         .Field("timeoutThrehold", &NetworkManager::timeoutThrehold)
         .Method("SendTgaLoginLogData", &NetworkManager::SendTgaLoginLogData)
@@ -219,28 +246,28 @@ std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args)
         const LuaValue value = args.Get<LuaValue>(i);
         switch (value.Type())
         {
-        case LUA_TBOOLEAN:
-            values.emplace_back(value.As<bool>());
-            break;
-        case LUA_TSTRING:
-            values.emplace_back(value.As<std::string>());
-            break;
-        case LUA_TNUMBER:
-        {
-            const int64_t number = value.As<int64_t>();
-            if (std::in_range<int32_t>(number))
+            case LUA_TBOOLEAN:
+                values.emplace_back(value.As<bool>());
+                break;
+            case LUA_TSTRING:
+                values.emplace_back(value.As<std::string>());
+                break;
+            case LUA_TNUMBER:
             {
-                values.emplace_back(static_cast<int32_t>(number));
+                const int64_t number = value.As<int64_t>();
+                if (std::in_range<int32_t>(number))
+                {
+                    values.emplace_back(static_cast<int32_t>(number));
+                }
+                else
+                {
+                    values.emplace_back(number);
+                }
+                break;
             }
-            else
-            {
-                values.emplace_back(number);
-            }
-            break;
-        }
-        default:
-            throw VEX::Kestrel::Core::ArgumentException("A Java argument must be an integer, a string or a boolean.",
-                                                        "args");
+            default:
+                throw VEX::Kestrel::Core::ArgumentException(
+                    "A Java argument must be an integer, a string or a boolean.", "args");
         }
     }
     return values;
@@ -249,17 +276,19 @@ std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args)
 void RegisterSdk(Script::LuaEnv& env)
 {
     ClassBinder<SdkManager>(env)
-        .Static("Instance", +[] { return SdkManager::Instance(); })
+        .Static(
+            "Instance", +[] { return SdkManager::Instance(); })
         .Method("InitManual", &SdkManager::InitManual)
         .Method("AndroidGlobalCallBack", &SdkManager::AndroidGlobalCallBack)
-        .Method("CallAndroidStaticString",
-                +[](SdkManager& m, const std::string& classPath, const std::string& method, const Script::LuaTable& args) {
-                    return m.CallAndroidStaticString(classPath, method, JavaArgs(args));
-                })
-        .Method("CallAndroidStaticVoid",
-                +[](SdkManager& m, const std::string& classPath, const std::string& method, const Script::LuaTable& args) {
-                    m.CallAndroidStaticVoid(classPath, method, JavaArgs(args));
-                });
+        .Method(
+            "CallAndroidStaticString",
+            +[](SdkManager& m, const std::string& classPath, const std::string& method,
+                const Script::LuaTable& args)
+            { return m.CallAndroidStaticString(classPath, method, JavaArgs(args)); })
+        .Method(
+            "CallAndroidStaticVoid", +[](SdkManager& m, const std::string& classPath,
+                                         const std::string& method, const Script::LuaTable& args)
+                                     { m.CallAndroidStaticVoid(classPath, method, JavaArgs(args)); });
 
     ClassBinder<NativeCallbackManager>(env)
         .Method("AddCallback", &NativeCallbackManager::AddCallback)
@@ -270,7 +299,8 @@ void RegisterSdk(Script::LuaEnv& env)
     ClassBinder<NativeAppMarket>(env).Static("OpenAppStore", &NativeAppMarket::OpenAppStore);
 
     ClassBinder<AdjustSdk>(env)
-        .Static("Instance", +[] { return AdjustSdk::Instance(); })
+        .Static(
+            "Instance", +[] { return AdjustSdk::Instance(); })
         .Method("InitAdjustSDK", &AdjustSdk::InitAdjustSDK)
         .Method("CheckGetGoogleAdid", &AdjustSdk::CheckGetGoogleAdid)
         .Method("GetGoogleAdid", &AdjustSdk::GetGoogleAdid);

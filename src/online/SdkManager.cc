@@ -4,9 +4,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "engine/Debug.h"
-#include "engine/Object.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Object.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/Log.h"

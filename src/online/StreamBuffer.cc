@@ -28,7 +28,8 @@ void CheckRange(size_t arrayLength, int offset, int length, const char* offsetNa
     if (static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) > arrayLength)
     {
         throw ArgumentException(
-            "Offset and length were out of bounds for the array or count is greater than the number of elements from "
+            "Offset and length were out of bounds for the array or count is greater than the number of "
+            "elements from "
             "index to the end of the source collection.");
     }
 }
@@ -118,20 +119,35 @@ void StreamBuffer::CopyTo(std::span<uint8_t> dst, int srcOffset, int dstOffest, 
     }
 }
 
-int64_t StreamBuffer::Position() { return memStream().Position(); }
+int64_t StreamBuffer::Position()
+{
+    return memStream().Position();
+}
 
-void StreamBuffer::SetPosition(int64_t offset) { memStream().SetPosition(offset); }
+void StreamBuffer::SetPosition(int64_t offset)
+{
+    memStream().SetPosition(offset);
+}
 
-std::vector<uint8_t> StreamBuffer::ToArray() const { return StreamBufferPool::GetBuffer(*this); }
+std::vector<uint8_t> StreamBuffer::ToArray() const
+{
+    return StreamBufferPool::GetBuffer(*this);
+}
 
 std::vector<uint8_t> StreamBuffer::ToArray(int start, int length) const
 {
     return StreamBufferPool::GetBuffer(*this, start, length);
 }
 
-void StreamBuffer::ClearBuffer() { std::memset(mBuffer.data(), 0, mBuffer.size()); }
+void StreamBuffer::ClearBuffer()
+{
+    std::memset(mBuffer.data(), 0, mBuffer.size());
+}
 
-void StreamBuffer::ResetStream() { memStream().SetPosition(0); }
+void StreamBuffer::ResetStream()
+{
+    memStream().SetPosition(0);
+}
 
 void StreamBuffer::RewindIfOpen()
 {

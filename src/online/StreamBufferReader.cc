@@ -36,12 +36,30 @@ T StreamBufferReader::ReadLittleEndian()
     return static_cast<T>(value);
 }
 
-uint8_t StreamBufferReader::ReadByte() { return ReadLittleEndian<uint8_t>(); }
-int16_t StreamBufferReader::ReadInt16() { return ReadLittleEndian<int16_t>(); }
-uint16_t StreamBufferReader::ReadUInt16() { return ReadLittleEndian<uint16_t>(); }
-int32_t StreamBufferReader::ReadInt32() { return ReadLittleEndian<int32_t>(); }
-uint32_t StreamBufferReader::ReadUInt32() { return ReadLittleEndian<uint32_t>(); }
-int64_t StreamBufferReader::ReadInt64() { return ReadLittleEndian<int64_t>(); }
+uint8_t StreamBufferReader::ReadByte()
+{
+    return ReadLittleEndian<uint8_t>();
+}
+int16_t StreamBufferReader::ReadInt16()
+{
+    return ReadLittleEndian<int16_t>();
+}
+uint16_t StreamBufferReader::ReadUInt16()
+{
+    return ReadLittleEndian<uint16_t>();
+}
+int32_t StreamBufferReader::ReadInt32()
+{
+    return ReadLittleEndian<int32_t>();
+}
+uint32_t StreamBufferReader::ReadUInt32()
+{
+    return ReadLittleEndian<uint32_t>();
+}
+int64_t StreamBufferReader::ReadInt64()
+{
+    return ReadLittleEndian<int64_t>();
+}
 
 std::vector<uint8_t> StreamBufferReader::ReadBytes(int count)
 {

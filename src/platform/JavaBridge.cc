@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 
 namespace Platform
 {

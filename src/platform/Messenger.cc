@@ -1,7 +1,7 @@
 // Messenger: the listener table and its signature checks.
 #include "platform/Messenger.h"
 
-#include "engine/Demangle.h"
+#include "engine/object/Demangle.h"
 
 namespace Platform
 {

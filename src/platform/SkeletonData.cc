@@ -5,14 +5,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/EngineException.h"
+#include "engine/object/EngineException.h"
 
 namespace Platform::Spine
 {
 
 void SkeletonData::AddAnimation(std::string name, float duration, std::vector<Event> events)
 {
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.time < b.time; });
     auto animation = std::make_shared<Animation>(Animation{std::move(name), duration, std::move(events)});
     for (auto& existing : m_Animations)
     {
@@ -69,7 +70,8 @@ std::shared_ptr<SkeletonData> SkeletonData::FromClipList(const std::vector<std::
             const char* first = clip.data() + eq + 1;
             const char* last = clip.data() + clip.size();
             const auto [end, error] = std::from_chars(first, last, seconds);
-            ok = error == std::errc() && end == last && first != last && std::isfinite(seconds) && seconds >= 0;
+            ok = error == std::errc() && end == last && first != last && std::isfinite(seconds) &&
+                 seconds >= 0;
         }
         if (!ok)
         {

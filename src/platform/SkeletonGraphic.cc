@@ -1,8 +1,8 @@
 // SkeletonGraphic: building the skeleton from its data and the per-frame advance.
 #include "platform/SkeletonGraphic.h"
 
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
 
 namespace Platform::Spine
 {

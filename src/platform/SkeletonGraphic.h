@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Graphic.h"
+#include "engine/ui/Graphic.h"
 #include "platform/AnimationState.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonData.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/Resources.h"
+#include "engine/assets/Resources.h"
 
 namespace Platform
 {
@@ -13,11 +13,11 @@ namespace
 
 // Lives in this file with the destructor, the type's key function: whatever names the type links
 // this file and so gets the loader.
-[[maybe_unused]] const bool s_LoaderRegistered = [] {
+[[maybe_unused]] const bool s_LoaderRegistered = []
+{
     ::Engine::Resources::RegisterLoader<TMP_FontAsset>(
-        {TMP_FontAsset::kResourceExtension}, [](const std::string& name, std::vector<uint8_t> bytes) {
-            return std::make_unique<TMP_FontAsset>(name, std::move(bytes));
-        });
+        {TMP_FontAsset::kResourceExtension}, [](const std::string& name, std::vector<uint8_t> bytes)
+        { return std::make_unique<TMP_FontAsset>(name, std::move(bytes)); });
     return true;
 }();
 

@@ -1,7 +1,7 @@
 // TextMeshProUGUI: its registration with the engine's component types.
 #include "platform/TextMeshProUGUI.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 
 KESTREL_REGISTER_COMPONENT(Platform::TextMeshProUGUI, "Platform.TextMeshProUGUI")
 {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/Graphic.h"
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/Graphic.h"
 #include "platform/TMP_FontAsset.h"
 
 namespace Platform

@@ -7,7 +7,8 @@ namespace Script::Detail
 void BadArgument(int idx, const char* function, const char* detail)
 {
     throw VEX::Kestrel::Core::InvalidCastException("bad argument #" + std::to_string(idx) + " to '" +
-                                                   (function != nullptr ? function : "?") + "' (" + detail + ")");
+                                                   (function != nullptr ? function : "?") + "' (" + detail +
+                                                   ")");
 }
 
 }  // namespace Script::Detail

@@ -91,7 +91,8 @@ int PushResult(lua_State* L, std::remove_reference_t<R>& r)
         if constexpr (std::is_lvalue_reference_v<R>)
         {
             D* p = const_cast<D*>(&r);
-            auto step = [p](lua_State* L) noexcept -> int {
+            auto step = [p](lua_State* L) noexcept -> int
+            {
                 LuaConvert<D*>::Push(L, p);
                 return 1;
             };
@@ -100,7 +101,8 @@ int PushResult(lua_State* L, std::remove_reference_t<R>& r)
         else
         {
             std::shared_ptr<D> copy = std::make_shared<D>(std::move(r));
-            auto step = [&copy](lua_State* L) noexcept -> int {
+            auto step = [&copy](lua_State* L) noexcept -> int
+            {
                 LuaConvert<D>::PushShared(L, copy);
                 return 1;
             };
@@ -109,7 +111,8 @@ int PushResult(lua_State* L, std::remove_reference_t<R>& r)
     }
     else if constexpr (LuaConvert<D>::kRaises)
     {
-        auto step = [&r](lua_State* L) noexcept -> int {
+        auto step = [&r](lua_State* L) noexcept -> int
+        {
             LuaConvert<D>::Push(L, r);
             return 1;
         };
@@ -126,7 +129,8 @@ int PushResult(lua_State* L, std::remove_reference_t<R>& r)
 template <class R, class... A, class Fn, size_t... I>
 int InvokeIndexed(lua_State* L, int first, const char* function, Fn& fn, std::index_sequence<I...>)
 {
-    std::tuple<decltype(GetArg<A>(L, 0, function))...> args{GetArg<A>(L, first + static_cast<int>(I), function)...};
+    std::tuple<decltype(GetArg<A>(L, 0, function))...> args{
+        GetArg<A>(L, first + static_cast<int>(I), function)...};
     if constexpr (std::is_void_v<R>)
     {
         std::apply(fn, std::move(args));
@@ -169,56 +173,65 @@ inline const char* UpvalueName(lua_State* L)
 template <class Fn>
 int MemberThunk(lua_State* L)
 {
-    return Boundary::CallCpp(L, [](lua_State* L) -> int {
-        using T = FnTraits<Fn>;
-        Fn fn = UpvalueFunction<Fn>(L);
-        const char* name = UpvalueName(L);
-        auto& self = GetArg<typename T::Self>(L, 1, name);
-        auto call = [&](auto&&... a) -> decltype(auto) { return (self.*fn)(std::forward<decltype(a)>(a)...); };
-        return Invoke<typename T::Ret>(L, 2, name, call, typename T::Args{});
-    });
+    return Boundary::CallCpp(L,
+                             [](lua_State* L) -> int
+                             {
+                                 using T = FnTraits<Fn>;
+                                 Fn fn = UpvalueFunction<Fn>(L);
+                                 const char* name = UpvalueName(L);
+                                 auto& self = GetArg<typename T::Self>(L, 1, name);
+                                 auto call = [&](auto&&... a) -> decltype(auto)
+                                 { return (self.*fn)(std::forward<decltype(a)>(a)...); };
+                                 return Invoke<typename T::Ret>(L, 2, name, call, typename T::Args{});
+                             });
 }
 
 // A free function (a static function, a constructor, or a method whose first parameter is self).
 template <class Fn>
 int FreeThunk(lua_State* L)
 {
-    return Boundary::CallCpp(L, [](lua_State* L) -> int {
-        using T = FnTraits<Fn>;
-        Fn fn = UpvalueFunction<Fn>(L);
-        return Invoke<typename T::Ret>(L, 1, UpvalueName(L), fn, typename T::Args{});
-    });
+    return Boundary::CallCpp(L,
+                             [](lua_State* L) -> int
+                             {
+                                 using T = FnTraits<Fn>;
+                                 Fn fn = UpvalueFunction<Fn>(L);
+                                 return Invoke<typename T::Ret>(L, 1, UpvalueName(L), fn, typename T::Args{});
+                             });
 }
 
 // A data member read: a member of a bound class goes to Lua as a copy.
 template <class C, class M>
 int FieldGetThunk(lua_State* L)
 {
-    return Boundary::CallCpp(L, [](lua_State* L) -> int {
-        M C::*member = UpvalueFunction<M C::*>(L);
-        const C& self = GetArg<const C&>(L, 1, UpvalueName(L));
-        if constexpr (IsBoundClass<std::remove_cv_t<M>>)
-        {
-            std::remove_cv_t<M> copy = self.*member;
-            return PushResult<std::remove_cv_t<M>>(L, copy);
-        }
-        else
-        {
-            return PushResult<const M&>(L, self.*member);
-        }
-    });
+    return Boundary::CallCpp(L,
+                             [](lua_State* L) -> int
+                             {
+                                 M C::*member = UpvalueFunction<M C::*>(L);
+                                 const C& self = GetArg<const C&>(L, 1, UpvalueName(L));
+                                 if constexpr (IsBoundClass<std::remove_cv_t<M>>)
+                                 {
+                                     std::remove_cv_t<M> copy = self.*member;
+                                     return PushResult<std::remove_cv_t<M>>(L, copy);
+                                 }
+                                 else
+                                 {
+                                     return PushResult<const M&>(L, self.*member);
+                                 }
+                             });
 }
 
 template <class C, class M>
 int FieldSetThunk(lua_State* L)
 {
-    return Boundary::CallCpp(L, [](lua_State* L) -> int {
-        M C::*member = UpvalueFunction<M C::*>(L);
-        const char* name = UpvalueName(L);
-        C& self = GetArg<C&>(L, 1, name);
-        self.*member = GetArg<M>(L, 2, name);
-        return 0;
-    });
+    return Boundary::CallCpp(L,
+                             [](lua_State* L) -> int
+                             {
+                                 M C::*member = UpvalueFunction<M C::*>(L);
+                                 const char* name = UpvalueName(L);
+                                 C& self = GetArg<C&>(L, 1, name);
+                                 self.*member = GetArg<M>(L, 2, name);
+                                 return 0;
+                             });
 }
 
 template <class T, class... A>
@@ -236,7 +249,7 @@ void* UpCast(void* p)
 template <class D, class B>
 void* DownCast(void* p)
 {
-    if constexpr (requires(B* b) { static_cast<D*>(b); })
+    if constexpr (requires(B * b) { static_cast<D*>(b); })
     {
         return static_cast<D*>(static_cast<B*>(p));
     }

@@ -54,8 +54,8 @@ public:
         ClassInfo* base = m_State->Classes().Find(TypeSlot<B>());
         if (base == nullptr)
         {
-            throw VEX::Kestrel::Core::InvalidOperationException("Base class '" + VEX::Kestrel::Core::TypeName<B>() +
-                                                                "' is not bound.");
+            throw VEX::Kestrel::Core::InvalidOperationException(
+                "Base class '" + VEX::Kestrel::Core::TypeName<B>() + "' is not bound.");
         }
         m_State->Classes().SetBase(*m_Class, *base, &Detail::UpCast<T, B>, &Detail::DownCast<T, B>);
         return *this;
@@ -156,7 +156,8 @@ public:
     ClassBinder& Constant(const std::string& name, const V& value)
     {
         LuaState::Entry entry(m_State);
-        auto step = [&value](lua_State* L) noexcept -> int {
+        auto step = [&value](lua_State* L) noexcept -> int
+        {
             LuaConvert<V>::Push(L, value);
             return 1;
         };
@@ -212,7 +213,8 @@ private:
         static_assert(std::is_trivially_copyable_v<Fn>);
         LuaState::Entry entry(m_State);
         std::string fullName = kind == Kind::Constructor ? m_Class->name : m_Class->name + "." + name;
-        auto step = [&](lua_State* L) noexcept -> int {
+        auto step = [&](lua_State* L) noexcept -> int
+        {
             std::memcpy(lua_newuserdatauv(L, sizeof(Fn), 0), static_cast<const void*>(&fn), sizeof(Fn));
             lua_pushlstring(L, fullName.data(), fullName.size());
             lua_pushcclosure(L, thunk, 2);

@@ -30,7 +30,8 @@ int Dispatch(lua_State* L)
     int n = lua_gettop(L) - skip;
     if (n < 0 || lua_rawgeti(L, lua_upvalueindex(1), n) != LUA_TFUNCTION)
     {
-        return luaL_error(L, "no overload of '%s' takes %d argument(s)", lua_tostring(L, lua_upvalueindex(2)), n);
+        return luaL_error(L, "no overload of '%s' takes %d argument(s)", lua_tostring(L, lua_upvalueindex(2)),
+                          n);
     }
     lua_insert(L, 1);
     if (skip > 0)
@@ -46,13 +47,20 @@ char KindPrefix(ClassRegistry::MemberKind kind)
 {
     switch (kind)
     {
-        case ClassRegistry::MemberKind::Method: return 'm';
-        case ClassRegistry::MemberKind::Getter: return 'g';
-        case ClassRegistry::MemberKind::Setter: return 's';
-        case ClassRegistry::MemberKind::Static: return 'f';
-        case ClassRegistry::MemberKind::Constructor: return 'c';
-        case ClassRegistry::MemberKind::StaticGetter: return 'G';
-        case ClassRegistry::MemberKind::StaticSetter: return 'S';
+        case ClassRegistry::MemberKind::Method:
+            return 'm';
+        case ClassRegistry::MemberKind::Getter:
+            return 'g';
+        case ClassRegistry::MemberKind::Setter:
+            return 's';
+        case ClassRegistry::MemberKind::Static:
+            return 'f';
+        case ClassRegistry::MemberKind::Constructor:
+            return 'c';
+        case ClassRegistry::MemberKind::StaticGetter:
+            return 'G';
+        case ClassRegistry::MemberKind::StaticSetter:
+            return 'S';
     }
     return '?';
 }
@@ -132,7 +140,8 @@ ClassInfo* ClassRegistry::Find(std::type_index type) const
 void ClassRegistry::Open(lua_State* L)
 {
     int ref = LUA_NOREF;
-    auto step = [&ref](lua_State* L) noexcept -> int {
+    auto step = [&ref](lua_State* L) noexcept -> int
+    {
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setglobal(L, kRootName);
@@ -153,7 +162,8 @@ int ClassRegistry::TablePath(lua_State* L, const std::string& path)
     int ref = LUA_NOREF;
     std::string_view rest = path;
     int root = m_Root;
-    auto step = [&](lua_State* L) noexcept -> int {
+    auto step = [&](lua_State* L) noexcept -> int
+    {
         lua_rawgeti(L, LUA_REGISTRYINDEX, root);
         while (true)
         {
@@ -208,7 +218,8 @@ ClassInfo& ClassRegistry::Register(lua_State* L, size_t slot, std::type_index ty
         m_BySlot.resize(slot + 1, nullptr);
     }
     ClassInfo* c = cls.get();
-    auto step = [c](lua_State* L) noexcept -> int {
+    auto step = [c](lua_State* L) noexcept -> int
+    {
         lua_createtable(L, 0, 8);
         lua_pushcfunction(L, &ObjectBox::Index);
         lua_setfield(L, -2, "__index");
@@ -250,7 +261,8 @@ ClassInfo& ClassRegistry::Register(lua_State* L, size_t slot, std::type_index ty
     return *c;
 }
 
-void ClassRegistry::SetBase(ClassInfo& cls, const ClassInfo& base, void* (*toBase)(void*), void* (*fromBase)(void*))
+void ClassRegistry::SetBase(ClassInfo& cls, const ClassInfo& base, void* (*toBase)(void*),
+                            void* (*fromBase)(void*))
 {
     cls.base = &base;
     cls.toBase = toBase;
@@ -259,12 +271,14 @@ void ClassRegistry::SetBase(ClassInfo& cls, const ClassInfo& base, void* (*toBas
     cls.cache = base.cache;
 }
 
-void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, const std::string& name, int arity)
+void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, const std::string& name,
+                              int arity)
 {
     std::string key = std::string(1, KindPrefix(kind)) + name;
     std::string fullName = kind == MemberKind::Constructor ? cls.name : cls.name + "." + name;
     ClassInfo* c = &cls;
-    auto step = [&, c](lua_State* L) noexcept -> int {
+    auto step = [&, c](lua_State* L) noexcept -> int
+    {
         // 1: the function
         lua_rawgeti(L, LUA_REGISTRYINDEX, c->overloads);
         lua_pushlstring(L, key.data(), key.size());
@@ -303,10 +317,18 @@ void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, con
         // 4: what goes into the target table
         switch (kind)
         {
-            case MemberKind::Method: lua_rawgeti(L, LUA_REGISTRYINDEX, c->methods); break;
-            case MemberKind::Getter: lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters); break;
-            case MemberKind::Setter: lua_rawgeti(L, LUA_REGISTRYINDEX, c->setters); break;
-            case MemberKind::Static: lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable); break;
+            case MemberKind::Method:
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->methods);
+                break;
+            case MemberKind::Getter:
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->getters);
+                break;
+            case MemberKind::Setter:
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->setters);
+                break;
+            case MemberKind::Static:
+                lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
+                break;
             case MemberKind::StaticGetter:
                 EnsureStaticProperties(L, c);
                 lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticGetters);
@@ -338,7 +360,8 @@ void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, con
 
 void ClassRegistry::AddValue(lua_State* L, int classTable, const std::string& name)
 {
-    auto step = [&](lua_State* L) noexcept -> int {
+    auto step = [&](lua_State* L) noexcept -> int
+    {
         lua_rawgeti(L, LUA_REGISTRYINDEX, classTable);
         lua_pushlstring(L, name.data(), name.size());
         lua_pushvalue(L, 1);

@@ -26,13 +26,13 @@ public:
 
     enum class MemberKind
     {
-        Method,       // instance method: obj:Name(...)
-        Getter,       // field or property read: obj.Name
-        Setter,       // field or property write: obj.Name = v
-        Static,       // static function: Class.Name(...)
-        Constructor,  // Class(...)
-        StaticGetter, // static property read: Class.Name
-        StaticSetter, // static property write: Class.Name = v
+        Method,        // instance method: obj:Name(...)
+        Getter,        // field or property read: obj.Name
+        Setter,        // field or property write: obj.Name = v
+        Static,        // static function: Class.Name(...)
+        Constructor,   // Class(...)
+        StaticGetter,  // static property read: Class.Name
+        StaticSetter,  // static property write: Class.Name = v
     };
 
     // A small number per C++ type, so lookups by type are an index.

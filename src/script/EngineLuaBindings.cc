@@ -1,10 +1,10 @@
 // EngineLuaBindings: the class binder calls for the engine's base classes.
 #include "script/EngineLuaBindings.h"
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/object/Transform.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 
@@ -13,7 +13,8 @@ namespace Script
 
 void EngineLuaBindings::Register(LuaEnv& env)
 {
-    ClassBinder<::Engine::Object>(env).Property("name", +[](const ::Engine::Object& o) { return o.name(); });
+    ClassBinder<::Engine::Object>(env).Property(
+        "name", +[](const ::Engine::Object& o) { return o.name(); });
     ClassBinder<::Engine::GameObject>(env)
         .Base<::Engine::Object>()
         .Property("activeSelf", &::Engine::GameObject::activeSelf)

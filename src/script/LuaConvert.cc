@@ -95,7 +95,8 @@ const char* TypeNameAt(lua_State* L, int idx)
 
 void Mismatch(lua_State* L, int idx, const char* expected)
 {
-    throw VEX::Kestrel::Core::InvalidCastException(std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+    throw VEX::Kestrel::Core::InvalidCastException(std::string(expected) + " expected, got " +
+                                                   TypeNameAt(L, idx));
 }
 
 void Fail(const std::string& message)

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,10 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/object/Object.h"
+#include "engine/object/Ref.h"
 #include "framework/core/Delegate.h"
 #include "framework/core/Exceptions.h"
-#include "engine/Object.h"
-#include "engine/Ref.h"
 #include "framework/core/TypeName.h"
 #include "script/ClassRegistry.h"
 #include "script/LuaState.h"
@@ -242,7 +242,8 @@ struct LuaConvert<T, std::enable_if_t<std::is_floating_point_v<T>>>
         {
             if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
             {
-                return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(v > 0 ? 1 : -1));
+                return std::copysign(std::numeric_limits<float>::infinity(),
+                                     static_cast<float>(v > 0 ? 1 : -1));
             }
         }
         return static_cast<T>(v);
@@ -259,7 +260,10 @@ struct LuaConvert<T, std::enable_if_t<std::is_enum_v<T>>>
     using Underlying = std::underlying_type_t<T>;
 
     static T Get(lua_State* L, int idx) { return static_cast<T>(LuaConvert<Underlying>::Get(L, idx)); }
-    static void Push(lua_State* L, T v) noexcept { LuaConvert<Underlying>::Push(L, static_cast<Underlying>(v)); }
+    static void Push(lua_State* L, T v) noexcept
+    {
+        LuaConvert<Underlying>::Push(L, static_cast<Underlying>(v));
+    }
 };
 
 template <>
@@ -286,7 +290,10 @@ template <>
 struct LuaConvert<std::string>
 {
     static constexpr bool kRaises = true;
-    static std::string Get(lua_State* L, int idx) { return std::string(LuaConvert<std::string_view>::Get(L, idx)); }
+    static std::string Get(lua_State* L, int idx)
+    {
+        return std::string(LuaConvert<std::string_view>::Get(L, idx));
+    }
     static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
 };
 
@@ -507,7 +514,8 @@ struct LuaConvert<T*, std::enable_if_t<IsBoundClass<std::remove_const_t<T>>>>
 
     static T* Get(lua_State* L, int idx)
     {
-        return static_cast<U*>(Convert::ObjectAt(L, idx, Convert::ClassOf<U>(L), Convert::BoundName<U>(L)).ptr);
+        return static_cast<U*>(
+            Convert::ObjectAt(L, idx, Convert::ClassOf<U>(L), Convert::BoundName<U>(L)).ptr);
     }
 
     static void Push(lua_State* L, T* p)

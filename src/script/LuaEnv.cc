@@ -26,40 +26,45 @@ void Run(lua_State* L, F& step)
 int SearchLoaders(lua_State* L)
 {
     luaL_checkstring(L, 1);
-    return Boundary::CallCpp(L, [](lua_State* L) -> int {
-        std::vector<LuaState::Loader>& loaders = LuaState::From(L)->Loaders();
-        size_t len = 0;
-        const char* requested = lua_tolstring(L, 1, &len);
-        // By index: a loader may add loaders.
-        for (size_t i = 0; i < loaders.size(); ++i)
+    return Boundary::CallCpp(
+        L,
+        [](lua_State* L) -> int
         {
-            std::string name(requested, len);
-            LuaState::Loader loader = loaders[i];
-            std::optional<std::vector<uint8_t>> bytes = loader(name);
-            if (!bytes)
+            std::vector<LuaState::Loader>& loaders = LuaState::From(L)->Loaders();
+            size_t len = 0;
+            const char* requested = lua_tolstring(L, 1, &len);
+            // By index: a loader may add loaders.
+            for (size_t i = 0; i < loaders.size(); ++i)
             {
-                continue;
+                std::string name(requested, len);
+                LuaState::Loader loader = loaders[i];
+                std::optional<std::vector<uint8_t>> bytes = loader(name);
+                if (!bytes)
+                {
+                    continue;
+                }
+                std::string chunkName = "@" + name;
+                // lua_load reports failures by status; it does not raise.
+                if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(),
+                                     chunkName.c_str(), "bt") != LUA_OK)
+                {
+                    return Boundary::kRaiseTop;
+                }
+                auto pushName = [&name](lua_State* L) noexcept -> int
+                {
+                    lua_pushlstring(L, name.data(), name.size());
+                    return 1;
+                };
+                return Boundary::Protect(L, 0, 1, pushName) == LUA_OK ? 2 : Boundary::kRaiseTop;
             }
-            std::string chunkName = "@" + name;
-            // lua_load reports failures by status; it does not raise.
-            if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunkName.c_str(),
-                                 "bt") != LUA_OK)
+            auto pushMessage = [](lua_State* L) noexcept -> int
             {
-                return Boundary::kRaiseTop;
-            }
-            auto pushName = [&name](lua_State* L) noexcept -> int {
-                lua_pushlstring(L, name.data(), name.size());
+                lua_pushfstring(L, "no custom loader has '%s'", lua_tostring(L, 1));
                 return 1;
             };
-            return Boundary::Protect(L, 0, 1, pushName) == LUA_OK ? 2 : Boundary::kRaiseTop;
-        }
-        auto pushMessage = [](lua_State* L) noexcept -> int {
-            lua_pushfstring(L, "no custom loader has '%s'", lua_tostring(L, 1));
-            return 1;
-        };
-        lua_pushvalue(L, 1);
-        return Boundary::Protect(L, 1, 1, pushMessage) == LUA_OK ? 1 : Boundary::kRaiseTop;
-    });
+            lua_pushvalue(L, 1);
+            return Boundary::Protect(L, 1, 1, pushMessage) == LUA_OK ? 1 : Boundary::kRaiseTop;
+        });
 }
 
 }  // namespace
@@ -72,7 +77,8 @@ LuaEnv::LuaEnv()
         throw LuaException("not enough memory");
     }
     m_State = std::make_shared<LuaState>(L);
-    auto open = [](lua_State* L) noexcept -> int {
+    auto open = [](lua_State* L) noexcept -> int
+    {
         luaL_openlibs(L);
         // package.searchers: preload, the custom loaders, then Lua's file searchers.
         lua_getglobal(L, "package");
@@ -114,7 +120,8 @@ void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener)
         throw VEX::Kestrel::Core::ArgumentNullException("opener");
     }
     LuaState::Entry entry(m_State);
-    auto step = [&name, opener](lua_State* L) noexcept -> int {
+    auto step = [&name, opener](lua_State* L) noexcept -> int
+    {
         luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
         lua_pushcfunction(L, opener);
         lua_setfield(L, -2, name.c_str());
@@ -126,7 +133,8 @@ void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener)
 void LuaEnv::RemoveFileSearchers()
 {
     LuaState::Entry entry(m_State);
-    auto step = [](lua_State* L) noexcept -> int {
+    auto step = [](lua_State* L) noexcept -> int
+    {
         lua_getglobal(L, "package");
         lua_getfield(L, -1, "searchers");
         for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i > 2; --i)
@@ -139,13 +147,15 @@ void LuaEnv::RemoveFileSearchers()
     Run(entry.L(), step);
 }
 
-std::vector<LuaValue> LuaEnv::DoString(std::string_view text, const std::string& chunkName, const LuaTable& env)
+std::vector<LuaValue> LuaEnv::DoString(std::string_view text, const std::string& chunkName,
+                                       const LuaTable& env)
 {
     LuaState::Entry entry(m_State);
     lua_State* L = entry.L();
     if (!env.IsNil() && env.State() != m_State.get())
     {
-        throw VEX::Kestrel::Core::ArgumentException("The environment table belongs to another Lua VM.", "env");
+        throw VEX::Kestrel::Core::ArgumentException("The environment table belongs to another Lua VM.",
+                                                    "env");
     }
     int msgh = Boundary::PushMessageHandler(L, 3);
     int status = luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t");

@@ -112,12 +112,10 @@ R LuaFunction::Call(const A&... args) const
     if constexpr ((Detail::PushRaises<A>() || ...))
     {
         std::tuple<decltype(Detail::PrepareArg(args))...> prepared{Detail::PrepareArg(args)...};
-        auto step = [&prepared](lua_State* L) noexcept -> int {
-            std::apply(
-                [L](const auto&... a) {
-                    (LuaConvert<std::decay_t<decltype(a)>>::Push(L, a), ...);
-                },
-                prepared);
+        auto step = [&prepared](lua_State* L) noexcept -> int
+        {
+            std::apply([L](const auto&... a) { (LuaConvert<std::decay_t<decltype(a)>>::Push(L, a), ...); },
+                       prepared);
             lua_call(L, kArgs, kResults);
             return kResults;
         };
@@ -145,7 +143,8 @@ std::function<Sig> LuaFunction::ToFunction() const
     {
         return {};
     }
-    return [self = *this]<class... X>(X&&... args) { return self.Call<typename std::function<Sig>::result_type>(args...); };
+    return [self = *this]<class... X>(X&&... args)
+    { return self.Call<typename std::function<Sig>::result_type>(args...); };
 }
 
 template <class Sig>
@@ -164,11 +163,13 @@ struct LuaConvert<std::function<Sig>>
 {
     static constexpr bool kRaises = true;
 
-    static std::function<Sig> Get(lua_State* L, int idx) { return LuaFunction::FromStack(L, idx).ToFunction<Sig>(); }
+    static std::function<Sig> Get(lua_State* L, int idx)
+    {
+        return LuaFunction::FromStack(L, idx).ToFunction<Sig>();
+    }
 
     // A C++ action goes to Lua as a function that calls it (see Convert::PushCallback).
-    static void Push(lua_State* L, const std::function<Sig>& fn) noexcept
-        requires std::is_same_v<Sig, void()>
+    static void Push(lua_State* L, const std::function<Sig>& fn) noexcept requires std::is_same_v<Sig, void()>
     {
         Convert::PushCallback(L, fn);
     }

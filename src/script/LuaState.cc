@@ -9,7 +9,9 @@ namespace Script
 {
 
 LuaState::LuaState(lua_State* L)
-    : m_L(L), m_OwnerThread(VEX::Kestrel::Core::CurrentThreadId()), m_Classes(std::make_unique<ClassRegistry>())
+    : m_L(L),
+      m_OwnerThread(VEX::Kestrel::Core::CurrentThreadId()),
+      m_Classes(std::make_unique<ClassRegistry>())
 {
     *static_cast<LuaState**>(lua_getextraspace(L)) = this;
 }

@@ -18,7 +18,10 @@ public:
     LuaTable() = default;
 
     // The table (or nil) at idx; throws InvalidCastException for other values.
-    static LuaTable FromStack(lua_State* L, int idx) { return LuaTable(FromStackChecked(L, idx, LUA_TTABLE, "table")); }
+    static LuaTable FromStack(lua_State* L, int idx)
+    {
+        return LuaTable(FromStackChecked(L, idx, LUA_TTABLE, "table"));
+    }
 
     // t[key] as T; a missing key reads as nil (so as an empty optional, function or table).
     template <class T, class K>
@@ -49,7 +52,8 @@ T LuaTable::Get(const K& key) const
     lua_State* L = entry.L();
     int msgh = Boundary::PushMessageHandler(L, 4);
     const LuaTable* self = this;
-    auto step = [self, &key](lua_State* L) noexcept -> int {
+    auto step = [self, &key](lua_State* L) noexcept -> int
+    {
         self->PushTo(L);
         LuaConvert<std::decay_t<K>>::Push(L, key);
         lua_gettable(L, -2);
@@ -72,7 +76,8 @@ void LuaTable::Set(const K& key, const V& value) const
     int msgh = Boundary::PushMessageHandler(L, 4);
     const LuaTable* self = this;
     decltype(Detail::PrepareArg(value)) prepared = Detail::PrepareArg(value);
-    auto step = [self, &key, &prepared](lua_State* L) noexcept -> int {
+    auto step = [self, &key, &prepared](lua_State* L) noexcept -> int
+    {
         self->PushTo(L);
         LuaConvert<std::decay_t<K>>::Push(L, key);
         LuaConvert<std::decay_t<decltype(prepared)>>::Push(L, prepared);

@@ -17,7 +17,8 @@ LuaValue LuaValue::FromStack(lua_State* L, int idx)
     }
     auto cell = std::make_shared<Cell>(state->shared_from_this(), LUA_NOREF, type, lua_topointer(L, idx));
     int ref = LUA_NOREF;
-    auto step = [&ref](lua_State* L) noexcept -> int {
+    auto step = [&ref](lua_State* L) noexcept -> int
+    {
         ref = luaL_ref(L, LUA_REGISTRYINDEX);
         return 0;
     };

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "script/ClassInfo.h"
 
 namespace Script

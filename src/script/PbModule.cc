@@ -60,7 +60,8 @@ int GcState(lua_State* L)
 
 [[noreturn]] void FieldMismatch(lua_State* L, int idx, const FieldDescriptor* f, const char* expected)
 {
-    Fail("pb.encode: field '" + f->full_name() + "': " + expected + " expected, got " + luaL_typename(L, idx));
+    Fail("pb.encode: field '" + f->full_name() + "': " + expected + " expected, got " +
+         luaL_typename(L, idx));
 }
 
 // Strings of reflection read through here, so no std::string lives in the frames that push.
@@ -115,15 +116,16 @@ public:
             int value = key + 1;
             if (lua_type(m_L, key) != LUA_TSTRING)
             {
-                Fail("pb.encode: message '" + d->full_name() + "' has a key of type " + luaL_typename(m_L, key) +
-                     "; field names are strings");
+                Fail("pb.encode: message '" + d->full_name() + "' has a key of type " +
+                     luaL_typename(m_L, key) + "; field names are strings");
             }
             size_t len = 0;
             const char* s = lua_tolstring(m_L, key, &len);
             const FieldDescriptor* f = d->FindFieldByName(std::string(s, len));
             if (f == nullptr)
             {
-                Fail("pb.encode: message '" + d->full_name() + "' has no field '" + std::string(s, len) + "'");
+                Fail("pb.encode: message '" + d->full_name() + "' has no field '" + std::string(s, len) +
+                     "'");
             }
             if (f->is_map())
             {
@@ -203,7 +205,8 @@ private:
         }
         size_t len = 0;
         const char* s = lua_tolstring(m_L, idx, &len);
-        if (f->type() == FieldDescriptor::TYPE_STRING && f->file()->syntax() == FileDescriptor::SYNTAX_PROTO3 &&
+        if (f->type() == FieldDescriptor::TYPE_STRING &&
+            f->file()->syntax() == FileDescriptor::SYNTAX_PROTO3 &&
             (len > INT_MAX || !google::protobuf::internal::IsStructurallyValidUTF8(s, static_cast<int>(len))))
         {
             // Protobuf refuses to parse such a message, so refuse to write it.
@@ -233,8 +236,8 @@ private:
         int number = Ranged<int32_t>(idx, f);
         if (!IsOpenEnum(f) && f->enum_type()->FindValueByNumber(number) == nullptr)
         {
-            Fail("pb.encode: field '" + f->full_name() + "': enum '" + f->enum_type()->full_name() + "' has no value " +
-                 std::to_string(number));
+            Fail("pb.encode: field '" + f->full_name() + "': enum '" + f->enum_type()->full_name() +
+                 "' has no value " + std::to_string(number));
         }
         return number;
     }
@@ -252,15 +255,33 @@ private:
         const Reflection* r = m.GetReflection();
         switch (f->cpp_type())
         {
-            case FieldDescriptor::CPPTYPE_INT32: r->SetInt32(&m, f, Ranged<int32_t>(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_INT64: r->SetInt64(&m, f, Integer(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_UINT32: r->SetUInt32(&m, f, Ranged<uint32_t>(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_UINT64: r->SetUInt64(&m, f, static_cast<uint64_t>(Integer(idx, f))); break;
-            case FieldDescriptor::CPPTYPE_DOUBLE: r->SetDouble(&m, f, Number(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_FLOAT: r->SetFloat(&m, f, ToFloat(Number(idx, f))); break;
-            case FieldDescriptor::CPPTYPE_BOOL: r->SetBool(&m, f, Bool(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_ENUM: r->SetEnumValue(&m, f, Enum(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_STRING: r->SetString(&m, f, String(idx, f)); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                r->SetInt32(&m, f, Ranged<int32_t>(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_INT64:
+                r->SetInt64(&m, f, Integer(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT32:
+                r->SetUInt32(&m, f, Ranged<uint32_t>(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT64:
+                r->SetUInt64(&m, f, static_cast<uint64_t>(Integer(idx, f)));
+                break;
+            case FieldDescriptor::CPPTYPE_DOUBLE:
+                r->SetDouble(&m, f, Number(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_FLOAT:
+                r->SetFloat(&m, f, ToFloat(Number(idx, f)));
+                break;
+            case FieldDescriptor::CPPTYPE_BOOL:
+                r->SetBool(&m, f, Bool(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_ENUM:
+                r->SetEnumValue(&m, f, Enum(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_STRING:
+                r->SetString(&m, f, String(idx, f));
+                break;
             case FieldDescriptor::CPPTYPE_MESSAGE:
                 CheckTable(idx, f);
                 Fill(*r->MutableMessage(&m, f, &m_State.factory), idx, depth + 1);
@@ -273,15 +294,33 @@ private:
         const Reflection* r = m.GetReflection();
         switch (f->cpp_type())
         {
-            case FieldDescriptor::CPPTYPE_INT32: r->AddInt32(&m, f, Ranged<int32_t>(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_INT64: r->AddInt64(&m, f, Integer(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_UINT32: r->AddUInt32(&m, f, Ranged<uint32_t>(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_UINT64: r->AddUInt64(&m, f, static_cast<uint64_t>(Integer(idx, f))); break;
-            case FieldDescriptor::CPPTYPE_DOUBLE: r->AddDouble(&m, f, Number(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_FLOAT: r->AddFloat(&m, f, ToFloat(Number(idx, f))); break;
-            case FieldDescriptor::CPPTYPE_BOOL: r->AddBool(&m, f, Bool(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_ENUM: r->AddEnumValue(&m, f, Enum(idx, f)); break;
-            case FieldDescriptor::CPPTYPE_STRING: r->AddString(&m, f, String(idx, f)); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                r->AddInt32(&m, f, Ranged<int32_t>(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_INT64:
+                r->AddInt64(&m, f, Integer(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT32:
+                r->AddUInt32(&m, f, Ranged<uint32_t>(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT64:
+                r->AddUInt64(&m, f, static_cast<uint64_t>(Integer(idx, f)));
+                break;
+            case FieldDescriptor::CPPTYPE_DOUBLE:
+                r->AddDouble(&m, f, Number(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_FLOAT:
+                r->AddFloat(&m, f, ToFloat(Number(idx, f)));
+                break;
+            case FieldDescriptor::CPPTYPE_BOOL:
+                r->AddBool(&m, f, Bool(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_ENUM:
+                r->AddEnumValue(&m, f, Enum(idx, f));
+                break;
+            case FieldDescriptor::CPPTYPE_STRING:
+                r->AddString(&m, f, String(idx, f));
+                break;
             case FieldDescriptor::CPPTYPE_MESSAGE:
                 CheckTable(idx, f);
                 Fill(*r->AddMessage(&m, f, &m_State.factory), idx, depth + 1);
@@ -396,23 +435,39 @@ private:
         const Reflection* r = m.GetReflection();
         switch (f->cpp_type())
         {
-            case FieldDescriptor::CPPTYPE_INT32: lua_pushinteger(L, r->GetInt32(m, f)); break;
-            case FieldDescriptor::CPPTYPE_INT64: lua_pushinteger(L, r->GetInt64(m, f)); break;
-            case FieldDescriptor::CPPTYPE_UINT32: lua_pushinteger(L, r->GetUInt32(m, f)); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                lua_pushinteger(L, r->GetInt32(m, f));
+                break;
+            case FieldDescriptor::CPPTYPE_INT64:
+                lua_pushinteger(L, r->GetInt64(m, f));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT32:
+                lua_pushinteger(L, r->GetUInt32(m, f));
+                break;
             case FieldDescriptor::CPPTYPE_UINT64:
                 lua_pushinteger(L, static_cast<lua_Integer>(r->GetUInt64(m, f)));
                 break;
-            case FieldDescriptor::CPPTYPE_DOUBLE: lua_pushnumber(L, r->GetDouble(m, f)); break;
-            case FieldDescriptor::CPPTYPE_FLOAT: lua_pushnumber(L, r->GetFloat(m, f)); break;
-            case FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, r->GetBool(m, f) ? 1 : 0); break;
-            case FieldDescriptor::CPPTYPE_ENUM: PushEnum(L, f, r->GetEnumValue(m, f)); break;
+            case FieldDescriptor::CPPTYPE_DOUBLE:
+                lua_pushnumber(L, r->GetDouble(m, f));
+                break;
+            case FieldDescriptor::CPPTYPE_FLOAT:
+                lua_pushnumber(L, r->GetFloat(m, f));
+                break;
+            case FieldDescriptor::CPPTYPE_BOOL:
+                lua_pushboolean(L, r->GetBool(m, f) ? 1 : 0);
+                break;
+            case FieldDescriptor::CPPTYPE_ENUM:
+                PushEnum(L, f, r->GetEnumValue(m, f));
+                break;
             case FieldDescriptor::CPPTYPE_STRING:
             {
                 const std::string& s = r->GetStringReference(m, f, &Scratch());
                 lua_pushlstring(L, s.data(), s.size());
                 break;
             }
-            case FieldDescriptor::CPPTYPE_MESSAGE: PushMessage(L, state, r->GetMessage(m, f, &state.factory)); break;
+            case FieldDescriptor::CPPTYPE_MESSAGE:
+                PushMessage(L, state, r->GetMessage(m, f, &state.factory));
+                break;
         }
     }
 
@@ -421,23 +476,39 @@ private:
         const Reflection* r = m.GetReflection();
         switch (f->cpp_type())
         {
-            case FieldDescriptor::CPPTYPE_INT32: lua_pushinteger(L, r->GetRepeatedInt32(m, f, j)); break;
-            case FieldDescriptor::CPPTYPE_INT64: lua_pushinteger(L, r->GetRepeatedInt64(m, f, j)); break;
-            case FieldDescriptor::CPPTYPE_UINT32: lua_pushinteger(L, r->GetRepeatedUInt32(m, f, j)); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                lua_pushinteger(L, r->GetRepeatedInt32(m, f, j));
+                break;
+            case FieldDescriptor::CPPTYPE_INT64:
+                lua_pushinteger(L, r->GetRepeatedInt64(m, f, j));
+                break;
+            case FieldDescriptor::CPPTYPE_UINT32:
+                lua_pushinteger(L, r->GetRepeatedUInt32(m, f, j));
+                break;
             case FieldDescriptor::CPPTYPE_UINT64:
                 lua_pushinteger(L, static_cast<lua_Integer>(r->GetRepeatedUInt64(m, f, j)));
                 break;
-            case FieldDescriptor::CPPTYPE_DOUBLE: lua_pushnumber(L, r->GetRepeatedDouble(m, f, j)); break;
-            case FieldDescriptor::CPPTYPE_FLOAT: lua_pushnumber(L, r->GetRepeatedFloat(m, f, j)); break;
-            case FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, r->GetRepeatedBool(m, f, j) ? 1 : 0); break;
-            case FieldDescriptor::CPPTYPE_ENUM: PushEnum(L, f, r->GetRepeatedEnumValue(m, f, j)); break;
+            case FieldDescriptor::CPPTYPE_DOUBLE:
+                lua_pushnumber(L, r->GetRepeatedDouble(m, f, j));
+                break;
+            case FieldDescriptor::CPPTYPE_FLOAT:
+                lua_pushnumber(L, r->GetRepeatedFloat(m, f, j));
+                break;
+            case FieldDescriptor::CPPTYPE_BOOL:
+                lua_pushboolean(L, r->GetRepeatedBool(m, f, j) ? 1 : 0);
+                break;
+            case FieldDescriptor::CPPTYPE_ENUM:
+                PushEnum(L, f, r->GetRepeatedEnumValue(m, f, j));
+                break;
             case FieldDescriptor::CPPTYPE_STRING:
             {
                 const std::string& s = r->GetRepeatedStringReference(m, f, j, &Scratch());
                 lua_pushlstring(L, s.data(), s.size());
                 break;
             }
-            case FieldDescriptor::CPPTYPE_MESSAGE: PushMessage(L, state, r->GetRepeatedMessage(m, f, j)); break;
+            case FieldDescriptor::CPPTYPE_MESSAGE:
+                PushMessage(L, state, r->GetRepeatedMessage(m, f, j));
+                break;
         }
     }
 };
@@ -465,7 +536,8 @@ private:
 int PushFailure(lua_State* L, const std::string& message)
 {
     lua_pushboolean(L, 0);
-    auto step = [&message](lua_State* L) noexcept -> int {
+    auto step = [&message](lua_State* L) noexcept -> int
+    {
         lua_pushlstring(L, message.data(), message.size());
         return 1;
     };
@@ -477,24 +549,28 @@ int Load(lua_State* L)
     size_t len = 0;
     const char* data = luaL_checklstring(L, 1, &len);
     PbState& state = StateOf(L);
-    return Script::Boundary::CallCpp(L, [&](lua_State* L) -> int {
-        google::protobuf::FileDescriptorSet set;
-        if (len > INT_MAX || !set.ParseFromArray(data, static_cast<int>(len)))
+    return Script::Boundary::CallCpp(
+        L,
+        [&](lua_State* L) -> int
         {
-            return PushFailure(L, "pb.load: bytes are not a serialized FileDescriptorSet");
-        }
-        for (const google::protobuf::FileDescriptorProto& file : set.file())
-        {
-            BuildErrors errors;
-            if (state.pool.BuildFileCollectingErrors(file, &errors) == nullptr)
+            google::protobuf::FileDescriptorSet set;
+            if (len > INT_MAX || !set.ParseFromArray(data, static_cast<int>(len)))
             {
-                return PushFailure(L, errors.Message().empty() ? "pb.load: " + file.name() + " does not build"
-                                                               : errors.Message());
+                return PushFailure(L, "pb.load: bytes are not a serialized FileDescriptorSet");
             }
-        }
-        lua_pushboolean(L, 1);
-        return 1;
-    });
+            for (const google::protobuf::FileDescriptorProto& file : set.file())
+            {
+                BuildErrors errors;
+                if (state.pool.BuildFileCollectingErrors(file, &errors) == nullptr)
+                {
+                    return PushFailure(L, errors.Message().empty()
+                                              ? "pb.load: " + file.name() + " does not build"
+                                              : errors.Message());
+                }
+            }
+            lua_pushboolean(L, 1);
+            return 1;
+        });
 }
 
 int Encode(lua_State* L)
@@ -502,26 +578,30 @@ int Encode(lua_State* L)
     const char* name = luaL_checkstring(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     PbState& state = StateOf(L);
-    return Script::Boundary::CallCpp(L, [&](lua_State* L) -> int {
-        const Descriptor* d = FindMessage(state, name, "pb.encode");
-        std::unique_ptr<Message> message(state.factory.GetPrototype(d)->New());
-        Encoder(L, state).Fill(*message, 2, 1);
-        if (!message->IsInitialized())
+    return Script::Boundary::CallCpp(
+        L,
+        [&](lua_State* L) -> int
         {
-            Fail("pb.encode: message '" + d->full_name() +
-                 "' lacks required fields: " + message->InitializationErrorString());
-        }
-        std::string bytes;
-        if (!message->SerializePartialToString(&bytes))
-        {
-            Fail("pb.encode: message '" + d->full_name() + "' is too large to serialize");
-        }
-        auto step = [&bytes](lua_State* L) noexcept -> int {
-            lua_pushlstring(L, bytes.data(), bytes.size());
-            return 1;
-        };
-        return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
-    });
+            const Descriptor* d = FindMessage(state, name, "pb.encode");
+            std::unique_ptr<Message> message(state.factory.GetPrototype(d)->New());
+            Encoder(L, state).Fill(*message, 2, 1);
+            if (!message->IsInitialized())
+            {
+                Fail("pb.encode: message '" + d->full_name() +
+                     "' lacks required fields: " + message->InitializationErrorString());
+            }
+            std::string bytes;
+            if (!message->SerializePartialToString(&bytes))
+            {
+                Fail("pb.encode: message '" + d->full_name() + "' is too large to serialize");
+            }
+            auto step = [&bytes](lua_State* L) noexcept -> int
+            {
+                lua_pushlstring(L, bytes.data(), bytes.size());
+                return 1;
+            };
+            return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
+        });
 }
 
 int Decode(lua_State* L)
@@ -530,26 +610,30 @@ int Decode(lua_State* L)
     size_t len = 0;
     const char* data = luaL_checklstring(L, 2, &len);
     PbState& state = StateOf(L);
-    return Script::Boundary::CallCpp(L, [&](lua_State* L) -> int {
-        const Descriptor* d = FindMessage(state, name, "pb.decode");
-        std::unique_ptr<Message> message(state.factory.GetPrototype(d)->New());
-        // ParsePartial does not log; required fields are checked below.
-        if (len > INT_MAX || !message->ParsePartialFromArray(data, static_cast<int>(len)))
+    return Script::Boundary::CallCpp(
+        L,
+        [&](lua_State* L) -> int
         {
-            Fail("pb.decode: bytes are not a valid '" + d->full_name() + "' message");
-        }
-        if (!message->IsInitialized())
-        {
-            Fail("pb.decode: message '" + d->full_name() +
-                 "' lacks required fields: " + message->InitializationErrorString());
-        }
-        const Message& parsed = *message;
-        auto step = [&state, &parsed](lua_State* L) noexcept -> int {
-            Decoder::PushMessage(L, state, parsed);
-            return 1;
-        };
-        return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
-    });
+            const Descriptor* d = FindMessage(state, name, "pb.decode");
+            std::unique_ptr<Message> message(state.factory.GetPrototype(d)->New());
+            // ParsePartial does not log; required fields are checked below.
+            if (len > INT_MAX || !message->ParsePartialFromArray(data, static_cast<int>(len)))
+            {
+                Fail("pb.decode: bytes are not a valid '" + d->full_name() + "' message");
+            }
+            if (!message->IsInitialized())
+            {
+                Fail("pb.decode: message '" + d->full_name() +
+                     "' lacks required fields: " + message->InitializationErrorString());
+            }
+            const Message& parsed = *message;
+            auto step = [&state, &parsed](lua_State* L) noexcept -> int
+            {
+                Decoder::PushMessage(L, state, parsed);
+                return 1;
+            };
+            return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
+        });
 }
 
 const luaL_Reg kFunctions[] = {
@@ -571,10 +655,12 @@ extern "C" int luaopen_pb(lua_State* L)
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);
-    Script::Boundary::CallCpp(L, [slot](lua_State*) -> int {
-        *slot = new PbState();
-        return 0;
-    });
+    Script::Boundary::CallCpp(L,
+                              [slot](lua_State*) -> int
+                              {
+                                  *slot = new PbState();
+                                  return 0;
+                              });
     luaL_newlibtable(L, kFunctions);
     lua_pushvalue(L, -2);
     luaL_setfuncs(L, kFunctions, 1);

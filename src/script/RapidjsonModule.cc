@@ -121,9 +121,15 @@ void PushValue(lua_State* L, const rapidjson::Value& v)
     luaL_checkstack(L, 4, "decoding JSON");
     switch (v.GetType())
     {
-        case rapidjson::kNullType: lua_pushlightuserdata(L, nullptr); break;
-        case rapidjson::kFalseType: lua_pushboolean(L, 0); break;
-        case rapidjson::kTrueType: lua_pushboolean(L, 1); break;
+        case rapidjson::kNullType:
+            lua_pushlightuserdata(L, nullptr);
+            break;
+        case rapidjson::kFalseType:
+            lua_pushboolean(L, 0);
+            break;
+        case rapidjson::kTrueType:
+            lua_pushboolean(L, 1);
+            break;
         case rapidjson::kNumberType:
             if (v.IsInt64())
             {
@@ -138,7 +144,9 @@ void PushValue(lua_State* L, const rapidjson::Value& v)
                 lua_pushnumber(L, v.GetDouble());
             }
             break;
-        case rapidjson::kStringType: lua_pushlstring(L, v.GetString(), v.GetStringLength()); break;
+        case rapidjson::kStringType:
+            lua_pushlstring(L, v.GetString(), v.GetStringLength());
+            break;
         case rapidjson::kArrayType:
         {
             lua_createtable(L, static_cast<int>(std::min<rapidjson::SizeType>(v.Size(), INT32_MAX)), 0);
@@ -154,7 +162,8 @@ void PushValue(lua_State* L, const rapidjson::Value& v)
         }
         case rapidjson::kObjectType:
         {
-            lua_createtable(L, 0, static_cast<int>(std::min<rapidjson::SizeType>(v.MemberCount(), INT32_MAX)));
+            lua_createtable(L, 0,
+                            static_cast<int>(std::min<rapidjson::SizeType>(v.MemberCount(), INT32_MAX)));
             for (const auto& member : v.GetObject())
             {
                 lua_pushlstring(L, member.name.GetString(), member.name.GetStringLength());
@@ -188,8 +197,12 @@ public:
         switch (lua_type(m_L, idx))
         {
             case LUA_TNIL:
-            case LUA_TNONE: m_W.Null(); break;
-            case LUA_TBOOLEAN: m_W.Bool(lua_toboolean(m_L, idx) != 0); break;
+            case LUA_TNONE:
+                m_W.Null();
+                break;
+            case LUA_TBOOLEAN:
+                m_W.Bool(lua_toboolean(m_L, idx) != 0);
+                break;
             case LUA_TNUMBER:
                 if (lua_isinteger(m_L, idx))
                 {
@@ -219,8 +232,11 @@ public:
                 }
                 m_W.Null();
                 break;
-            case LUA_TTABLE: Table(lua_absindex(m_L, idx), depth + 1); break;
-            default: Fail(std::string("rapidjson.encode: cannot encode a ") + luaL_typename(m_L, idx) + " value");
+            case LUA_TTABLE:
+                Table(lua_absindex(m_L, idx), depth + 1);
+                break;
+            default:
+                Fail(std::string("rapidjson.encode: cannot encode a ") + luaL_typename(m_L, idx) + " value");
         }
     }
 
@@ -252,8 +268,9 @@ private:
         if (lua_rawget(m_L, -2) == LUA_TSTRING)
         {
             const char* s = lua_tostring(m_L, -1);
-            kind = std::strcmp(s, "array") == 0 ? Kind::Array : std::strcmp(s, "object") == 0 ? Kind::Object
-                                                                                             : Kind::Unmarked;
+            kind = std::strcmp(s, "array") == 0    ? Kind::Array
+                   : std::strcmp(s, "object") == 0 ? Kind::Object
+                                                   : Kind::Unmarked;
         }
         lua_pop(m_L, 2);
         return kind;
@@ -293,10 +310,12 @@ private:
         }
         if (lua_isinteger(m_L, idx))
         {
-            auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(lua_tointeger(m_L, idx)));
+            auto r = std::to_chars(buffer, buffer + sizeof buffer,
+                                   static_cast<long long>(lua_tointeger(m_L, idx)));
             return std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
         }
-        Fail(std::string("rapidjson.encode: table keys must be strings or integers, got ") + luaL_typename(m_L, idx));
+        Fail(std::string("rapidjson.encode: table keys must be strings or integers, got ") +
+             luaL_typename(m_L, idx));
     }
 
     void Table(int t, int depth)
@@ -379,7 +398,8 @@ private:
             char buffer[24];
             entries.push_back({std::string(KeyText(base + i, buffer)), base + i});
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
         m_W.StartObject();
         for (const Entry& e : entries)
         {
@@ -417,29 +437,34 @@ int Decode(lua_State* L)
                         static_cast<lua_Integer>(kMaxTextBytes));
         return 2;
     }
-    return Script::Boundary::CallCpp(L, [text, len](lua_State* L) -> int {
-        rapidjson::Document doc;
-        Parse parse(text, len);
-        doc.Populate(parse);
-        if (!parse.Ok())
+    return Script::Boundary::CallCpp(
+        L,
+        [text, len](lua_State* L) -> int
         {
-            std::string message = parse.Message();
-            lua_pushnil(L);
-            auto step = [&message](lua_State* L) noexcept -> int {
-                lua_pushlstring(L, message.data(), message.size());
+            rapidjson::Document doc;
+            Parse parse(text, len);
+            doc.Populate(parse);
+            if (!parse.Ok())
+            {
+                std::string message = parse.Message();
+                lua_pushnil(L);
+                auto step = [&message](lua_State* L) noexcept -> int
+                {
+                    lua_pushlstring(L, message.data(), message.size());
+                    return 1;
+                };
+                return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 2 : Script::Boundary::kRaiseTop;
+            }
+            const rapidjson::Value& root = doc;
+            auto step = [&root](lua_State* L) noexcept -> int
+            {
+                PushValue(L, root);
                 return 1;
             };
-            return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 2 : Script::Boundary::kRaiseTop;
-        }
-        const rapidjson::Value& root = doc;
-        auto step = [&root](lua_State* L) noexcept -> int {
-            PushValue(L, root);
-            return 1;
-        };
-        lua_pushvalue(L, lua_upvalueindex(kArrayMark));
-        lua_pushvalue(L, lua_upvalueindex(kObjectMark));
-        return Script::Boundary::Protect(L, 2, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
-    });
+            lua_pushvalue(L, lua_upvalueindex(kArrayMark));
+            lua_pushvalue(L, lua_upvalueindex(kObjectMark));
+            return Script::Boundary::Protect(L, 2, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
+        });
 }
 
 int Encode(lua_State* L)
@@ -455,24 +480,28 @@ int Encode(lua_State* L)
     }
     lua_settop(L, 2);
     lua_pushliteral(L, "__jsontype");
-    return Script::Boundary::CallCpp(L, [&options](lua_State* L) -> int {
-        rapidjson::StringBuffer buffer;
-        if (options.pretty)
+    return Script::Boundary::CallCpp(
+        L,
+        [&options](lua_State* L) -> int
         {
-            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-            Encoder(L, writer, options).Value(1, 0);
-        }
-        else
-        {
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            Encoder(L, writer, options).Value(1, 0);
-        }
-        auto step = [&buffer](lua_State* L) noexcept -> int {
-            lua_pushlstring(L, buffer.GetString(), buffer.GetSize());
-            return 1;
-        };
-        return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
-    });
+            rapidjson::StringBuffer buffer;
+            if (options.pretty)
+            {
+                rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+                Encoder(L, writer, options).Value(1, 0);
+            }
+            else
+            {
+                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                Encoder(L, writer, options).Value(1, 0);
+            }
+            auto step = [&buffer](lua_State* L) noexcept -> int
+            {
+                lua_pushlstring(L, buffer.GetString(), buffer.GetSize());
+                return 1;
+            };
+            return Script::Boundary::Protect(L, 0, 1, step) == LUA_OK ? 1 : Script::Boundary::kRaiseTop;
+        });
 }
 
 int Mark(lua_State* L, int mark)
@@ -502,11 +531,7 @@ int Object(lua_State* L)
 }
 
 const luaL_Reg kFunctions[] = {
-    {"decode", &Decode},
-    {"encode", &Encode},
-    {"array", &Array},
-    {"object", &Object},
-    {nullptr, nullptr},
+    {"decode", &Decode}, {"encode", &Encode}, {"array", &Array}, {"object", &Object}, {nullptr, nullptr},
 };
 
 void PushMark(lua_State* L, const char* kind)

@@ -1,7 +1,7 @@
 // AssetExtension: forwarding to the asset manager and asset-id lookups in "asset_conf".
 #include "shell/AssetExtension.h"
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "framework/asset/engine/IAssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"

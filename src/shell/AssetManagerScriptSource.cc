@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/TextAsset.h"
+#include "engine/assets/TextAsset.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/LoadAssetCallbackSet.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
@@ -33,7 +33,8 @@ void AssetManagerScriptSource::LoadTextAsset(const std::string& assetPath, Callb
     // Set once a report went out, so a refusal is told apart from an error of the host's callback.
     auto reported = std::make_shared<bool>(false);
     AssetManagerGetter getManager = m_GetAssetManager;
-    auto unload = [getManager](const std::shared_ptr<IAssetAccessor>& accessor) {
+    auto unload = [getManager](const std::shared_ptr<IAssetAccessor>& accessor)
+    {
         IAssetManager* current = getManager();
         if (accessor && current != nullptr)
         {
@@ -42,7 +43,9 @@ void AssetManagerScriptSource::LoadTextAsset(const std::string& assetPath, Callb
     };
 
     LoadAssetCallbackSet set;
-    set.OnSuccess = [callbacks, unload, reported](const std::shared_ptr<IAssetAccessor>& accessor, const std::any&) {
+    set.OnSuccess =
+        [callbacks, unload, reported](const std::shared_ptr<IAssetAccessor>& accessor, const std::any&)
+    {
         *reported = true;
         // The accessor is reused once unloaded: everything needed is copied first.
         const std::string path = accessor->AssetPath();
@@ -61,7 +64,8 @@ void AssetManagerScriptSource::LoadTextAsset(const std::string& assetPath, Callb
         callbacks.OnSuccess(path, std::move(bytes));
     };
     set.OnFailure = [callbacks, unload, reported, assetPath](const std::shared_ptr<IAssetAccessor>& accessor,
-                                                             const std::string& errorMessage, const std::any&) {
+                                                             const std::string& errorMessage, const std::any&)
+    {
         *reported = true;
         const std::string path = accessor ? accessor->AssetPath() : assetPath;
         unload(accessor);

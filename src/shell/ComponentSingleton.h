@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/object/Transform.h"
 #include "framework/core/TypeName.h"
 
 // Base of the scene singletons (the Lua host, the SDK bridges, the notice box); T is the derived

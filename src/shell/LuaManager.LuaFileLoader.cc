@@ -10,7 +10,8 @@
 
 using VEX::Kestrel::Engine::Log;
 
-LuaManager::LuaFileLoader::LuaFileLoader(std::shared_ptr<IScriptAssetSource> assetManager, KeyProvider keyProvider)
+LuaManager::LuaFileLoader::LuaFileLoader(std::shared_ptr<IScriptAssetSource> assetManager,
+                                         KeyProvider keyProvider)
     : m_AssetManager(std::move(assetManager)), m_KeyProvider(std::move(keyProvider))
 {
 }
@@ -27,13 +28,15 @@ void LuaManager::LuaFileLoader::Load(const std::string& fileListAssetPath, std::
 
     std::weak_ptr<LuaFileLoader> weak = weak_from_this();
     IScriptAssetSource::CallbackSet callbacks;
-    callbacks.OnSuccess = [weak, load](const std::string&, std::vector<uint8_t> bytes) {
+    callbacks.OnSuccess = [weak, load](const std::string&, std::vector<uint8_t> bytes)
+    {
         if (auto self = weak.lock())
         {
             self->OnLoadLuaFileListSuccess(load, std::move(bytes));
         }
     };
-    callbacks.OnFailure = [weak, load](const std::string&, const std::string& errorMessage) {
+    callbacks.OnFailure = [weak, load](const std::string&, const std::string& errorMessage)
+    {
         if (weak.lock())
         {
             OnLoadFailure(load, errorMessage);
@@ -83,7 +86,8 @@ std::vector<std::string> LuaManager::LuaFileLoader::ReadListEntries(std::span<co
         {
             break;
         }
-        const size_t next = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
+        const size_t next =
+            (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
         text.remove_prefix(next);
     }
     return entries;
@@ -109,13 +113,15 @@ void LuaManager::LuaFileLoader::OnLoadLuaFileListSuccess(const std::shared_ptr<L
     for (const std::string& entry : entries)
     {
         IScriptAssetSource::CallbackSet callbacks;
-        callbacks.OnSuccess = [weak, load](const std::string& assetPath, std::vector<uint8_t> fileBytes) {
+        callbacks.OnSuccess = [weak, load](const std::string& assetPath, std::vector<uint8_t> fileBytes)
+        {
             if (auto self = weak.lock())
             {
                 self->OnLoadLuaFileSuccess(load, assetPath, std::move(fileBytes));
             }
         };
-        callbacks.OnFailure = [weak, load](const std::string&, const std::string& errorMessage) {
+        callbacks.OnFailure = [weak, load](const std::string&, const std::string& errorMessage)
+        {
             if (weak.lock())
             {
                 OnLoadFailure(load, errorMessage);
@@ -156,7 +162,8 @@ void LuaManager::LuaFileLoader::OnLoadLuaFileSuccess(const std::shared_ptr<ListL
     }
 }
 
-void LuaManager::LuaFileLoader::OnLoadFailure(const std::shared_ptr<ListLoad>& load, const std::string& errorMessage)
+void LuaManager::LuaFileLoader::OnLoadFailure(const std::shared_ptr<ListLoad>& load,
+                                              const std::string& errorMessage)
 {
     if (load->onFailure)
     {

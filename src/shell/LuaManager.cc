@@ -10,10 +10,10 @@
 #include <exception>
 #include <utility>
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/KeyCode.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Input.h"
+#include "engine/device/KeyCode.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/Log.h"
@@ -92,10 +92,12 @@ void LuaManager::InitLuaEnv()
     m_HasGameStart = false;
     // Held weakly: the VM may outlive this component in someone's hands.
     ::Engine::Ref<LuaManager> self(this);
-    luaEnv->AddLoader([self](std::string& moduleName) -> std::optional<std::vector<uint8_t>> {
-        LuaManager* host = self.Get();
-        return host ? host->CustomLoader(moduleName) : std::nullopt;
-    });
+    luaEnv->AddLoader(
+        [self](std::string& moduleName) -> std::optional<std::vector<uint8_t>>
+        {
+            LuaManager* host = self.Get();
+            return host ? host->CustomLoader(moduleName) : std::nullopt;
+        });
     luaEnv->AddBuildin("pb", &luaopen_pb);
     luaEnv->AddBuildin("rapidjson", &luaopen_rapidjson);
     // Scripts come from the deployment only: no Lua file or native library is loaded from disk.
@@ -147,14 +149,17 @@ void LuaManager::LoadLuaScripts(const std::string& listFileName, std::function<v
         }
         // The key is asked of the provider set now, at each file, never kept.
         ::Engine::Ref<LuaManager> self(this);
-        loader = std::make_shared<LuaFileLoader>(m_ScriptAssetSource, [self]() -> std::vector<uint8_t> {
-            LuaManager* host = self.Get();
-            if (host == nullptr || !host->m_KeyProvider)
-            {
-                throw VEX::Kestrel::Core::InvalidOperationException("The script key provider is not set.");
-            }
-            return host->m_KeyProvider();
-        });
+        loader = std::make_shared<LuaFileLoader>(m_ScriptAssetSource,
+                                                 [self]() -> std::vector<uint8_t>
+                                                 {
+                                                     LuaManager* host = self.Get();
+                                                     if (host == nullptr || !host->m_KeyProvider)
+                                                     {
+                                                         throw VEX::Kestrel::Core::InvalidOperationException(
+                                                             "The script key provider is not set.");
+                                                     }
+                                                     return host->m_KeyProvider();
+                                                 });
     }
     if (std::find(m_ScriptLists.begin(), m_ScriptLists.end(), listFileName) == m_ScriptLists.end())
     {
@@ -162,8 +167,8 @@ void LuaManager::LoadLuaScripts(const std::string& listFileName, std::function<v
     }
     // Held here: a callback may dispose the host (and drop the loader) while Load runs.
     std::shared_ptr<LuaFileLoader> current = loader;
-    current->Load(std::string(LuaScriptsFolder) + "/" + listFileName, std::move(onSuccess), std::move(onProgress),
-                  std::move(onFailure));
+    current->Load(std::string(LuaScriptsFolder) + "/" + listFileName, std::move(onSuccess),
+                  std::move(onProgress), std::move(onFailure));
 }
 
 void LuaManager::OnInit()
@@ -215,7 +220,8 @@ void LuaManager::ReloadScriptThen(const std::string& scriptName, std::function<v
     SafeDoString(Text::Format("package.loaded['{0}'] = nil", scriptName));
     ::Engine::Ref<LuaManager> self(this);
     ReloadScriptLists(
-        [self, scriptName, then = std::move(then)] {
+        [self, scriptName, then = std::move(then)]
+        {
             if (LuaManager* host = self.Get())
             {
                 host->LoadScript(scriptName);
@@ -249,7 +255,8 @@ void LuaManager::ReloadScriptLists(std::function<void()> then, const char* calle
     {
         LoadLuaScripts(
             list,
-            [pending] {
+            [pending]
+            {
                 if (--pending->remaining == 0 && !pending->failed)
                 {
                     // Run once, then let go of what it holds.
@@ -259,9 +266,11 @@ void LuaManager::ReloadScriptLists(std::function<void()> then, const char* calle
                 }
             },
             nullptr,
-            [pending, prefix, list](const std::string& errorMessage) {
+            [pending, prefix, list](const std::string& errorMessage)
+            {
                 pending->failed = true;
-                Log::Error(prefix + "Fail to load lua scripts of '" + list + "'. Inner error: '" + errorMessage + "'.");
+                Log::Error(prefix + "Fail to load lua scripts of '" + list + "'. Inner error: '" +
+                           errorMessage + "'.");
             });
     }
 }
@@ -299,12 +308,14 @@ void LuaManager::StartHotfix(bool restart)
     {
         StopHotfix();
         ::Engine::Ref<LuaManager> self(this);
-        ReloadScriptThen(hotfixMainScriptName, [self] {
-            if (LuaManager* host = self.Get())
-            {
-                host->SafeDoString("HotfixMain.Start()");
-            }
-        });
+        ReloadScriptThen(hotfixMainScriptName,
+                         [self]
+                         {
+                             if (LuaManager* host = self.Get())
+                             {
+                                 host->SafeDoString("HotfixMain.Start()");
+                             }
+                         });
         return;
     }
     LoadScript(hotfixMainScriptName);
@@ -323,7 +334,8 @@ void LuaManager::Restart()
     InitLuaEnv();
     ::Engine::Ref<LuaManager> self(this);
     ReloadScriptLists(
-        [self] {
+        [self]
+        {
             if (LuaManager* host = self.Get())
             {
                 host->OnInit();
@@ -348,7 +360,8 @@ void LuaManager::Dispose()
         catch (const std::exception& e)
         {
             const auto* luaError = dynamic_cast<const Script::LuaException*>(&e);
-            Log::ErrorFormat("Lua exception : {0}\n {1}", e.what(), luaError ? luaError->Traceback() : std::string());
+            Log::ErrorFormat("Lua exception : {0}\n {1}", e.what(),
+                             luaError ? luaError->Traceback() : std::string());
         }
     }
     if (loader)
@@ -367,7 +380,8 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& module
     {
         return std::nullopt;
     }
-    return loader->RequireLuaFileContent(std::string(LuaScriptsFolder) + "/" + moduleName + LuaFileRenameSuffix);
+    return loader->RequireLuaFileContent(std::string(LuaScriptsFolder) + "/" + moduleName +
+                                         LuaFileRenameSuffix);
 }
 
 void LuaManager::Update()

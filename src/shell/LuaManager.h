@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "shell/ComponentSingleton.h"
 #include "shell/IScriptAssetSource.h"
 
@@ -76,7 +76,8 @@ public:
     // callbacks and counts of its own; files of every call are held until required. Throws
     // InvalidOperationException when no script asset source is set.
     void LoadLuaScripts(const std::string& listFileName, std::function<void()> onSuccess,
-                        std::function<void(int, int)> onProgress, std::function<void(const std::string&)> onFailure);
+                        std::function<void(int, int)> onProgress,
+                        std::function<void(const std::string&)> onFailure);
 
     // Requires "Common.Main" and binds the updater; nothing without a VM.
     void OnInit();

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/engine/Log.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
@@ -28,7 +28,8 @@ void BindGlobal(Fn& binding, Script::LuaEnv& env, const char* name)
     catch (const std::exception& e)
     {
         binding = nullptr;
-        Log::Error(std::string("[LuaUpdater Restart] The global '") + name + "' is not a function: " + e.what());
+        Log::Error(std::string("[LuaUpdater Restart] The global '") + name +
+                   "' is not a function: " + e.what());
     }
 }
 
@@ -121,7 +122,8 @@ void LuaUpdater::OnDispose()
 
 void LuaUpdater::Update()
 {
-    CallBound(luaUpdate, "luaUpdate err : ", ::Engine::Time::deltaTime(), ::Engine::Time::unscaledDeltaTime());
+    CallBound(luaUpdate, "luaUpdate err : ", ::Engine::Time::deltaTime(),
+              ::Engine::Time::unscaledDeltaTime());
 }
 
 void LuaUpdater::LateUpdate()

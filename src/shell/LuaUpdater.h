@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Script
 {

@@ -5,8 +5,8 @@
 
 #include <google/protobuf/message.h>
 
-#include "engine/Debug.h"
-#include "engine/Object.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Object.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/IResourceUpdater.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"

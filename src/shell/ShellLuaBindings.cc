@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/object/Object.h"
+#include "engine/ui/Text.h"
 #include "framework/asset/engine/IAssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/IRefPoolManager.h"
@@ -55,23 +55,25 @@ void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
 void ShellLuaBindings::Register(Script::LuaEnv& env)
 {
     Script::EngineLuaBindings::Register(env);
-    ClassBinder<::Platform::TextMeshProUGUI>(env)
-        .Base<::Engine::Object>()
-        .Property("text", +[](const ::Platform::TextMeshProUGUI& t) { return t.text(); },
-                  +[](::Platform::TextMeshProUGUI& t, std::string text) { t.SetText(std::move(text)); });
+    ClassBinder<::Platform::TextMeshProUGUI>(env).Base<::Engine::Object>().Property(
+        "text", +[](const ::Platform::TextMeshProUGUI& t) { return t.text(); },
+        +[](::Platform::TextMeshProUGUI& t, std::string text) { t.SetText(std::move(text)); });
 
-    ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage").Method("ToByteArray", &ToByteArray);
+    ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage")
+        .Method("ToByteArray", &ToByteArray);
 
     ClassBinder<TableManager>(env)
         .Base<::Engine::Object>()
         .Property("AssetManager", &TableManager::AssetManager, &TableManager::SetAssetManager)
         .Property("RefPoolManager", &TableManager::RefPoolManager, &TableManager::SetRefPoolManager)
         .Property("AssetRootDir", &TableManager::AssetRootDir)
-        .Method("LoadTable", static_cast<void (TableManager::*)(const std::string&, const Script::LuaFunction&,
-                                                                const Script::LuaFunction&, const LuaValue&)>(
-                                 &TableManager::LoadTable))
+        .Method("LoadTable",
+                static_cast<void (TableManager::*)(const std::string&, const Script::LuaFunction&,
+                                                   const Script::LuaFunction&, const LuaValue&)>(
+                    &TableManager::LoadTable))
         .Method("GetTable",
-                static_cast<google::protobuf::Message& (TableManager::*)(const std::string&) const>(&TableManager::GetTable));
+                static_cast<google::protobuf::Message& (TableManager::*)(const std::string&) const>(
+                    &TableManager::GetTable));
 
     ClassBinder<TextManager>(env)
         .Constructor<TableManager*>()

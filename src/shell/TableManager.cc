@@ -7,7 +7,7 @@
 #include <climits>
 #include <exception>
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/LoadAssetCallbackSet.h"
 #include "framework/asset/engine/AssetObjectHandle.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
-#include "engine/TextAsset.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "framework/core/IRefPool.h"
 #include "script/LuaFunction.h"
 #include "script/LuaValue.h"

@@ -1,11 +1,11 @@
 // TextManager: two map lookups per id, text_conf first.
 #include "shell/TextManager.h"
 
-#include "engine/Text.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
-#include "rawdata.pb.h"
 #include "platform/TextMeshProUGUI.h"
+#include "rawdata.pb.h"
 #include "shell/TableManager.h"
 
 TextManager::TextManager(TableManager* tableManager) : m_TableManager(tableManager)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 
 class TableManager;
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <span>
 
-#include "engine/Debug.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
-#include "engine/WebRequest.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Time.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/Url.h"
 #include "framework/core/TypeName.h"
 #include "shell/Base64.h"

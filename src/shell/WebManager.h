@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Coroutine.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "shell/ResponseData.h"
 
 namespace Engine

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/ImageConversion.h"
-#include "engine/Texture2D.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/rendering/ImageConversion.h"
+#include "engine/rendering/Texture2D.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"

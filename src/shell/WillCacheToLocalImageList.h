@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

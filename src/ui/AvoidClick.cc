@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
@@ -44,8 +44,8 @@ void AvoidClick::Increase(int tag)
     count = Add(count, 1);
     if (m_DebugLogEnabled)
     {
-        Log::InfoFormat("[AvoidClick IncreaseAvoidClickCount] tag=[{0}], count={1}, tatalCount={2}.", tag, count,
-                        m_AvoidClickCount);
+        Log::InfoFormat("[AvoidClick IncreaseAvoidClickCount] tag=[{0}], count={1}, tatalCount={2}.", tag,
+                        count, m_AvoidClickCount);
     }
     ShowMask();
     Changed();
@@ -75,8 +75,8 @@ void AvoidClick::Decrease(int tag)
     }
     if (m_DebugLogEnabled)
     {
-        Log::InfoFormat("[AvoidClick DecreaseAvoidClickCount] tag=[{0}], count={1}, tatalCount={2}.", tag, count,
-                        m_AvoidClickCount);
+        Log::InfoFormat("[AvoidClick DecreaseAvoidClickCount] tag=[{0}], count={1}, tatalCount={2}.", tag,
+                        count, m_AvoidClickCount);
     }
     ShowMask();
     Changed();
@@ -105,7 +105,8 @@ void AvoidClick::SetCount(int tag, int count, bool clearing)
         }
         else
         {
-            Log::InfoFormat("[AvoidClick Set] tag=[{0}], count={1}, totalCount={2}.", tag, count, m_AvoidClickCount);
+            Log::InfoFormat("[AvoidClick Set] tag=[{0}], count={1}, totalCount={2}.", tag, count,
+                            m_AvoidClickCount);
         }
     }
     ShowMask();

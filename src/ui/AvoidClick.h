@@ -4,9 +4,9 @@
 #include <functional>
 #include <map>
 
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // BlockTag: registration.
 #include "ui/BlockTag.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // BlockTag: the key of one input-blocking rect within its pool.
 #pragma once
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

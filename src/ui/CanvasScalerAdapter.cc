@@ -1,10 +1,10 @@
 // CanvasScalerAdapter: listens to its rect's size changes for the life of the component.
 #include "ui/CanvasScalerAdapter.h"
 
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Screen.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -2,10 +2,10 @@
 // relatively narrow ones.
 #pragma once
 
-#include "engine/CanvasScaler.h"
-#include "engine/RectTransform.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

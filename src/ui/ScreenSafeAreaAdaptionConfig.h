@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Vector4.h"
+#include "engine/math/Vector4.h"
 
 namespace KTOV_Lumen::Slot
 {

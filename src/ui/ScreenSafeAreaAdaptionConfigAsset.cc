@@ -1,7 +1,7 @@
 // ScreenSafeAreaAdaptionConfigAsset: the name map and the asset type's fields.
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 
 namespace KTOV_Lumen::Slot
@@ -43,7 +43,8 @@ void ScreenSafeAreaAdaptionConfigAsset::BuildConfigs()
     {
         if (!Configs->emplace(config.Name, config).second)
         {
-            throw VEX::Kestrel::Core::InvalidOperationException("Config with name " + config.Name + " already added.");
+            throw VEX::Kestrel::Core::InvalidOperationException("Config with name " + config.Name +
+                                                                " already added.");
         }
     }
 }
@@ -58,8 +59,8 @@ void ScreenSafeAreaAdaptionConfigAsset::DeclareFields(
 
 void ScreenSafeAreaAdaptionConfigAsset::RegisterType()
 {
-    ::Engine::ScriptableObject::Register<ScreenSafeAreaAdaptionConfigAsset>("ScreenSafeAreaAdaptionConfigAsset",
-                                                                           &DeclareFields);
+    ::Engine::ScriptableObject::Register<ScreenSafeAreaAdaptionConfigAsset>(
+        "ScreenSafeAreaAdaptionConfigAsset", &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

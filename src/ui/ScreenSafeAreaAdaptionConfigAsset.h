@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScriptableObject.h"
+#include "engine/assets/ScriptableObject.h"
 #include "ui/ScreenSafeAreaAdaptionConfig.h"
 #include "ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
 
@@ -33,7 +33,10 @@ public:
     // Name -> border set; made once, when the asset is loaded.
     std::optional<std::map<std::string, ScreenSafeAreaAdaptionConfig>> Configs;
 
-    const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>& MatchRulesIos() const { return m_MatchRulesIos; }
+    const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>& MatchRulesIos() const
+    {
+        return m_MatchRulesIos;
+    }
     const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>& MatchRulesAndroid() const
     {
         return m_MatchRulesAndroid;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
 
 namespace KTOV_Lumen::Slot
@@ -53,7 +53,8 @@ void ScreenSafeAreaAdaptionData::OnDestroy()
     }
 }
 
-void ScreenSafeAreaAdaptionData::DeclareFields(::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionData>& type)
+void ScreenSafeAreaAdaptionData::DeclareFields(
+    ::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionData>& type)
 {
     type.Field("m_DataEntries", &ScreenSafeAreaAdaptionData::m_DataEntries,
                [](::Engine::RecordBuilder<ScreenSafeAreaAdaptionDataEntry>& entry)
@@ -69,7 +70,8 @@ void ScreenSafeAreaAdaptionData::DeclareFields(::Engine::ComponentTypeBuilder<Sc
 
 void ScreenSafeAreaAdaptionData::RegisterType()
 {
-    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionData>("ScreenSafeAreaAdaptionData", &DeclareFields);
+    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionData>("ScreenSafeAreaAdaptionData",
+                                                                 &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

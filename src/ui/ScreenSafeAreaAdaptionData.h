@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 #include "ui/IScreenSafeAreaAdaptionData.h"
 
 namespace Engine

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "engine/RectTransform.h"
-#include "engine/Ref.h"
-#include "engine/Vector2.h"
+#include "engine/math/Vector2.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -13,10 +13,10 @@ namespace KTOV_Lumen::Slot
 // How one edge of a rect reacts to the border on its side.
 enum class ScreenSafeAreaAdaptionMode : int
 {
-    None = 0,                           // untouched
-    ToBorder = 1,                       // moves inwards by the border
-    FollowTheOtherSideKeepSize = 2,     // moves as far as the opposite edge moves to its border
-    FollowTheOtherSideInProportion = 3, // moves in proportion to its distance from the centre
+    None = 0,                            // untouched
+    ToBorder = 1,                        // moves inwards by the border
+    FollowTheOtherSideKeepSize = 2,      // moves as far as the opposite edge moves to its border
+    FollowTheOtherSideInProportion = 3,  // moves in proportion to its distance from the centre
 };
 
 // The rect's own anchors are captured at its first adaption (CachedAnchorMin/Max) and restored

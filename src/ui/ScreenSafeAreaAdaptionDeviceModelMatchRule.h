@@ -19,7 +19,8 @@ struct ScreenSafeAreaAdaptionDeviceModelMatchRule
 {
     std::string DeviceKeyword;
     std::string ConfigName;
-    ScreenSafeAreaAdaptionDeviceModelMatchMethod ModelMatchMethod = ScreenSafeAreaAdaptionDeviceModelMatchMethod::Equal;
+    ScreenSafeAreaAdaptionDeviceModelMatchMethod ModelMatchMethod =
+        ScreenSafeAreaAdaptionDeviceModelMatchMethod::Equal;
 
     // Any method value outside the enumeration matches nothing.
     bool MatchDeviceModel(const std::string& deviceModel) const;

@@ -6,11 +6,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Screen.h"
-#include "engine/SystemInfo.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/Debug.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
 
@@ -130,7 +130,8 @@ void ScreenSafeAreaAdaptionManager::RefreshConfigAsset(ScreenSafeAreaAdaptionCon
 {
     if (!configAsset)
     {
-        ::Engine::Debug::LogError("ScreenSafeAreaAdaptionManager.RefreshConfigAsset: the config asset is null.");
+        ::Engine::Debug::LogError(
+            "ScreenSafeAreaAdaptionManager.RefreshConfigAsset: the config asset is null.");
         return;
     }
     TryAssignToCurrentConfig(configAsset, m_ConfigName);
@@ -188,8 +189,9 @@ bool ScreenSafeAreaAdaptionManager::TryAssignToCurrentConfig(ScreenSafeAreaAdapt
     return false;
 }
 
-const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>& ScreenSafeAreaAdaptionManager::
-    GetMatchRulesFromConfigFile(const ScreenSafeAreaAdaptionConfigAsset& configAsset) const
+const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>&
+ScreenSafeAreaAdaptionManager::GetMatchRulesFromConfigFile(
+    const ScreenSafeAreaAdaptionConfigAsset& configAsset) const
 {
     return ::Engine::Application::platformName() == "IPhonePlayer" ? configAsset.MatchRulesIos()
                                                                    : configAsset.MatchRulesAndroid();
@@ -210,8 +212,8 @@ Vector4 ScreenSafeAreaAdaptionManager::GetConfigBorder(ScreenOrientation orienta
     }
 }
 
-ScreenOrientation ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(ScreenSafeAreaOrientationMode mode,
-                                                                             ScreenOrientation orientation)
+ScreenOrientation ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(
+    ScreenSafeAreaOrientationMode mode, ScreenOrientation orientation)
 {
     using O = ScreenOrientation;
     switch (mode)
@@ -251,7 +253,8 @@ void ScreenSafeAreaAdaptionManager::ApplyConfigToAdaptionData(IScreenSafeAreaAda
     Vector4 border = GetConfigBorder(m_CachedOrientation);
     if (data.ScreenOrientationMode() != ScreenSafeAreaOrientationMode::Default)
     {
-        border = GetConfigBorder(GetModifiedScreenOrientation(data.ScreenOrientationMode(), m_CachedOrientation));
+        border =
+            GetConfigBorder(GetModifiedScreenOrientation(data.ScreenOrientationMode(), m_CachedOrientation));
     }
     for (ScreenSafeAreaAdaptionDataEntry& entry : data.GetEntries())
     {
@@ -337,7 +340,8 @@ void ScreenSafeAreaAdaptionManager::UpdateEditorConfigName()
     }
 }
 
-void ScreenSafeAreaAdaptionManager::DeclareFields(::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionManager>& type)
+void ScreenSafeAreaAdaptionManager::DeclareFields(
+    ::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionManager>& type)
 {
     type.Field("m_EditorConfigName", &ScreenSafeAreaAdaptionManager::m_EditorConfigName)
         .Field("m_EditorScreenOrientation", &ScreenSafeAreaAdaptionManager::m_EditorScreenOrientation)
@@ -346,7 +350,8 @@ void ScreenSafeAreaAdaptionManager::DeclareFields(::Engine::ComponentTypeBuilder
 
 void ScreenSafeAreaAdaptionManager::RegisterType()
 {
-    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionManager>("ScreenSafeAreaAdaptionManager", &DeclareFields);
+    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionManager>("ScreenSafeAreaAdaptionManager",
+                                                                    &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
-#include "engine/ScreenOrientation.h"
-#include "engine/ScriptBehaviour.h"
-#include "engine/UIEvent.h"
-#include "engine/Vector4.h"
+#include "engine/device/ScreenOrientation.h"
+#include "engine/math/Vector4.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/ui/UIEvent.h"
 #include "ui/IScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionConfig.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
@@ -51,7 +51,8 @@ public:
     std::string GetConfigNameByMatching(const ScreenSafeAreaAdaptionConfigAsset& configAsset) const;
     // The named set becomes current (true), else an all-zero set (false; with the warning
     // "Config with name '<name>' not found." for a non-empty name).
-    bool TryAssignToCurrentConfig(ScreenSafeAreaAdaptionConfigAsset* configAsset, const std::string& configName);
+    bool TryAssignToCurrentConfig(ScreenSafeAreaAdaptionConfigAsset* configAsset,
+                                  const std::string& configName);
     // iOS builds use the iOS rules, every other platform the Android ones.
     const std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule>& GetMatchRulesFromConfigFile(
         const ScreenSafeAreaAdaptionConfigAsset& configAsset) const;
@@ -84,8 +85,9 @@ private:
                           ::Engine::Vector2 max0, ::Engine::Vector2& min, ::Engine::Vector2& max);
     static void ApplyRight(const ScreenSafeAreaAdaptionDataEntry& entry, float border, ::Engine::Vector2 min0,
                            ::Engine::Vector2 max0, ::Engine::Vector2& min, ::Engine::Vector2& max);
-    static void ApplyBottom(const ScreenSafeAreaAdaptionDataEntry& entry, float border, ::Engine::Vector2 min0,
-                            ::Engine::Vector2 max0, ::Engine::Vector2& min, ::Engine::Vector2& max);
+    static void ApplyBottom(const ScreenSafeAreaAdaptionDataEntry& entry, float border,
+                            ::Engine::Vector2 min0, ::Engine::Vector2 max0, ::Engine::Vector2& min,
+                            ::Engine::Vector2& max);
     static void ApplyTop(const ScreenSafeAreaAdaptionDataEntry& entry, float border, ::Engine::Vector2 min0,
                          ::Engine::Vector2 max0, ::Engine::Vector2& min, ::Engine::Vector2& max);
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <optional>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/ScreenOrientation.h"
-#include "engine/Vector2.h"
-#include "engine/Vector4.h"
+#include "engine/device/ScreenOrientation.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "script/ClassBinder.h"
 #include "script/EngineLuaBindings.h"
 #include "script/EnumBinder.h"
@@ -60,12 +60,10 @@ void RegisterEngineTypes(Script::LuaEnv& env)
         .Field("g", &::Engine::Color::g)
         .Field("b", &::Engine::Color::b)
         .Field("a", &::Engine::Color::a);
-    ClassBinder<::Engine::Graphic>(env)
-        .Base<::Engine::Component>()
-        .Property("color", &::Engine::Graphic::color, &::Engine::Graphic::SetColor);
-    ClassBinder<::Engine::Image>(env)
-        .Base<::Engine::Graphic>()
-        .Property("fillAmount", &::Engine::Image::fillAmount, &::Engine::Image::SetFillAmount);
+    ClassBinder<::Engine::Graphic>(env).Base<::Engine::Component>().Property(
+        "color", &::Engine::Graphic::color, &::Engine::Graphic::SetColor);
+    ClassBinder<::Engine::Image>(env).Base<::Engine::Graphic>().Property(
+        "fillAmount", &::Engine::Image::fillAmount, &::Engine::Image::SetFillAmount);
 
     EnumBinder<::Engine::ScreenOrientation>(env)
         .Value("Unknown", ::Engine::ScreenOrientation::Unknown)
@@ -121,43 +119,54 @@ void RegisterSafeArea(Script::LuaEnv& env)
         .Field("RightMode", &Entry::RightMode)
         .Field("BottomMode", &Entry::BottomMode)
         .Field("TopMode", &Entry::TopMode)
-        .Property("CachedAnchorMin", +[](const Entry& e) { return Captured(e.CachedAnchorMin); },
-                  +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMin, v); })
-        .Property("CachedAnchorMax", +[](const Entry& e) { return Captured(e.CachedAnchorMax); },
-                  +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMax, v); });
+        .Property(
+            "CachedAnchorMin", +[](const Entry& e) { return Captured(e.CachedAnchorMin); },
+            +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMin, v); })
+        .Property(
+            "CachedAnchorMax", +[](const Entry& e) { return Captured(e.CachedAnchorMax); },
+            +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMax, v); });
 
     ClassBinder<IScreenSafeAreaAdaptionData>(env)
         .Property("ScreenOrientationMode", &IScreenSafeAreaAdaptionData::ScreenOrientationMode)
-        .Method("GetEntryCount",
-                +[](IScreenSafeAreaAdaptionData& data) { return static_cast<int>(data.GetEntries().size()); })
-        .Method("GetEntry",
-                +[](IScreenSafeAreaAdaptionData& data, int index) -> Entry*
-                {
-                    auto& entries = data.GetEntries();
-                    return index >= 0 && static_cast<size_t>(index) < entries.size()
-                               ? &entries[static_cast<size_t>(index)]
-                               : nullptr;
-                });
+        .Method(
+            "GetEntryCount",
+            +[](IScreenSafeAreaAdaptionData& data) { return static_cast<int>(data.GetEntries().size()); })
+        .Method(
+            "GetEntry",
+            +[](IScreenSafeAreaAdaptionData& data, int index) -> Entry*
+            {
+                auto& entries = data.GetEntries();
+                return index >= 0 && static_cast<size_t>(index) < entries.size()
+                           ? &entries[static_cast<size_t>(index)]
+                           : nullptr;
+            });
     ClassBinder<ScreenSafeAreaAdaptionData>(env)
         .Base<IScreenSafeAreaAdaptionData>()
         .Property("ScreenOrientationMode", &ScreenSafeAreaAdaptionData::ScreenOrientationMode,
                   &ScreenSafeAreaAdaptionData::SetScreenOrientationMode)
-        .Property("gameObject", +[](const ScreenSafeAreaAdaptionData& d) { return d.gameObject(); });
+        .Property(
+            "gameObject", +[](const ScreenSafeAreaAdaptionData& d) { return d.gameObject(); });
 
     ClassBinder<ScreenSafeAreaAdaptionConfigAsset>(env).Base<::Engine::Object>();
 
     ClassBinder<Manager>(env)
         .Base<::Engine::Component>()
-        .StaticProperty("Instance", +[] { return Manager::Instance(); })
-        .Property("ConfigName", +[](const Manager& m) { return m.ConfigName(); })
-        .Property("CurrentConfig", +[](const Manager& m) { return m.CurrentConfig(); })
+        .StaticProperty(
+            "Instance", +[] { return Manager::Instance(); })
+        .Property(
+            "ConfigName", +[](const Manager& m) { return m.ConfigName(); })
+        .Property(
+            "CurrentConfig", +[](const Manager& m) { return m.CurrentConfig(); })
         .Method("AddAdaptionData", &Manager::AddAdaptionData)
         .Method("RemoveAdaptionData", &Manager::RemoveAdaptionData)
         .Method("RefreshConfigAsset", &Manager::RefreshConfigAsset)
         .Method("RefreshConfig", &Manager::RefreshConfig)
         .Method("Refresh", &Manager::Refresh)
-        .Method("AddOnRefresh", +[](Manager& m, Listener listener) { m.OnRefresh().AddListener(std::move(listener)); })
-        .Method("RemoveOnRefresh", +[](Manager& m, Listener listener) { m.OnRefresh().RemoveListener(listener); })
+        .Method(
+            "AddOnRefresh",
+            +[](Manager& m, Listener listener) { m.OnRefresh().AddListener(std::move(listener)); })
+        .Method(
+            "RemoveOnRefresh", +[](Manager& m, Listener listener) { m.OnRefresh().RemoveListener(listener); })
         .Method("GetConfigBorder", &Manager::GetConfigBorder)
         .Static("GetModifiedScreenOrientation", &Manager::GetModifiedScreenOrientation)
         .Method("ApplyConfigToAdaptionData", &Manager::ApplyConfigToAdaptionData)
@@ -167,9 +176,8 @@ void RegisterSafeArea(Script::LuaEnv& env)
 
 void RegisterCanvasAndBlocking(Script::LuaEnv& env)
 {
-    ClassBinder<CanvasScalerAdapter>(env)
-        .Base<::Engine::Component>()
-        .Method("RefreshCanvasScaler", &CanvasScalerAdapter::RefreshCanvasScaler);
+    ClassBinder<CanvasScalerAdapter>(env).Base<::Engine::Component>().Method(
+        "RefreshCanvasScaler", &CanvasScalerAdapter::RefreshCanvasScaler);
 
     ClassBinder<AvoidClick>(env)
         .Base<::Engine::Component>()
@@ -191,9 +199,8 @@ void RegisterCanvasAndBlocking(Script::LuaEnv& env)
         .Method("PushScreenUIBlock", &UIBlockPool::PushScreenUIBlock);
     ClassBinder<BlockTag>(env).Base<::Engine::Component>().Property("Key", &BlockTag::Key, &BlockTag::SetKey);
 
-    ClassBinder<UIImageWrap>(env)
-        .Base<::Engine::Image>()
-        .Property("SyncEnableGO", &UIImageWrap::SyncEnableGO, &UIImageWrap::SetSyncEnableGO);
+    ClassBinder<UIImageWrap>(env).Base<::Engine::Image>().Property("SyncEnableGO", &UIImageWrap::SyncEnableGO,
+                                                                   &UIImageWrap::SetSyncEnableGO);
 }
 
 }  // namespace

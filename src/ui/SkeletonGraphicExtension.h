@@ -21,8 +21,8 @@ public:
     // flag (replacing what plays there) and returns its duration in seconds. The name is not
     // checked: an unknown one fails with the runtime's ArgumentException "Animation not found: ".
     // A null graphic is ArgumentNullException; one without skeleton data InvalidOperationException.
-    static float PlaySpineAnimation(Platform::Spine::SkeletonGraphic* graphic, const std::string& animationName,
-                                    bool loop);
+    static float PlaySpineAnimation(Platform::Spine::SkeletonGraphic* graphic,
+                                    const std::string& animationName, bool loop);
 };
 
 }  // namespace KTOV_Lumen::Slot

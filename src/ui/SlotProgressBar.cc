@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/core/SaturatingCast.h"
 
 namespace KTOV_Lumen::Slot
@@ -133,8 +133,9 @@ void SlotProgressBar::Update()
     if (previousProgress > currentProgress)
     {
         // Saturates rather than wrapping for a target near the int range's end.
-        currentProgress = currentProgress > std::numeric_limits<int>::max() - kStep ? std::numeric_limits<int>::max()
-                                                                                   : currentProgress + kStep;
+        currentProgress = currentProgress > std::numeric_limits<int>::max() - kStep
+                              ? std::numeric_limits<int>::max()
+                              : currentProgress + kStep;
         SetBarValue(static_cast<float>(currentProgress) / MaxProgress);
     }
     if (IsLaunchLoading && currentProgress >= LaunchFinishedProgress)

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {
@@ -26,12 +26,12 @@ public:
     static constexpr int LaunchFinishedProgress = 40;
 
     // Scene settings.
-    ::Engine::Ref<::Engine::Image> BarValue;   // the fill image
-    ::Engine::Ref<::Engine::Text> DecValue;    // description text
-    ::Engine::Ref<::Engine::Text> TipValue;    // tip text
-    ::Engine::Ref<::Engine::Image> TipBg;      // tip background
-    float m_Progress = 0;                      // never written by the bar itself
-    bool IsLaunchLoading = false;              // this bar is the launch bar
+    ::Engine::Ref<::Engine::Image> BarValue;         // the fill image
+    ::Engine::Ref<::Engine::Text> DecValue;          // description text
+    ::Engine::Ref<::Engine::Text> TipValue;          // tip text
+    ::Engine::Ref<::Engine::Image> TipBg;            // tip background
+    float m_Progress = 0;                            // never written by the bar itself
+    bool IsLaunchLoading = false;                    // this bar is the launch bar
     ::Engine::Ref<::Engine::RectTransform> lbTrans;  // optional label riding on the fill's end
 
     int previousProgress = 0;  // the target, in whole percent

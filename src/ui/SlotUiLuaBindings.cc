@@ -1,7 +1,7 @@
 // SlotUiLuaBindings: the class binder calls, one block per class.
 #include "ui/SlotUiLuaBindings.h"
 
-#include "engine/Object.h"
+#include "engine/object/Object.h"
 #include "platform/SkeletonGraphic.h"
 #include "script/ClassBinder.h"
 #include "script/EngineLuaBindings.h"
@@ -52,8 +52,9 @@ void SlotUiLuaBindings::Register(Script::LuaEnv& env)
         .Field("isLoadingFinished", &SlotProgressBar::isLoadingFinished)
         .Constant("MaxProgress", SlotProgressBar::MaxProgress)
         .Constant("LaunchFinishedProgress", SlotProgressBar::LaunchFinishedProgress)
-        .Property("OnLoadingFinishedCallback", +[](const SlotProgressBar&) { return nullptr; },
-                  +[](SlotProgressBar& b, std::function<void()> f) { b.OnLoadingFinishedCallback = std::move(f); })
+        .Property(
+            "OnLoadingFinishedCallback", +[](const SlotProgressBar&) { return nullptr; },
+            +[](SlotProgressBar& b, std::function<void()> f) { b.OnLoadingFinishedCallback = std::move(f); })
         .Property("Progress", &SlotProgressBar::Progress, &SlotProgressBar::SetProgress)
         .Property("DisplayCoinsCount", &SlotProgressBar::DisplayCoinsCount)
         .Method("ForceSetProgress", &SlotProgressBar::ForceSetProgress)
@@ -73,7 +74,11 @@ void SlotUiLuaBindings::Register(Script::LuaEnv& env)
         .Method("RemoveEventByAniName", &SpineController::RemoveEventByAniName)
         .Method("RemoveAllEvent", &SpineController::RemoveAllEvent)
         .Method("SetSkin", &SpineController::SetSkin)
-        .Method("SetColor", +[](SpineController& c, float r, float g, float b, float a) { c.SetColor({r, g, b, a}); })
+        .Method(
+            "SetColor",
+            +[](SpineController& c, float r, float g, float b, float a) {
+                c.SetColor({r, g, b, a});
+            })
         .Method("SetTimeScale", &SpineController::SetTimeScale)
         .Method("SetSpineActive", &SpineController::SetSpineActive)
         .Method("SetAttachment", &SpineController::SetAttachment)

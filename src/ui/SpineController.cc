@@ -1,9 +1,9 @@
 // SpineController: the checked play with its event hook, and the graphic's small setters.
 #include "ui/SpineController.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "platform/SkeletonGraphic.h"
 
@@ -50,8 +50,8 @@ float SpineController::Play(const std::optional<std::string>& aniName, bool loop
     {
         const std::string graphicText =
             graphic ? graphic->name() + " (" + ::Engine::TypeRegistry::NameOf(*graphic) + ")" : std::string();
-        ::Engine::Debug::LogError("SpineController.Play: SceneObject:" + objectName + ", spineGraphic:" + graphicText +
-                                  ", aniName:" + (aniName ? *aniName : std::string()) +
+        ::Engine::Debug::LogError("SpineController.Play: SceneObject:" + objectName + ", spineGraphic:" +
+                                  graphicText + ", aniName:" + (aniName ? *aniName : std::string()) +
                                   ", activeInHierarchy:" + TrueFalse(gameObject()->activeInHierarchy()) +
                                   ", enabled:" + (graphic ? TrueFalse(graphic->enabled()) : "null"));
         return -1;

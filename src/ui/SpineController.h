@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/Color.h"
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
+#include "engine/math/Color.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Platform::Spine
 {

@@ -1,8 +1,8 @@
 // UIBlockPool: dispatch to the pool of the asked kind.
 #include "ui/UIBlockPool.h"
 
-#include "engine/Debug.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Debug.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
@@ -23,8 +23,8 @@ void UIBlockPool::Awake()
     {
         if (!_blockerDict.emplace(entry.Key, static_cast<const UIScreenBlocker&>(entry)).second)
         {
-            ::Engine::Debug::LogWarning(
-                TextUtil::Format("UIBlockPool: a second pool for {0} is ignored.", BlockerTypeName(entry.Key)));
+            ::Engine::Debug::LogWarning(TextUtil::Format("UIBlockPool: a second pool for {0} is ignored.",
+                                                         BlockerTypeName(entry.Key)));
         }
     }
     for (auto& [type, blocker] : _blockerDict)

@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/ScriptBehaviour.h"
-#include "engine/Transform.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/object/Transform.h"
 #include "ui/BlockerType.h"
 #include "ui/UIScreenBlocker.h"
 

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Renderer.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // UIDepth: gives a UI object or a 3D/particle object a sorting order of its own.
 #pragma once
 
-#include "engine/ScriptBehaviour.h"
+#include "engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // UIImageWrap: the companion follows the image's enabled state.
 #include "ui/UIImageWrap.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 
 namespace KTOV_Lumen::Slot
 {

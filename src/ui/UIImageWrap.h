@@ -1,9 +1,9 @@
 // UIImageWrap: a UI image that switches a companion object on and off with itself.
 #pragma once
 
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Ref.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/Image.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Instantiator.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Instantiator.h"
 #include "framework/core/Utility.Text.h"
 #include "ui/BlockTag.h"
 
@@ -110,7 +110,8 @@ bool UIScreenBlocker::Push(int blockKey)
         block && std::find(_blocksPoolList.begin(), _blocksPoolList.end(), block) != _blocksPoolList.end();
     if (!block || alreadyFree || !_blockPoolRoot)
     {
-        ::Engine::Debug::LogWarning(TextUtil::Format("push block fail for blocker {0} key {1}", _blockerKey, blockKey));
+        ::Engine::Debug::LogWarning(
+            TextUtil::Format("push block fail for blocker {0} key {1}", _blockerKey, blockKey));
         return false;
     }
     block->transform()->SetParent(_blockPoolRoot->transform());

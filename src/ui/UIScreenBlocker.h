@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/RectTransform.h"
-#include "engine/Ref.h"
-#include "engine/Transform.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Transform.h"
+#include "engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

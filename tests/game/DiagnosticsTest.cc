@@ -9,16 +9,16 @@
 
 #include "../shell/ShellTest.h"
 #include "../support/TempDir.h"
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "framework/core/Exceptions.h"
 #include "game/LogCollectorWriteToFile.h"
 
 namespace
 {
 
+using ::Engine::LogType;
 using KTOV_Lumen::Slot::LogCollectorWriteToFile;
 using VEX::Kestrel::Engine::LogEntry;
-using ::Engine::LogType;
 
 std::string ReadAll(const std::string& path)
 {
@@ -65,7 +65,8 @@ TEST_F(LogFileTest, WritesInBatchesOfMoreThanTwentyAndAtOnceOnErrors)
         collector.OnReceiveLogEntry(LogEntry{"queued", "", LogType::Log});
         collector.OnReceiveLogEntry(LogEntry{"bad", "at x", type});
         expected += "[Log]queued\n[" + std::string(::Engine::LogTypeName(type)) + "]bad\nat x\n";
-        EXPECT_EQ(ReadAll(LogFile()), expected) << "an error entry is written at once, with what waited before it";
+        EXPECT_EQ(ReadAll(LogFile()), expected)
+            << "an error entry is written at once, with what waited before it";
     }
 }
 
@@ -100,7 +101,8 @@ TEST_F(LogFileTest, AFileErrorTurnsTheCollectorOffAndSaysSoOnce)
         }
     }
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "[LogCollectorWriteToFile] The log file '" + LogFile() + "' is off for this run: the file cannot be opened.");
+    EXPECT_EQ(reports[0], "[LogCollectorWriteToFile] The log file '" + LogFile() +
+                              "' is off for this run: the file cannot be opened.");
 }
 
 TEST_F(LogFileTest, TheFileStopsAtItsSizeCap)
@@ -185,7 +187,7 @@ TEST_F(ErrorReportTest, ErrorsWithoutACompositionRootMarkNothing)
 
 }  // namespace
 
-#include "engine/Screen.h"
+#include "engine/device/Screen.h"
 #include "game/ReporterHelper.h"
 #include "platform/JavaBridge.h"
 
@@ -212,11 +214,9 @@ protected:
 
     static void InstallNotch(bool hasNotch)
     {
-        Platform::JavaBridge::InstallStatic("com/qm/notchscreenfit/NotchScreenHelper", "hasNotch",
-                                            Platform::JavaType::Boolean,
-                                            [hasNotch](const std::vector<Platform::JavaValue>&) {
-                                                return Platform::JavaValue(hasNotch);
-                                            });
+        Platform::JavaBridge::InstallStatic(
+            "com/qm/notchscreenfit/NotchScreenHelper", "hasNotch", Platform::JavaType::Boolean,
+            [hasNotch](const std::vector<Platform::JavaValue>&) { return Platform::JavaValue(hasNotch); });
     }
 };
 
@@ -229,8 +229,8 @@ TEST_F(ReporterHelperTest, OffsetsFollowTheSafeAreaAndTheNotch)
         float safeY;
         int offset;
     } cases[] = {
-        {"Android", true, 0, 80},    // notched, safe area reported from the top edge
-        {"Android", true, 96, 96},   // notched with a real safe area
+        {"Android", true, 0, 80},   // notched, safe area reported from the top edge
+        {"Android", true, 96, 96},  // notched with a real safe area
         {"Android", false, 0, 0},
         {"IPhonePlayer", false, 132, 132},
     };

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "LaunchRig.h"
-#include "engine/Player.h"
+#include "engine/object/Player.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/Url.h"
 #include "framework/asset/engine/AssetManager.h"
@@ -15,13 +15,13 @@
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/RefPoolManager.h"
 #include "game/ClientConfig.h"
+#include "game/ErrorTriggerSimpleDialog.h"
 #include "game/LogCollectorWriteToFile.h"
 #include "online/AdjustSdk.h"
 #include "online/SdkManager.h"
 #include "shell/AssetExtension.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
-#include "game/ErrorTriggerSimpleDialog.h"
 
 namespace
 {
@@ -106,8 +106,9 @@ TEST_F(GameEntryTest, SceneStartWiresTheManagersThenStartsTheSdkBridgeAndAnalyti
 
     auto* events = dynamic_cast<VEX::Kestrel::Engine::EventManager*>(entry->EventManager());
     ASSERT_NE(events, nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<KTOV_Lumen::Slot::SimpleEventArgsReleaser>(events->EventArgsReleaser()),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<KTOV_Lumen::Slot::SimpleEventArgsReleaser>(events->EventArgsReleaser()),
+        nullptr);
     EXPECT_TRUE(dynamic_cast<VEX::Kestrel::Engine::RefPoolManager*>(entry->RefPoolManager())->ReadyToUse());
     EXPECT_NE(entry->AssetExtension(), nullptr);
     EXPECT_NE(entry->TextManager(), nullptr);
@@ -147,7 +148,8 @@ TEST_F(GameEntryTest, TheFileLogCollectorExistsOnlyInTheDevelopmentEnvironment)
         options.isShowDebugButton = true;
         Boot(options);
         EXPECT_EQ(entry->LogCollectorWriteToFile() != nullptr, test.collector);
-        EXPECT_EQ(std::filesystem::exists(dir / "cache/Logs/GameLog.txt"), test.collector) << test.environment;
+        EXPECT_EQ(std::filesystem::exists(dir / "cache/Logs/GameLog.txt"), test.collector)
+            << test.environment;
     }
 }
 
@@ -165,8 +167,8 @@ TEST_F(GameEntryTest, DebugServerNamesGoOntoTheFirstServerAndEveryConfiguredRoot
     EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X", "http://127.0.0.1:1/b/X"));
     entry->ChangeDebugServerUrl("Y");
     EXPECT_EQ(entry->FirstServerUrl(), "http://127.0.0.1:1/first/X/Y");
-    EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X", "http://127.0.0.1:1/b/X", "http://127.0.0.1:1/a/Y",
-                                        "http://127.0.0.1:1/b/Y"));
+    EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X", "http://127.0.0.1:1/b/X",
+                                        "http://127.0.0.1:1/a/Y", "http://127.0.0.1:1/b/Y"));
 }
 
 TEST_F(GameEntryTest, ReleasedLaunchProgressArgumentsAreResetBeforeTheyReturnToTheirPool)
@@ -197,8 +199,9 @@ TEST_F(GameEntryTest, UserEngineSaveDataStoresOneStringPreferenceOrNothing)
     entry->UserEngineSaveData(R"({"key": "music", "value": "off"})");
     EXPECT_EQ(::Engine::PlayerPrefs::GetString("music"), "off");
 
-    for (const char* bad : {"", "nope", "[]", R"({"key": "k"})", R"({"value": "v"})", R"({"key": 1, "value": "v"})",
-                            R"({"key": "k", "value": 2})", R"({"key": "k", "value": "v"} trailing)"})
+    for (const char* bad :
+         {"", "nope", "[]", R"({"key": "k"})", R"({"value": "v"})", R"({"key": 1, "value": "v"})",
+          R"({"key": "k", "value": 2})", R"({"key": "k", "value": "v"} trailing)"})
     {
         EXPECT_THROW(entry->UserEngineSaveData(bad), VEX::Kestrel::Core::FormatException) << bad;
         EXPECT_FALSE(::Engine::PlayerPrefs::HasKey("k")) << bad;
@@ -242,7 +245,8 @@ TEST(ClientConfigTest, TheDeploymentConfigurationIsCheckedWholeBeforeAnythingIsA
 {
     DataUtils::ClearDeploymentSettings();
     ::Engine::Application::SetVersion("0.0.1");
-    const std::string good = R"({"AccessKey": "abcdefghij", "AppVersion": "2.3.4", "AppIdentifier": "com.example.game",
+    const std::string good =
+        R"({"AccessKey": "abcdefghij", "AppVersion": "2.3.4", "AppIdentifier": "com.example.game",
                                  "SelfServerUrl": "127.0.0.1:9000", "AdjustAppToken": "abcdef123456"})";
     ClientConfig::LoadDeploymentConfiguration(good);
     EXPECT_EQ(::Engine::Application::version(), "2.3.4");

@@ -9,10 +9,10 @@
 #include <limits>
 
 #include "LaunchRig.h"
-#include "engine/Input.h"
-#include "engine/Screen.h"
-#include "engine/SleepTimeout.h"
-#include "engine/Time.h"
+#include "engine/device/Input.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SleepTimeout.h"
+#include "engine/object/Time.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "game/DottedVersion.h"
@@ -99,8 +99,9 @@ TEST_F(GameLaunchTest, DownloadsGroupZeroThenTheLanguageGroupAndASecondRunFetche
     ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
     Tick(3);
 
-    EXPECT_THAT(statuses, ElementsAre(S::Init, S::VersionChecking, S::PreparingAssets, S::CheckingAssetUpdate,
-                                      S::DoingAssetUpdate, S::LoadingAssets, S::StartingUpLuaManager, S::End));
+    EXPECT_THAT(statuses,
+                ElementsAre(S::Init, S::VersionChecking, S::PreparingAssets, S::CheckingAssetUpdate,
+                            S::DoingAssetUpdate, S::LoadingAssets, S::StartingUpLuaManager, S::End));
     EXPECT_EQ(launch->UpdatedResourceCount(), 3);
     EXPECT_EQ(launch->CommonResourceGroupSizeDownloaded(), TotalSize(content));
     // The language group's size is the last one to update.
@@ -174,9 +175,11 @@ TEST_F(GameLaunchTest, AVersionFileThatKeepsFailingIsAskedThreeTimesOneSecondApa
     const auto reasons = FunnelReasons();
     ASSERT_EQ(reasons.size(), 1u);
     EXPECT_THAT(reasons[0], HasSubstr("404"));
-    EXPECT_THAT(Logged(::Engine::LogType::Warning), ::testing::Contains("version check: max retry times have reached"));
     EXPECT_THAT(Logged(::Engine::LogType::Warning),
-                ::testing::Contains("[GameLaunch OnCheckVersionFailure] error message: [" + reasons[0] + "]."));
+                ::testing::Contains("version check: max retry times have reached"));
+    EXPECT_THAT(
+        Logged(::Engine::LogType::Warning),
+        ::testing::Contains("[GameLaunch OnCheckVersionFailure] error message: [" + reasons[0] + "]."));
     EXPECT_EQ(launch->Status(), S::VersionChecking);
     EXPECT_THAT(FunnelIds(), ElementsAre(1, 2, 99));
 }
@@ -192,7 +195,8 @@ TEST_F(GameLaunchTest, VersionFilesThatCannotBeReadEndAtTheNetworkErrorPanelWith
         {"not json", "not JSON"},
         {"[1, 2]", "not a JSON object"},
         {R"({"NewAppVersion": "1.0.0", "ForceUpgradeAppVersion": "1.0"})", "no \"AppBundleVersion\""},
-        {R"({"NewAppVersion": 1, "ForceUpgradeAppVersion": "1.0", "AppBundleVersion": "1"})", "is not a string"},
+        {R"({"NewAppVersion": 1, "ForceUpgradeAppVersion": "1.0", "AppBundleVersion": "1"})",
+         "is not a string"},
         {VersionJson("1.0.x", "1.0", "1"), "\"NewAppVersion\" is not a dotted version"},
         {VersionJson("1.0.0", "1", "1"), "\"ForceUpgradeAppVersion\" is not a dotted version"},
         {VersionJson("1.0.0", "1.0..1", "1"), "\"ForceUpgradeAppVersion\" is not a dotted version"},
@@ -211,7 +215,8 @@ TEST_F(GameLaunchTest, VersionFilesThatCannotBeReadEndAtTheNetworkErrorPanelWith
         ASSERT_EQ(reasons.size(), 1u) << test.body;
         EXPECT_THAT(reasons[0], HasSubstr(test.reason)) << test.body;
         EXPECT_EQ(launch->Status(), S::VersionChecking) << test.body;
-        EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1) << "an unreadable file is not asked again";
+        EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1)
+            << "an unreadable file is not asked again";
         EXPECT_FALSE(::Engine::PlayerPrefs::HasKey("AppBundleVersion")) << test.body;
         server = std::make_unique<KestrelTest::FaultServer>();
     }
@@ -237,11 +242,8 @@ TEST_F(GameLaunchTest, TheForceUpdatePanelShowsAtOrBelowTheForcedVersion)
         bool panel;
     };
     const Case cases[] = {
-        {"1.2", "1.2.0", true},
-        {"1.2.0", "1.2.0", true},
-        {"1.1.9", "1.2", true},
-        {"1.2.1", "1.2.0", false},
-        {"2.0", "1.9.9.9", false},
+        {"1.2", "1.2.0", true},    {"1.2.0", "1.2.0", true},  {"1.1.9", "1.2", true},
+        {"1.2.1", "1.2.0", false}, {"2.0", "1.9.9.9", false},
     };
     const auto content = SampleContent();
     Install(content);
@@ -271,12 +273,14 @@ TEST_F(GameLaunchTest, ASecondVersionCheckKeepsTheBundleVersionSetByTheFirst)
     auto* module = dynamic_cast<KA::AssetModule*>(entry->AssetManager()->Module());
     ASSERT_NE(module, nullptr);
 
-    server->Route("/Android/version.json", KestrelTest::FaultRoute(TextBytes(VersionJson("1.0.1", "1.0", "8"))));
+    server->Route("/Android/version.json",
+                  KestrelTest::FaultRoute(TextBytes(VersionJson("1.0.1", "1.0", "8"))));
     launch->CheckDebugVersion();
     ASSERT_TRUE(RunUntil([&] { return ::Engine::PlayerPrefs::GetInt("AppBundleVersion") == 8; }));
     EXPECT_EQ(module->BundleVersion(), "1.0.0");
-    EXPECT_THAT(Logged(::Engine::LogType::Warning),
-                ::testing::Contains("[GameLaunch] The bundle version stays '1.0.0'; the server now names '1.0.1'."));
+    EXPECT_THAT(
+        Logged(::Engine::LogType::Warning),
+        ::testing::Contains("[GameLaunch] The bundle version stays '1.0.0'; the server now names '1.0.1'."));
     for (const std::string& exception : Logged(::Engine::LogType::Exception))
     {
         EXPECT_THAT(exception, ::testing::Not(HasSubstr("Already set."))) << exception;
@@ -293,14 +297,13 @@ TEST_F(GameLaunchTest, ServerDataTheLaunchCannotUseEndsAtTheNetworkErrorPanel)
     };
     const Case cases[] = {
         {"two fields in the resource update info",
-         [](GameLaunchTest& t, std::vector<ResourceFile>&)
-         {
-             t.server->Route("/Android/1.0.0/resourceupdateinfo.dat", KestrelTest::FaultRoute(TextBytes("1 200")));
+         [](GameLaunchTest& t, std::vector<ResourceFile>&) {
+             t.server->Route("/Android/1.0.0/resourceupdateinfo.dat",
+                             KestrelTest::FaultRoute(TextBytes("1 200")));
          },
          "resource update info is not"},
         {"a CRC-32 that is not a number",
-         [](GameLaunchTest& t, std::vector<ResourceFile>&)
-         {
+         [](GameLaunchTest& t, std::vector<ResourceFile>&) {
              t.server->Route("/Android/1.0.0/resourceupdateinfo.dat",
                              KestrelTest::FaultRoute(TextBytes("1 200 -5")));
          },
@@ -354,7 +357,8 @@ TEST_F(GameLaunchTest, FailuresWithARetryDialogShowTheNetworkErrorPanelBeforeThe
         {"a resource file is missing on every root",
          [](GameLaunchTest& t, const std::vector<ResourceFile>& content)
          { t.server->Route(ResourceRoute(content[0]), KestrelTest::FaultRoute({}, 404)); },
-         "[GameLaunch OnUpdateSingleResourceFailure] Failed to update resource 'lua/scripts'.", S::DoingAssetFailed},
+         "[GameLaunch OnUpdateSingleResourceFailure] Failed to update resource 'lua/scripts'.",
+         S::DoingAssetFailed},
     };
     const auto content = SampleContent();
     Install({});
@@ -399,10 +403,10 @@ TEST_F(GameLaunchTest, ALanguageGroupIdThatIsNotAnIntegerEndsAtTheNetworkErrorPa
 TEST_F(GameLaunchTest, AScriptListThatFailsStopsTheLaunchWithAnExceptionEntryAndTheLoopGoesOn)
 {
     auto content = SampleContent();
-    content[0] = MakeResource(
-        "lua/scripts", 0,
-        {{"Assets/LuaScripts/list.txt", TextBytes("Assets/LuaScripts/Missing.lua.bytes\n")},
-         {"Assets/LuaScripts/Common/Main.lua.bytes", Encipher(kCommonMain)}});
+    content[0] =
+        MakeResource("lua/scripts", 0,
+                     {{"Assets/LuaScripts/list.txt", TextBytes("Assets/LuaScripts/Missing.lua.bytes\n")},
+                      {"Assets/LuaScripts/Common/Main.lua.bytes", Encipher(kCommonMain)}});
     Install(content);
     Publish(*server, content);
     Boot();
@@ -455,9 +459,10 @@ TEST_F(GameLaunchTest, ProgressIsClampedAndAFailedFileIsTakenOffOnce)
     }
     EXPECT_EQ(progress.back().status, S::DoingAssetFailed);
     EXPECT_THAT(FunnelReasons(), ElementsAre("cut", "cut again"));
-    EXPECT_THAT(Logged(::Engine::LogType::Warning),
-                ::testing::Contains("[GameLaunch OnUpdateSingleResourceFailure] Failed to update resource 'a'. "
-                                    "Error message: 'cut'."));
+    EXPECT_THAT(
+        Logged(::Engine::LogType::Warning),
+        ::testing::Contains("[GameLaunch OnUpdateSingleResourceFailure] Failed to update resource 'a'. "
+                            "Error message: 'cut'."));
 }
 
 TEST_F(GameLaunchTest, ADebugServerLaunchWaitsForTheChoiceAndThenUsesTheChosenServer)
@@ -489,7 +494,8 @@ TEST(DottedVersionTest, ComparesComponentsFromTheLeftWithMissingOnesLowest)
     EXPECT_LT(v("1.9.9.9"), v("1.10"));
     EXPECT_EQ(v("01.2"), v("1.2"));
     EXPECT_GT(v("2.0"), v("1.99.99.99"));
-    for (const char* bad : {"", "1", "1.", ".1", "1..2", "1.2.3.4.5", "1.-2", "1.2a", " 1.2", "1.2 ", "99999999999.1"})
+    for (const char* bad :
+         {"", "1", "1.", ".1", "1..2", "1.2.3.4.5", "1.-2", "1.2a", " 1.2", "1.2 ", "99999999999.1"})
     {
         EXPECT_FALSE(DottedVersion::Parse(bad)) << bad;
     }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../shell/ShellTest.h"
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "support/TempDir.h"

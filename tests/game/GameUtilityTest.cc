@@ -14,15 +14,15 @@
 
 #include "../shell/FakeScriptAssets.h"
 #include "../shell/ShellTest.h"
-#include "engine/Application.h"
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Screen.h"
-#include "engine/SystemInfo.h"
-#include "engine/Time.h"
-#include "engine/Touch.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/device/Touch.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "game/GameUtilityLuaBindings.h"
@@ -638,9 +638,10 @@ TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
     EXPECT_EQ(Eval("return tostring(got[1])"), "0.5");
     {
         ScopedTimeZone zone("NST3:30");
-        EXPECT_EQ(Eval("local zone = CS.GameUtility.GetTimeZoneInfo()\n"
-                       "return zone.StandardName .. ' ' .. zone.BaseUtcOffsetMinutes .. ' ' .. zone.DisplayName"),
-                  "NST -210 (UTC-03:30) NST");
+        EXPECT_EQ(
+            Eval("local zone = CS.GameUtility.GetTimeZoneInfo()\n"
+                 "return zone.StandardName .. ' ' .. zone.BaseUtcOffsetMinutes .. ' ' .. zone.DisplayName"),
+            "NST -210 (UTC-03:30) NST");
     }
     EXPECT_THROW(vm.DoString("CS.GameUtility.SendMessageToLuaView('E', {})"), Script::LuaException);
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LangTestSupport.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Text.h"
 #include "game/GameLuaBindingsLang.h"
 #include "game/LangManager.h"
 #include "platform/TextMeshProUGUI.h"
@@ -39,15 +39,18 @@ protected:
 TEST_F(LangLuaTest, TheManagerWithItsConstantsListsAndLookups)
 {
     WriteDefaultSheets();
-    EXPECT_EQ(Run("local M = CS.LangManager\n"
-                  "return table.concat({M.LANG_TYPE_KEY, M.CONFIG_BASE_FILE, M.CONFIG_CS_TEXT_FILE, M.CONFIG_CS_IMG_FILE,"
-                  " M.BASE_SHEET_NAME, M.CS_TEXT_SHEET_NAME, M.CS_IMG_SHEET_NAME}, ' ')"),
-              "LangType Language/ConfigData/LangBase Language/ConfigData/LangCSText Language/ConfigData/LangCSImg "
-              "LangBase_Default LangCSText_Default LangCSImg_Default");
+    EXPECT_EQ(
+        Run("local M = CS.LangManager\n"
+            "return table.concat({M.LANG_TYPE_KEY, M.CONFIG_BASE_FILE, M.CONFIG_CS_TEXT_FILE, "
+            "M.CONFIG_CS_IMG_FILE,"
+            " M.BASE_SHEET_NAME, M.CS_TEXT_SHEET_NAME, M.CS_IMG_SHEET_NAME}, ' ')"),
+        "LangType Language/ConfigData/LangBase Language/ConfigData/LangCSText Language/ConfigData/LangCSImg "
+        "LangBase_Default LangCSText_Default LangCSImg_Default");
     EXPECT_EQ(Run("local M = CS.LangManager\n"
                   "M.Initialize()\n"
                   "M.SetLangTypeByIndex(1)\n"
-                  "return table.concat(M.GetLangTypeList(), ',') .. '|' .. table.concat(M.GetLangFullNameList(), ',')"
+                  "return table.concat(M.GetLangTypeList(), ',') .. '|' .. "
+                  "table.concat(M.GetLangFullNameList(), ',')"
                   " .. '|' .. M.GetLangType() .. M.GetCurLangTypeIndex() .. '|' .. M.GetCurText('1001')"
                   " .. '|' .. tostring(M.GetText('1003', 'de'))"),
               "en,fr,cn,de|English,Français,中文,|fr1|Salut|nil");
@@ -70,7 +73,8 @@ TEST_F(LangLuaTest, LuaFunctionsServeAsCallbacks)
                   "M.GetLegacyFont('Font1', function(f) seen[#seen + 1] = f.name end, nil)\n"
                   "return table.concat(seen, ',')"),
               "BannerA,BannerB,2,3,failed,Lato");
-    EXPECT_THAT([&] { env.DoString("CS.LangManager.GetSprite('banner', 'en', function() error('boom') end)"); },
+    EXPECT_THAT([&]
+                { env.DoString("CS.LangManager.GetSprite('banner', 'en', function() error('boom') end)"); },
                 testing::ThrowsMessage<Script::LuaException>(testing::HasSubstr("boom")));
 }
 
@@ -97,7 +101,8 @@ TEST_F(LangLuaTest, TablesAndTextsByIdFromLua)
     row.set_content("Spin!");
     (*tables->GetTable<rawdata::text_conf>().mutable_texts())[7] = row;
     env.SetGlobal("tables", tables);
-    ::Platform::TextMeshProUGUI* pro = Engine::GameObject::Create("Pro")->AddComponent<::Platform::TextMeshProUGUI>();
+    ::Platform::TextMeshProUGUI* pro =
+        Engine::GameObject::Create("Pro")->AddComponent<::Platform::TextMeshProUGUI>();
     env.SetGlobal("pro", pro);
 
     EXPECT_EQ(Run("local texts = CS.TextManager(tables)\n"
@@ -122,8 +127,9 @@ TEST_F(LangLuaTest, SetTextByIdTakesTheEngineUiTextToo)
     env.SetGlobal("label", text);
     env.DoString("CS.TextManager(tables):SetTextById(label, 3)");
     EXPECT_EQ(text->text(), "<NO TEXT 3>");
-    EXPECT_THAT(Run("local ok, e = pcall(function() CS.TextManager(tables):SetTextById(tables, 3) end) return e"),
-                testing::HasSubstr("Platform.TextMeshProUGUI"));
+    EXPECT_THAT(
+        Run("local ok, e = pcall(function() CS.TextManager(tables):SetTextById(tables, 3) end) return e"),
+        testing::HasSubstr("Platform.TextMeshProUGUI"));
 }
 
 }  // namespace

@@ -11,19 +11,19 @@
 
 #include "../shell/ShellTest.h"
 #include "../support/TempDir.h"
-#include "engine/Application.h"
-#include "engine/Font.h"
-#include "engine/ImageConversion.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Sprite.h"
-#include "engine/SystemLanguage.h"
-#include "engine/Texture2D.h"
+#include "LangTestSupport.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemLanguage.h"
+#include "engine/rendering/Font.h"
+#include "engine/rendering/ImageConversion.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture2D.h"
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/RefPool.h"
 #include "game/LangChangeEventArgs.h"
 #include "game/LangManager.h"
 #include "game/ResUtils.h"
-#include "LangTestSupport.h"
 #include "platform/JavaBridge.h"
 #include "platform/TMP_FontAsset.h"
 
@@ -47,7 +47,8 @@ std::string BaseSheet(const std::string& firstRow)
 
 TEST_F(LangFixture, TheLanguageComesFromTheDeviceOnNewerAndroidBuildsAndOnIos)
 {
-    const std::string withFrench = BaseSheet(R"({"key": "FullName", "en": "English", "fr": "Français", "cn": "中文"})");
+    const std::string withFrench =
+        BaseSheet(R"({"key": "FullName", "en": "English", "fr": "Français", "cn": "中文"})");
     const std::string withoutFrench = BaseSheet(R"({"key": "FullName", "en": "English", "cn": "中文"})");
     struct Case
     {
@@ -93,8 +94,9 @@ TEST_F(LangFixture, AnUnreadableVersionCodeMeansEnglish)
     ::Engine::Application::SetSystemLanguage(SystemLanguage::French);
     LangManager::Initialize();
     EXPECT_EQ(PlayerPrefs::GetString("LangType"), "en");
-    EXPECT_THAT(Messages(LogType::Error),
-                testing::Contains(testing::StartsWith("Cannot read the app's version code, using English: ")));
+    EXPECT_THAT(
+        Messages(LogType::Error),
+        testing::Contains(testing::StartsWith("Cannot read the app's version code, using English: ")));
 }
 
 TEST_F(LangFixture, AStoredLanguageWinsUncheckedUntilGetLangTypeFallsBack)
@@ -109,7 +111,8 @@ TEST_F(LangFixture, AStoredLanguageWinsUncheckedUntilGetLangTypeFallsBack)
     EXPECT_TRUE(Platform::JavaBridge::Calls().empty()) << "the device is not asked";
     ClearLog();
     EXPECT_EQ(LangManager::GetCurText("1001"), std::nullopt);
-    EXPECT_THAT(Messages(LogType::Error), ElementsAre("多语言配置错误，未找到相关信息：关键字（1001）语言（pt）类型（Text）"));
+    EXPECT_THAT(Messages(LogType::Error),
+                ElementsAre("多语言配置错误，未找到相关信息：关键字（1001）语言（pt）类型（Text）"));
     EXPECT_EQ(PlayerPrefs::GetString("LangType"), "pt");
 
     EXPECT_EQ(LangManager::GetLangType(), "en");
@@ -123,9 +126,9 @@ TEST_F(LangFixture, TheListsFollowTheFirstBaseRowAndASecondStartRebuildsThem)
     LangManager::Initialize();
     std::vector<std::string>& types = LangManager::GetLangTypeList();
     EXPECT_THAT(types, ElementsAre("en", "fr", "cn", "de"));
-    EXPECT_THAT(LangManager::GetLangFullNameList(),
-                ElementsAre("English", "Français", "中文", std::nullopt));
-    EXPECT_THAT(Messages(LogType::Error), ElementsAre("多语言配置错误，未找到基础配置：关键字（FullName）语言（de）"));
+    EXPECT_THAT(LangManager::GetLangFullNameList(), ElementsAre("English", "Français", "中文", std::nullopt));
+    EXPECT_THAT(Messages(LogType::Error),
+                ElementsAre("多语言配置错误，未找到基础配置：关键字（FullName）语言（de）"));
 
     LangManager::Initialize();
     EXPECT_EQ(&LangManager::GetLangTypeList(), &types);
@@ -325,13 +328,15 @@ TEST_F(LangFixture, ABrokenSheetIsReportedAndReadsAsEmpty)
     };
     const Case cases[] = {
         {kTextFile, nullptr, "Language sheet 'Language/ConfigData/LangCSText' is missing."},
-        {kBaseFile, R"({"LangBase_Default": [)", "Language sheet 'Language/ConfigData/LangBase' does not parse: "},
+        {kBaseFile, R"({"LangBase_Default": [)",
+         "Language sheet 'Language/ConfigData/LangBase' does not parse: "},
         {kBaseFile, R"([1, 2])", "Language sheet 'Language/ConfigData/LangBase' is not a JSON object."},
         {kImageFile, R"({"LangCSImg": []})",
          "Language sheet 'Language/ConfigData/LangCSImg' has no array 'LangCSImg_Default'."},
         {kImageFile, R"({"LangCSImg_Default": {}})",
          "Language sheet 'Language/ConfigData/LangCSImg' has no array 'LangCSImg_Default'."},
-        {kBaseFile, R"({"LangBase_Default": []})", "Language sheet 'Language/ConfigData/LangBase' has no rows."},
+        {kBaseFile, R"({"LangBase_Default": []})",
+         "Language sheet 'Language/ConfigData/LangBase' has no rows."},
     };
     for (const Case& c : cases)
     {

@@ -8,11 +8,11 @@
 
 #include "../shell/ShellTest.h"
 #include "../support/TempDir.h"
-#include "engine/Application.h"
-#include "engine/ImageConversion.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/SystemLanguage.h"
-#include "engine/Texture2D.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemLanguage.h"
+#include "engine/rendering/ImageConversion.h"
+#include "engine/rendering/Texture2D.h"
 #include "game/ResUtils.h"
 #include "platform/JavaBridge.h"
 
@@ -115,9 +115,10 @@ protected:
                                       [info](const std::vector<JavaValue>&) { return JavaValue(info); });
         auto activity = std::make_shared<JavaObject>("com/unity3d/player/UnityPlayerActivity");
         activity->InstallMethod("getPackageManager", JavaType::Object,
-                                [packageManager](const std::vector<JavaValue>&) { return JavaValue(packageManager); });
-        Platform::JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity", JavaType::Object,
-                                                 activity);
+                                [packageManager](const std::vector<JavaValue>&)
+                                { return JavaValue(packageManager); });
+        Platform::JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity",
+                                                 JavaType::Object, activity);
         Platform::JavaBridge::ClearCalls();
     }
 

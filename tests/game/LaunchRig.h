@@ -6,31 +6,32 @@
 
 #include <any>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <rapidjson/document.h>
 
-#include "engine/Application.h"
-#include "engine/AssetBundleWriter.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/SceneManager.h"
-#include "engine/SystemInfo.h"
-#include "engine/WebRequest.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/object/SceneManager.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/asset/AssetModuleTestIndexes.h"
 #include "framework/core/OnHearEvent.h"
 #include "framework/core/engine/IEventManager.h"
+#include "game/ClientConfig.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
 #include "game/ResUtils.h"
@@ -40,13 +41,12 @@
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
 #include "platform/JavaBridge.h"
+#include "platform/SkeletonGraphic.h"
 #include "support/FaultServer.h"
 #include "support/TempDir.h"
-#include "platform/SkeletonGraphic.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
 #include "ui/SlotProgressBar.h"
-#include "game/ClientConfig.h"
 
 namespace LaunchTest
 {
@@ -86,7 +86,9 @@ inline constexpr const char* kCommonMain =
 inline constexpr const char* kGameMain =
     "GameMain = {}\n"
     "function GameMain.Start()\n"
-    "  CS.KTOV_Lumen.Slot.GameEntry.Instance:UserEngineSaveData('{\"key\":\"game_started\",\"value\":\"yes\"}')\n"
+    "  "
+    "CS.KTOV_Lumen.Slot.GameEntry.Instance:UserEngineSaveData('{\"key\":\"game_started\",\"value\":\"yes\"}')"
+    "\n"
     "end\n"
     "function GameMain.OpenDialog(...) end\n"
     "return GameMain\n";
@@ -100,7 +102,8 @@ struct ResourceFile
     std::vector<std::string> assets;
 };
 
-inline ResourceFile MakeResource(std::string path, int group, const std::vector<std::pair<std::string, Bytes>>& texts,
+inline ResourceFile MakeResource(std::string path, int group,
+                                 const std::vector<std::pair<std::string, Bytes>>& texts,
                                  const std::vector<std::pair<std::string, std::string>>& dataAssets = {})
 {
     ::Engine::AssetBundleWriter writer;
@@ -130,11 +133,12 @@ inline Bytes TextBytes(const std::string& text)
 inline std::vector<ResourceFile> SampleContent(const std::string& gameMain = kGameMain)
 {
     return {
-        MakeResource("lua/scripts", 0,
-                     {{"Assets/LuaScripts/list.txt",
-                       TextBytes("Assets/LuaScripts/Common/Main.lua.bytes\nAssets/LuaScripts/GameMain.lua.bytes\n")},
-                      {"Assets/LuaScripts/Common/Main.lua.bytes", Encipher(kCommonMain)},
-                      {"Assets/LuaScripts/GameMain.lua.bytes", Encipher(gameMain)}}),
+        MakeResource(
+            "lua/scripts", 0,
+            {{"Assets/LuaScripts/list.txt",
+              TextBytes("Assets/LuaScripts/Common/Main.lua.bytes\nAssets/LuaScripts/GameMain.lua.bytes\n")},
+             {"Assets/LuaScripts/Common/Main.lua.bytes", Encipher(kCommonMain)},
+             {"Assets/LuaScripts/GameMain.lua.bytes", Encipher(gameMain)}}),
         MakeResource("config/safearea", 0, {},
                      {{kSafeAreaAsset, R"({"type": "ScreenSafeAreaAdaptionConfigAsset", "fields": {}})"}}),
         MakeResource("lang/en", 1, {{"Assets/Lang/en/hello.txt", TextBytes("hello")}}),
@@ -173,7 +177,7 @@ inline void AddToIndex(KA::AssetIndexBase& index, const ResourceFile& file)
 // What the scene file sets.
 struct SceneOptions
 {
-    std::string firstServerUrl;  // empty: the first server's root
+    std::string firstServerUrl;         // empty: the first server's root
     std::vector<std::string> rootUrls;  // empty: the first server's root
     bool skipResourceChecking = false;
     bool skipVersionChecking = false;
@@ -253,16 +257,18 @@ public:
         using Platform::JavaBridge;
         using Platform::JavaType;
         using Platform::JavaValue;
-        for (const char* getter :
-             {"getNotificationContent", "getNotificationType", "getNotificationTitle", "getNotificationParam"})
+        for (const char* getter : {"getNotificationContent", "getNotificationType", "getNotificationTitle",
+                                   "getNotificationParam"})
         {
             const bool content = std::string(getter) == "getNotificationContent";
-            JavaBridge::InstallStatic(kHelperClass, getter, JavaType::String,
-                                      [content, notification](const std::vector<JavaValue>&)
-                                      { return content && notification ? JavaValue(*notification) : JavaValue(); });
+            JavaBridge::InstallStatic(
+                kHelperClass, getter, JavaType::String,
+                [content, notification](const std::vector<JavaValue>&)
+                { return content && notification ? JavaValue(*notification) : JavaValue(); });
         }
         JavaBridge::InstallStatic(kHelperClass, "jniGetUUID", JavaType::String,
-                                  [](const std::vector<JavaValue>&) { return JavaValue(std::string("uuid-1")); });
+                                  [](const std::vector<JavaValue>&)
+                                  { return JavaValue(std::string("uuid-1")); });
         JavaBridge::InstallStatic(kHelperClass, "appQuit", JavaType::Void,
                                   [](const std::vector<JavaValue>&) { return JavaValue(); });
         // The running activity, for the app's version code.
@@ -284,14 +290,16 @@ public:
         ResUtils::ResDict().clear();
         dir.Write("package/Resources/Language/ConfigData/LangBase.json",
                   R"({"LangBase_Default": [{"key": "FullName", "module": "", "en": "English"},
-                                           {"key": "GroupId", "module": "", "en": ")" + languageGroupId + R"("}]})");
+                                           {"key": "GroupId", "module": "", "en": ")" +
+                      languageGroupId + R"("}]})");
         dir.Write("package/Resources/Language/ConfigData/LangCSText.json",
                   R"({"LangCSText_Default": [{"key": "1034", "module": "", "en": "Loading"}]})");
         dir.Write("package/Resources/Language/ConfigData/LangCSImg.json",
                   R"({"LangCSImg_Default": [{"key": "logo", "module": "", "en": "logo_en"}]})");
     }
 
-    static std::string VersionJson(const std::string& newVersion, const std::string& forced, const std::string& bundle)
+    static std::string VersionJson(const std::string& newVersion, const std::string& forced,
+                                   const std::string& bundle)
     {
         return R"({"NewAppVersion": ")" + newVersion + R"(", "ForceUpgradeAppVersion": ")" + forced +
                R"(", "AppBundleVersion": ")" + bundle + R"("})";
@@ -300,7 +308,8 @@ public:
     // The update-server folder on a server: version file, resource update info, remote index and
     // resource files, as the content pipeline publishes them.
     void Publish(KestrelTest::FaultServer& target, const std::vector<ResourceFile>& files,
-                 const std::string& versionJson = VersionJson("1.0.0", "1.2.0", "7"), const std::string& prefix = "")
+                 const std::string& versionJson = VersionJson("1.0.0", "1.2.0", "7"),
+                 const std::string& prefix = "")
     {
         KA::AssetIndexForRemote remote;
         remote.SetPlatform("Android");
@@ -317,7 +326,8 @@ public:
         target.Route(folder + "resourceupdateinfo.dat",
                      KestrelTest::FaultRoute(TextBytes("1  " + std::to_string(remoteIndexSize) + "   " +
                                                        std::to_string(remoteIndexCrc) + "\n")));
-        target.Route(folder + "index_" + std::to_string(remoteIndexCrc) + ".dat", KestrelTest::FaultRoute(index));
+        target.Route(folder + "index_" + std::to_string(remoteIndexCrc) + ".dat",
+                     KestrelTest::FaultRoute(index));
         for (const ResourceFile& file : files)
         {
             target.Route(prefix + ResourceRoute(file), KestrelTest::FaultRoute(file.bytes));
@@ -339,7 +349,8 @@ public:
             AddToIndex(installer, file);
             dir.Write("package/" + file.path + ".dat", file.bytes);
         }
-        dir.Write("package/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(installer)));
+        dir.Write("package/index.dat",
+                  VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(installer)));
     }
 
     std::string SceneJson(const SceneOptions& o) const
@@ -367,18 +378,25 @@ public:
     {"type": "KTOV_Lumen.Slot.GameEntry", "fields": {
       "m_UILaunch": "Boot/Launch", "m_FirstServerUrl": ")" +
                (o.firstServerUrl.empty() ? root : o.firstServerUrl) + R"(",
-      "m_Environment": ")" + o.environment + R"(", "m_IsShowDebugButton": )" + flag(o.isShowDebugButton) + R"(,
+      "m_Environment": ")" +
+               o.environment + R"(", "m_IsShowDebugButton": )" + flag(o.isShowDebugButton) + R"(,
       "eventManager": "Boot", "refPoolManager": "Boot", "downloadManager": "Boot", "assetManager": "Boot",
       "logCollectionManager": "Boot", "clientConfig": "Boot", "screenSafeAreaAdaptionManager": "Boot",
       "tableManager": "Boot", "nativeCallbackManager": "Boot", "networkManager": "Boot"}},
     {"type": "GameLaunch", "fields": {
       "m_forceUpdateGO": "Boot/ForceUpdate", "m_errorDialog": "Boot/NetworkError",
-      "m_ScreenSafeAreaAdaptionConfigAssetPath": ")" + std::string(kSafeAreaAsset) + R"(",
-      "m_SkipVersionChecking": )" + flag(o.skipVersionChecking) + R"(,
-      "m_SkipResourceChecking": )" + flag(o.skipResourceChecking) + R"(,
-      "m_ResourceUpdateInfo.InternalResourceVersion": )" + std::to_string(o.internalResourceVersion) + R"(,
-      "m_ResourceUpdateInfo.IndexFileSize": )" + std::to_string(remoteIndexSize) + R"(,
-      "m_ResourceUpdateInfo.IndexCrc32": ")" + std::to_string(remoteIndexCrc) + R"("}}],
+      "m_ScreenSafeAreaAdaptionConfigAssetPath": ")" +
+               std::string(kSafeAreaAsset) + R"(",
+      "m_SkipVersionChecking": )" +
+               flag(o.skipVersionChecking) + R"(,
+      "m_SkipResourceChecking": )" +
+               flag(o.skipResourceChecking) + R"(,
+      "m_ResourceUpdateInfo.InternalResourceVersion": )" +
+               std::to_string(o.internalResourceVersion) + R"(,
+      "m_ResourceUpdateInfo.IndexFileSize": )" +
+               std::to_string(remoteIndexSize) + R"(,
+      "m_ResourceUpdateInfo.IndexCrc32": ")" +
+               std::to_string(remoteIndexCrc) + R"("}}],
    "children": [
     {"name": "ForceUpdate", "active": false},
     {"name": "NetworkError", "active": false},
@@ -404,8 +422,9 @@ public:
         ASSERT_NE(launch, nullptr);
         try
         {
-            entry->EventManager()->AddEventListener(GameLaunchProgressEventArgs::TheEventId(),
-                                                    VEX::Kestrel::Core::OnHearEvent(this, &LaunchRig::OnProgress));
+            entry->EventManager()->AddEventListener(
+                GameLaunchProgressEventArgs::TheEventId(),
+                VEX::Kestrel::Core::OnHearEvent(this, &LaunchRig::OnProgress));
         }
         catch (const std::exception&)
         {
@@ -504,9 +523,10 @@ public:
             properties.Parse(event.propertiesJson.c_str());
             const auto id = properties.FindMember("load_id");
             const auto result = properties.FindMember("result");
-            steps.emplace_back(id != properties.MemberEnd() && id->value.IsString() ? std::stoi(id->value.GetString()) : -1,
-                               result != properties.MemberEnd() && result->value.IsString() ? result->value.GetString()
-                                                                                           : "");
+            steps.emplace_back(
+                id != properties.MemberEnd() && id->value.IsString() ? std::stoi(id->value.GetString()) : -1,
+                result != properties.MemberEnd() && result->value.IsString() ? result->value.GetString()
+                                                                             : "");
         }
         return steps;
     }

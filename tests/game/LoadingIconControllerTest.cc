@@ -2,11 +2,11 @@
 // turn, and the calls that change nothing.
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTest.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "game/LoadingIconController.h"
+#include "support/EngineTest.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "../shell/ShellTest.h"
 #include "StartedLuaGame.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
 #include "game/SimpleDialog.h"
@@ -111,7 +111,8 @@ TEST_F(SimpleDialogTest, AfterTheGameStartsLuaGetsTheEightArgumentsInOrder)
     data.Mode = SimpleDialogMode::OneConfirmButton;
     data.OnClickCancelButton = [] {};
     SimpleDialog::Show(data, false);
-    EXPECT_EQ(game.Eval("return GameMain.last"), "integer|0|Title 3|Content 7|Retry|Quit|function|function|false");
+    EXPECT_EQ(game.Eval("return GameMain.last"),
+              "integer|0|Title 3|Content 7|Retry|Quit|function|function|false");
 }
 
 TEST_F(SimpleDialogTest, AnErrorOfTheActionComesBackToLuaAsAnError)

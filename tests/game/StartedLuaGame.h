@@ -47,7 +47,10 @@ public:
     }
 
     // The first result of a Lua expression statement ("return ..."), as text.
-    std::string Eval(const std::string& chunk) { return host->luaEnv->DoString(chunk).at(0).As<std::string>(); }
+    std::string Eval(const std::string& chunk)
+    {
+        return host->luaEnv->DoString(chunk).at(0).As<std::string>();
+    }
 
     std::shared_ptr<ShellTest::FakeScriptAssets> assets;
     LuaManager* host = nullptr;

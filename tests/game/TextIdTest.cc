@@ -5,9 +5,9 @@
 #include <string>
 
 #include "LangTestSupport.h"
-#include "engine/GameObject.h"
-#include "engine/SceneManager.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameEntry.h"
 #include "game/TextId.h"
@@ -125,7 +125,8 @@ TEST_F(TextIdTest, SetTextByIdFillsEitherTextKind)
     texts.SetTextById(pro, 42);
     EXPECT_EQ(text->text(), "Spin!");
     EXPECT_EQ(pro->text(), "<NO TEXT 42>");
-    EXPECT_THROW(texts.SetTextById(static_cast<::Engine::Text*>(nullptr), 7), VEX::Kestrel::Core::ArgumentNullException);
+    EXPECT_THROW(texts.SetTextById(static_cast<::Engine::Text*>(nullptr), 7),
+                 VEX::Kestrel::Core::ArgumentNullException);
     EXPECT_THROW(texts.SetTextById(static_cast<::Platform::TextMeshProUGUI*>(nullptr), 7),
                  VEX::Kestrel::Core::ArgumentNullException);
 }

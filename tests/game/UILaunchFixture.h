@@ -7,11 +7,11 @@
 #include <string>
 
 #include "../shell/ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -33,10 +33,12 @@ protected:
                       R"({"LangBase_Default": [
                            {"key": "FullName", "module": "", "en": "English", "fr": "Francais"},
                            {"key": "GroupId", "module": "", "en": "1", "fr": "2"}]})");
-        WriteResource("Language/ConfigData/LangCSText.json",
-                      R"({"LangCSText_Default": [{"key": "1034", "module": "", "en": "Loading", "fr": "Chargement"}]})");
-        WriteResource("Language/ConfigData/LangCSImg.json",
-                      R"({"LangCSImg_Default": [{"key": "logo", "module": "", "en": "a.png", "fr": "b.png"}]})");
+        WriteResource(
+            "Language/ConfigData/LangCSText.json",
+            R"({"LangCSText_Default": [{"key": "1034", "module": "", "en": "Loading", "fr": "Chargement"}]})");
+        WriteResource(
+            "Language/ConfigData/LangCSImg.json",
+            R"({"LangCSImg_Default": [{"key": "logo", "module": "", "en": "a.png", "fr": "b.png"}]})");
         Engine::PlayerPrefs::SetString(LangManager::LANG_TYPE_KEY, "en");
         LangManager::Initialize();
 
@@ -83,7 +85,8 @@ protected:
         entry->SetIsShowDebugButton(showDebugButton);
         entry->SetFirstServerUrl("http://127.0.0.1:1");
         // Its module is made but never initialised, so it must not tick.
-        auto* assets = Engine::GameObject::Create("Assets")->AddComponent<VEX::Kestrel::Engine::Asset::AssetManager>();
+        auto* assets =
+            Engine::GameObject::Create("Assets")->AddComponent<VEX::Kestrel::Engine::Asset::AssetManager>();
         assets->SetEnabled(false);
         entry->assetManager = assets;
         go->SetActive(true);

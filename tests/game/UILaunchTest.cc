@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "UILaunchFixture.h"
-#include "engine/Dropdown.h"
-#include "engine/InputField.h"
-#include "engine/SceneManager.h"
-#include "game/LoadingIconController.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "game/GameLaunchProgressEventArgs.h"
+#include "game/LoadingIconController.h"
 #include "platform/AnimationState.h"
 
 namespace
@@ -85,7 +85,8 @@ TEST_F(UILaunchTest, DescriptionShowsTheDownloadSizes)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(screen->DescriptionText(c.status, c.downloaded, c.toUpdate), c.text) << c.downloaded << "/" << c.toUpdate;
+        EXPECT_EQ(screen->DescriptionText(c.status, c.downloaded, c.toUpdate), c.text)
+            << c.downloaded << "/" << c.toUpdate;
     }
 }
 
@@ -97,7 +98,8 @@ TEST_F(UILaunchTest, PercentTextIsTheFillWidthOverTheSliderWidthRoundedDown)
         int sliderWidth;
         const char* text;
     };
-    const Case cases[] = {{218, 436, "50%"}, {217, 436, "49%"}, {436, 436, "100%"}, {0, 436, "0%"}, {218, 0, "0%"}};
+    const Case cases[] = {
+        {218, 436, "50%"}, {217, 436, "49%"}, {436, 436, "100%"}, {0, 436, "0%"}, {218, 0, "0%"}};
     for (const Case& c : cases)
     {
         bar->BarValue->rectTransform()->SetSizeDelta({c.fill, 20});
@@ -180,7 +182,8 @@ TEST_F(UILaunchSceneTest, TheFirstSceneCanPlaceTheLaunchScreenWithItsStages)
             "m_SlotProgressBar": "Bar", "logSkeleton": "Logo", "loadingFormat": "{0}/{1} {2}",
             "m_Stages": [{"GameLaunchStatus": 1, "StartingProgress": 0.0},
                          {"GameLaunchStatus": 8, "StartingProgress": 0.75}]}}]}
-    ]})", "Launch.json");
+    ]})",
+                                            "Launch.json");
     auto* screen = Engine::GameObject::Find("Screen")->GetComponent<UILaunch>();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->m_Stages.size(), 2u);

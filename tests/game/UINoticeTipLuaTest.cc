@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../shell/ShellTest.h"
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/LaunchUiLuaBindings.h"
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
@@ -55,10 +55,12 @@ TEST_F(UINoticeTipLuaTest, LuaShowsATipAndReadsTheAnswer)
     EXPECT_EQ(env.DoString("return tostring(tip.isDone)").at(0).As<std::string>(), "false");
     EXPECT_EQ(tip->buttonThreeText->text(), "No");
     tip->buttonThree->Press();
-    EXPECT_EQ(env.DoString("return pressed .. ' ' .. CS.UINoticeTip.LastClickIndex .. ' ' .. tostring(tip.IsShowing)")
-                  .at(0)
-                  .As<std::string>(),
-              "no 1 false");
+    EXPECT_EQ(
+        env.DoString(
+               "return pressed .. ' ' .. CS.UINoticeTip.LastClickIndex .. ' ' .. tostring(tip.IsShowing)")
+            .at(0)
+            .As<std::string>(),
+        "no 1 false");
 }
 
 TEST_F(UINoticeTipLuaTest, LuaShowsAndHidesTheSpinner)

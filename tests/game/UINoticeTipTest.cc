@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../shell/ShellTest.h"
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "game/UINoticeTip.h"
 
@@ -33,7 +33,8 @@ protected:
         while (start <= path.size())
         {
             const size_t slash = path.find('/', start);
-            const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const std::string name =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             Engine::Transform* found = at->transform()->Find(name);
             Engine::GameObject* next = found ? found->gameObject() : nullptr;
             if (next == nullptr)
@@ -55,15 +56,17 @@ protected:
     Engine::GameObject* MakeView(const char* name, const std::string& skip)
     {
         Engine::GameObject* root = Engine::GameObject::Create(name);
-        for (const char* path : {UINoticeTip::kTitlePath, UINoticeTip::kNoticePath, UINoticeTip::kButtonOneTextPath,
-                                 UINoticeTip::kButtonTwoTextPath, UINoticeTip::kButtonThreeTextPath})
+        for (const char* path :
+             {UINoticeTip::kTitlePath, UINoticeTip::kNoticePath, UINoticeTip::kButtonOneTextPath,
+              UINoticeTip::kButtonTwoTextPath, UINoticeTip::kButtonThreeTextPath})
         {
             if (path != skip)
             {
                 Child(root, path)->AddComponent<Engine::Text>();
             }
         }
-        for (const char* path : {UINoticeTip::kButtonOnePath, UINoticeTip::kButtonTwoPath, UINoticeTip::kButtonThreePath})
+        for (const char* path :
+             {UINoticeTip::kButtonOnePath, UINoticeTip::kButtonTwoPath, UINoticeTip::kButtonThreePath})
         {
             if (path != skip)
             {
@@ -75,7 +78,8 @@ protected:
 
     std::vector<bool> GroupsShown() const
     {
-        return {tip->buttonOneGo->activeSelf(), tip->buttonTwoGo->activeSelf(), tip->buttonThreeGo->activeSelf()};
+        return {tip->buttonOneGo->activeSelf(), tip->buttonTwoGo->activeSelf(),
+                tip->buttonThreeGo->activeSelf()};
     }
 
     UINoticeTip* tip = nullptr;
@@ -124,7 +128,8 @@ TEST_F(UINoticeTipTest, TwoAndThreeButtonLayoutsAnswerWithTheirIndexes)
 {
     tip->SetUIGameObject(view);
     std::vector<int> order;
-    tip->ShowTwoButtonTip("T", "C", "Yes", "No", [&] { order.push_back(10); }, [&] { order.push_back(11); });
+    tip->ShowTwoButtonTip(
+        "T", "C", "Yes", "No", [&] { order.push_back(10); }, [&] { order.push_back(11); });
     EXPECT_EQ(GroupsShown(), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(tip->buttonOneText->text(), "Yes");
     EXPECT_EQ(tip->buttonThreeText->text(), "No");
@@ -136,10 +141,12 @@ TEST_F(UINoticeTipTest, TwoAndThreeButtonLayoutsAnswerWithTheirIndexes)
         Engine::Button* button;
         int index;
     };
-    for (const Case& c : {Case{tip->buttonOne.Get(), 0}, Case{tip->buttonTwo.Get(), 1}, Case{tip->buttonThree.Get(), 2}})
+    for (const Case& c :
+         {Case{tip->buttonOne.Get(), 0}, Case{tip->buttonTwo.Get(), 1}, Case{tip->buttonThree.Get(), 2}})
     {
-        tip->ShowThreeButtonTip("T", "C", "A", "B", "C", [&] { order.push_back(20); }, [&] { order.push_back(21); },
-                                [&] { order.push_back(22); });
+        tip->ShowThreeButtonTip(
+            "T", "C", "A", "B", "C", [&] { order.push_back(20); }, [&] { order.push_back(21); },
+            [&] { order.push_back(22); });
         EXPECT_EQ(GroupsShown(), (std::vector<bool>{true, true, true}));
         EXPECT_EQ(tip->buttonTwoText->text(), "B");
         c.button->Press();
@@ -152,7 +159,8 @@ TEST_F(UINoticeTipTest, ANewTipReplacesTheHandlersOfTheLastOne)
 {
     tip->SetUIGameObject(view);
     int first = 0;
-    tip->ShowTwoButtonTip("T", "C", "Yes", "No", [&] { ++first; }, nullptr);
+    tip->ShowTwoButtonTip(
+        "T", "C", "Yes", "No", [&] { ++first; }, nullptr);
     tip->ShowOneButtonTip("T", "C", "OK", nullptr);
     EXPECT_EQ(tip->buttonOne->onClick().GetListenerCount(), 0);
     EXPECT_EQ(tip->buttonTwo->onClick().GetListenerCount(), 1);
@@ -218,7 +226,9 @@ TEST_F(UINoticeTipTest, AViewMissingAChildIsRefusedAndTheOldOneStays)
         EXPECT_THAT(e.what(), testing::HasSubstr("ContentRoot/ButtonThree/Button"));
     }
     EXPECT_EQ(tip->UIGameObject(), view);
-    EXPECT_EQ(tip->buttonThree.Get(), view->transform()->Find(UINoticeTip::kButtonThreePath)->gameObject()->GetComponent<Engine::Button>());
+    EXPECT_EQ(
+        tip->buttonThree.Get(),
+        view->transform()->Find(UINoticeTip::kButtonThreePath)->gameObject()->GetComponent<Engine::Button>());
 
     // Setting the same view again rebinds nothing (a shown tip stays shown).
     tip->ShowOneButtonTip("T", "C", "OK", nullptr);

@@ -51,8 +51,7 @@ protected:
 
     void SetForcedVersion(const std::string& forced) const
     {
-        EditJson(ServerFolder() / kVersionFile,
-                 [&](rapidjson::Document& info)
+        EditJson(ServerFolder() / kVersionFile, [&](rapidjson::Document& info)
                  { info["ForceUpgradeAppVersion"].SetString(forced.c_str(), info.GetAllocator()); });
     }
 };
@@ -83,8 +82,8 @@ TEST_F(HostLaunchFaultsTest, TheForceUpdatePanelStopsTheLaunchWhenTheAppIsAtOrBe
         requests.Clear();
         // The panel comes right after the first answer; two seconds leave room for a launch that
         // wrongly went on to show itself.
-        const std::string runOptions =
-            c.panel ? "--fps 200 --seconds 2 --quit-after-start 10 --log all" : std::string(kRunToStart) + " --log all";
+        const std::string runOptions = c.panel ? "--fps 200 --seconds 2 --quit-after-start 10 --log all"
+                                               : std::string(kRunToStart) + " --log all";
         const HostRun run = RunHost(HostArguments(runOptions, std::string("forced-") + c.forced));
 
         EXPECT_THAT(run.output, Not(HasSubstr(kErrorPanelShown)));
@@ -148,10 +147,12 @@ TEST_F(HostLaunchFaultsTest, AResourceFileCutOnTheFirstRootIsServedByTheSecond)
     ASSERT_EQ(secondRequests.Gets("/" + file).size(), 1u) << secondRequests.Text();
     EXPECT_THAT(secondRequests.Text(), ContainsRegex("^http GET /" + file + " 20[06]\n$"));
     // The device keeps the file whole, byte for byte the server's.
-    EXPECT_EQ(ReadFile(Root() / "device/data/Resources" / (target.path + ".dat")), ReadFile(ServerFolder() / file));
+    EXPECT_EQ(ReadFile(Root() / "device/data/Resources" / (target.path + ".dat")),
+              ReadFile(ServerFolder() / file));
 }
 
-TEST_F(HostLaunchFaultsTest, AVersionFileThatKeepsFailingEndsAtTheNetworkErrorPanelAfterThreeTriesASecondApart)
+TEST_F(HostLaunchFaultsTest,
+       AVersionFileThatKeepsFailingEndsAtTheNetworkErrorPanelAfterThreeTriesASecondApart)
 {
     DevServerRequestLog requests;
     DevServer::Server& server = StartServer(&requests);
@@ -167,7 +168,8 @@ TEST_F(HostLaunchFaultsTest, AVersionFileThatKeepsFailingEndsAtTheNetworkErrorPa
         const char* funnelPattern;  // the same text as funnel step 99 reports it
     };
     const Case cases[] = {
-        {"missing", true, 0, "error message: \\[HTTP/1\\.1 404 Not Found\\]\\.", "HTTP/1\\.1 404 Not Found\n"},
+        {"missing", true, 0, "error message: \\[HTTP/1\\.1 404 Not Found\\]\\.",
+         "HTTP/1\\.1 404 Not Found\n"},
         {"cut", false, 10, "error message: \\[[^]\n]+\\]\\.", "[^\n]+\n"},
     };
     const std::string versionFile = (ServerFolder() / kVersionFile).string();
@@ -191,12 +193,13 @@ TEST_F(HostLaunchFaultsTest, AVersionFileThatKeepsFailingEndsAtTheNetworkErrorPa
         requests.Clear();
         // The host's frames advance by the real time between them, so the two waits take two real
         // seconds; the third try comes soon after, and a fourth would show before the run ends.
-        const HostRun run =
-            RunHost(HostArguments("--fps 200 --seconds 4 --quit-after-start 10 --log all", std::string("failing-") + c.name));
+        const HostRun run = RunHost(HostArguments("--fps 200 --seconds 4 --quit-after-start 10 --log all",
+                                                  std::string("failing-") + c.name));
 
         EXPECT_EQ(run.exitCode, 3) << run.output;
         EXPECT_THAT(run.output, HasSubstr("version check: max retry times have reached"));
-        EXPECT_THAT(run.output, ContainsRegex(std::string("\\[GameLaunch OnCheckVersionFailure\\] ") + c.reasonPattern));
+        EXPECT_THAT(run.output,
+                    ContainsRegex(std::string("\\[GameLaunch OnCheckVersionFailure\\] ") + c.reasonPattern));
         EXPECT_THAT(run.output, HasSubstr(kErrorPanelShown));
         EXPECT_THAT(run.output, Not(HasSubstr(kForcePanelShown)));
         EXPECT_THAT(run.output, Not(HasSubstr(kGameStarted)));
@@ -204,7 +207,8 @@ TEST_F(HostLaunchFaultsTest, AVersionFileThatKeepsFailingEndsAtTheNetworkErrorPa
         EXPECT_THAT(run.output, HasSubstr("Warning 2, Error 0, Assert 0, Exception 0"));
         // Funnel step 1 went out at the start and step 99 with the failure's reason at the end.
         EXPECT_THAT(run.output, HasSubstr("kestrel-host: launch funnel 1\n"));
-        EXPECT_THAT(run.output, ContainsRegex(std::string("kestrel-host: launch funnel 99 ") + c.funnelPattern));
+        EXPECT_THAT(run.output,
+                    ContainsRegex(std::string("kestrel-host: launch funnel 99 ") + c.funnelPattern));
 
         const std::vector<DevServerRequestLog::Line> tries = requests.Gets("/" + std::string(kVersionFile));
         ASSERT_EQ(tries.size(), 3u) << requests.Text();

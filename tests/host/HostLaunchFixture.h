@@ -55,8 +55,8 @@ protected:
     {
         DevServer::ServerOptions options;
         options.root = ServerFolder().string();
-        m_Servers.push_back(std::make_unique<DevServer::Server>(
-            options, log ? log->Sink() : DevServer::Server::LogSink()));
+        m_Servers.push_back(
+            std::make_unique<DevServer::Server>(options, log ? log->Sink() : DevServer::Server::LogSink()));
         m_Servers.back()->Start();
         return *m_Servers.back();
     }
@@ -83,7 +83,8 @@ protected:
     }
 
     // kestrel-host on the packed app with the device's folders and the given run options.
-    std::string HostArguments(const std::string& runOptions = kRunToStart, const std::string& device = "device") const
+    std::string HostArguments(const std::string& runOptions = kRunToStart,
+                              const std::string& device = "device") const
     {
         const std::filesystem::path folder = Root() / device;
         return "--package '" + AppFolder().string() + "' --scene '" + SceneFile().string() + "' --data '" +
@@ -127,13 +128,15 @@ protected:
         document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
         if (document.HasParseError())
         {
-            throw std::runtime_error(file.string() + ": " + rapidjson::GetParseError_En(document.GetParseError()));
+            throw std::runtime_error(file.string() + ": " +
+                                     rapidjson::GetParseError_En(document.GetParseError()));
         }
         return document;
     }
 
     // Reads a JSON file, lets edit change it, writes it back.
-    static void EditJson(const std::filesystem::path& file, const std::function<void(rapidjson::Document&)>& edit)
+    static void EditJson(const std::filesystem::path& file,
+                         const std::function<void(rapidjson::Document&)>& edit)
     {
         rapidjson::Document document = ReadJson(file);
         edit(document);
@@ -181,7 +184,8 @@ private:
             {
                 return &object;
             }
-            return object.HasMember("children") ? FindObject(object["children"], path.substr(slash + 1)) : nullptr;
+            return object.HasMember("children") ? FindObject(object["children"], path.substr(slash + 1))
+                                                : nullptr;
         }
         return nullptr;
     }

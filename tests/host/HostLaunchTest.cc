@@ -35,7 +35,8 @@ TEST_F(HostLaunchTest, BootsThePackedSampleToTheGamesStartAndASecondRunDownloads
     EXPECT_THAT(first.output, HasSubstr("kestrel-host: launch Init 0.00"));
     EXPECT_THAT(first.output, HasSubstr("kestrel-host: game started"));
     EXPECT_THAT(first.output, HasSubstr("kestrel-host: launch reached End (game started)"));
-    EXPECT_THAT(first.output, ContainsRegex("launch downloaded " + std::to_string(toDownload) + " files \\([1-9][0-9]* bytes\\)"));
+    EXPECT_THAT(first.output, ContainsRegex("launch downloaded " + std::to_string(toDownload) +
+                                            " files \\([1-9][0-9]* bytes\\)"));
     EXPECT_THAT(first.output, ContainsRegex("Error 0, Assert 0, Exception 0"));
 
     const HostRun second = RunHost(arguments);

@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "HostRun.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "HostRun.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "LoopbackPeer.h"
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "online/DataUtils.h"
@@ -27,7 +27,10 @@ namespace OnlineTest
 
 inline const std::string kAccessKey = "Tk3y-0n1ne";
 
-inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+inline std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 // Textbook RC4, kept apart from the code under test.
 inline std::vector<uint8_t> Rc4(const std::string& key, const std::vector<uint8_t>& data)
@@ -66,7 +69,8 @@ inline std::vector<uint8_t> MakeFrame(int msgId, int seq, const std::vector<uint
     PutBe(frame, uint16_t(msgId), 2);
     PutBe(frame, uint32_t(seq), 4);
     uLong crc = crc32(0, frame.data(), 10);
-    if (!payload.empty()) crc = crc32(crc, payload.data(), uInt(payload.size()));  // zlib treats null as reset
+    if (!payload.empty())
+        crc = crc32(crc, payload.data(), uInt(payload.size()));  // zlib treats null as reset
     frame.push_back(0);
     frame.push_back(0);
     PutBe(frame, crc, 8);
@@ -96,7 +100,10 @@ struct Event
     bool operator==(const Event&) const = default;
 };
 
-inline void PrintTo(const Event& e, std::ostream* os) { *os << e.kind << "(" << e.result << ", \"" << e.msg << "\")"; }
+inline void PrintTo(const Event& e, std::ostream* os)
+{
+    *os << e.kind << "(" << e.result << ", \"" << e.msg << "\")";
+}
 
 // Engine log lines, from any thread; the framework log is routed there as the app does it.
 class LogCapture
@@ -106,7 +113,8 @@ public:
     {
         VEX::Kestrel::Engine::Log::SetLogger(std::make_shared<VEX::Kestrel::Engine::LoggerImpl>());
         m_Id = Engine::Application::AddLogMessageReceivedThreaded(
-            [this](const std::string& condition, const std::string&, Engine::LogType) {
+            [this](const std::string& condition, const std::string&, Engine::LogType)
+            {
                 std::lock_guard guard(m_Lock);
                 m_Lines.push_back(condition);
             });
@@ -139,19 +147,26 @@ protected:
     std::unique_ptr<Networks::KtovTcpNetwork> MakeChannel(int bufferSize)
     {
         auto made = std::make_unique<Networks::KtovTcpNetwork>(1024, bufferSize);
-        made->SetReceivePkgHandle([this](int id, int seq, const std::vector<uint8_t>& payload) {
-            packets.push_back({id, seq, payload});
-        });
-        made->SetOnConnect([this](Networks::KtovNetworkBase* sender, int result, const std::string& msg) {
-            EXPECT_EQ(sender, channel.get());
-            events.push_back({"connect", result, msg});
-            if (onEvent) onEvent(events.back());
-        });
-        made->SetOnClosed([this](Networks::KtovNetworkBase* sender, int result, const std::string& msg) {
-            EXPECT_EQ(sender, channel.get());
-            events.push_back({"closed", result, msg});
-            if (onEvent) onEvent(events.back());
-        });
+        made->SetReceivePkgHandle(
+            [this](int id, int seq, const std::vector<uint8_t>& payload) {
+                packets.push_back({id, seq, payload});
+            });
+        made->SetOnConnect(
+            [this](Networks::KtovNetworkBase* sender, int result, const std::string& msg)
+            {
+                EXPECT_EQ(sender, channel.get());
+                events.push_back({"connect", result, msg});
+                if (onEvent)
+                    onEvent(events.back());
+            });
+        made->SetOnClosed(
+            [this](Networks::KtovNetworkBase* sender, int result, const std::string& msg)
+            {
+                EXPECT_EQ(sender, channel.get());
+                events.push_back({"closed", result, msg});
+                if (onEvent)
+                    onEvent(events.back());
+            });
         return made;
     }
 
@@ -162,7 +177,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline)
         {
             channel->UpdateNetwork();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::yield();
         }
         return false;
@@ -185,9 +201,12 @@ protected:
         channel->SetHostPort("127.0.0.1", peer.Port());
         channel->Connect();
         ASSERT_TRUE(peer.Accept());
-        ASSERT_TRUE(PumpUntil([&] {
-            return std::any_of(events.begin() + long(before), events.end(), [](const Event& e) { return e.kind == "connect"; });
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return std::any_of(events.begin() + long(before), events.end(),
+                                   [](const Event& e) { return e.kind == "connect"; });
+            }));
         ASSERT_EQ(events.back(), (Event{"connect", 0, "Connect successfully"}));
         ASSERT_TRUE(channel->IsConnect());
     }

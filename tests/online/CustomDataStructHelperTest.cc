@@ -1,9 +1,9 @@
 // CustomDataStructHelper: one instance under "Boot" that survives scene loads.
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/SceneManager.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/object/SceneManager.h"
 #include "online/CustomDataStructHelper.h"
 
 namespace OnlineTest

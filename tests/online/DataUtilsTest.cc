@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/Exceptions.h"
-#include "shell/Base64.h"
 #include "online/DataUtils.h"
+#include "shell/Base64.h"
 
 namespace OnlineTest
 {
@@ -20,7 +20,8 @@ TEST(DataUtils, HttpGetInfoKeepsTheFirstKeyAndSkipsPiecesWithoutEquals)
     ASSERT_TRUE(table);
     EXPECT_EQ(*table, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
     EXPECT_FALSE(DataUtils::HttpGetInfo(""));
-    EXPECT_EQ(*DataUtils::HttpGetInfo("k=v=w&=e&x="), (std::map<std::string, std::string>{{"k", "v"}, {"", "e"}, {"x", ""}}));
+    EXPECT_EQ(*DataUtils::HttpGetInfo("k=v=w&=e&x="),
+              (std::map<std::string, std::string>{{"k", "v"}, {"", "e"}, {"x", ""}}));
 }
 
 TEST(DataUtils, BytesAndText)
@@ -30,7 +31,8 @@ TEST(DataUtils, BytesAndText)
     std::vector<uint8_t> to(5, 0);
     DataUtils::CopyBytes(to, 1, std::vector<uint8_t>{7, 8, 9}, 1, 2);
     EXPECT_EQ(to, (std::vector<uint8_t>{0, 8, 9, 0, 0}));
-    EXPECT_THROW(DataUtils::CopyBytes(to, 4, std::vector<uint8_t>{7, 8, 9}, 0, 2), ArgumentOutOfRangeException);
+    EXPECT_THROW(DataUtils::CopyBytes(to, 4, std::vector<uint8_t>{7, 8, 9}, 0, 2),
+                 ArgumentOutOfRangeException);
 }
 
 TEST(DataUtils, SettingsAreCheckedAgainstTheirForms)
@@ -72,8 +74,8 @@ TEST(DataUtils, SettingsAreCheckedAgainstTheirForms)
 TEST(DataUtils, LoadDeploymentSettingsSetsAllOrNothingAndNeverShowsValues)
 {
     DataUtils::ClearDeploymentSettings();
-    EXPECT_THAT([] { DataUtils::PublicKey(); },
-                ::testing::ThrowsMessage<InvalidOperationException>("The deployment setting PUBLIC_KEY is not set."));
+    EXPECT_THAT([] { DataUtils::PublicKey(); }, ::testing::ThrowsMessage<InvalidOperationException>(
+                                                    "The deployment setting PUBLIC_KEY is not set."));
     std::vector<uint8_t> scriptKey(31);
     for (int i = 0; i < 31; ++i) scriptKey[i] = uint8_t(200 + i);
     std::string json = R"({"ScriptKey":")" + Base64::Encode(scriptKey) +

@@ -9,7 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "SdkTestFixture.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "online/NetworkManager.h"
 
 using KTOV_Lumen::Slot::NetworkManager;

@@ -32,30 +32,36 @@ class RawHttpPeer
 public:
     RawHttpPeer()
     {
-        m_Thread = std::thread([this] {
-            if (!m_Peer.Accept(10000)) return;
-            std::vector<uint8_t> bytes;
-            std::string text;
-            while (text.find("\r\n\r\n") == std::string::npos)
+        m_Thread = std::thread(
+            [this]
             {
-                if (!m_Peer.ReadExactly(1, bytes, 10000)) return;
-                text.push_back(char(bytes.back()));
-            }
-            m_Head = text;
-            std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            m_Peer.Send(Vec(answer));
-            m_Peer.WaitForEnd(2000);
-        });
+                if (!m_Peer.Accept(10000))
+                    return;
+                std::vector<uint8_t> bytes;
+                std::string text;
+                while (text.find("\r\n\r\n") == std::string::npos)
+                {
+                    if (!m_Peer.ReadExactly(1, bytes, 10000))
+                        return;
+                    text.push_back(char(bytes.back()));
+                }
+                m_Head = text;
+                std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                m_Peer.Send(Vec(answer));
+                m_Peer.WaitForEnd(2000);
+            });
     }
     ~RawHttpPeer()
     {
-        if (m_Thread.joinable()) m_Thread.join();
+        if (m_Thread.joinable())
+            m_Thread.join();
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Peer.Port()) + "/api"; }
     // Header names in the order they were sent, with their values.
     std::vector<std::pair<std::string, std::string>> Headers()
     {
-        if (m_Thread.joinable()) m_Thread.join();
+        if (m_Thread.joinable())
+            m_Thread.join();
         std::vector<std::pair<std::string, std::string>> headers;
         size_t at = m_Head.find("\r\n") + 2;
         while (at < m_Head.size())
@@ -63,7 +69,8 @@ public:
             size_t end = m_Head.find("\r\n", at);
             std::string line = m_Head.substr(at, end - at);
             at = end + 2;
-            if (line.empty()) break;
+            if (line.empty())
+                break;
             size_t colon = line.find(':');
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(' '));
@@ -84,7 +91,8 @@ std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::s
     std::vector<std::string> names;
     for (const auto& h : headers)
     {
-        if (h.first != "Host" && h.first != "Content-Length") names.push_back(h.first);
+        if (h.first != "Host" && h.first != "Content-Length")
+            names.push_back(h.first);
     }
     return names;
 }
@@ -99,10 +107,13 @@ TEST_F(HttpTest, HeadersGoOutInTheOrderOfEachKind)
     };
     const Case cases[] = {
         {SendMessageType::Log, "rid-9", {"Version", "requestId", "Content-Type", "Accept", "Sign", "Nonce"}},
-        {SendMessageType::Login, std::nullopt,
+        {SendMessageType::Login,
+         std::nullopt,
          {"Version", "Content-Type", "Accept", "Accept-Encoding", "Timestamp", "Sign"}},
-        {SendMessageType::Data, "rid-10",
-         {"Version", "requestId", "Content-Type", "Accept", "Accept-Encoding", "Timestamp", "Sign", "Offset", "Token"}},
+        {SendMessageType::Data,
+         "rid-10",
+         {"Version", "requestId", "Content-Type", "Accept", "Accept-Encoding", "Timestamp", "Sign", "Offset",
+          "Token"}},
         {SendMessageType(7), std::nullopt, {"Version"}},
     };
     for (const Case& c : cases)
@@ -120,9 +131,11 @@ TEST_F(HttpTest, HeadersGoOutInTheOrderOfEachKind)
             names.erase(std::remove(names.begin(), names.end(), "Content-Type"), names.end());
         }
         EXPECT_EQ(names, c.names);
-        auto value = [&](const std::string& name) {
+        auto value = [&](const std::string& name)
+        {
             for (const auto& h : headers)
-                if (h.first == name) return h.second;
+                if (h.first == name)
+                    return h.second;
             return std::string("(missing)");
         };
         EXPECT_EQ(value("Version"), "1.0.0");
@@ -149,7 +162,9 @@ TEST_F(HttpTest, DataRequestBodyAndSignatureAreWhatTheServerChecks)
     FaultServer server;
     const std::string reply = "\x08\x01\x12\x04pong";
     server.Route("/data", FaultRoute(Vec(RefScramble(reply))).Header("X-Trace", "t1"));
-    const std::string plain = "\x0A\x03" "abc\x10\x96\x01";
+    const std::string plain =
+        "\x0A\x03"
+        "abc\x10\x96\x01";
     auto request = Make(SendMessageType::Data, plain, server.Url("/data"), 88, "token-xyz", "rid-1");
     EXPECT_EQ(request->ConnectTimeout(), 10);
     EXPECT_EQ(request->Timeout(), 10);
@@ -221,7 +236,7 @@ TEST_F(HttpTest, StatusHandlingPerKind)
         {SendMessageType::Data, 502, scrambled, "response", scrambled},  // 502: raw
         {SendMessageType::Login, 404, scrambled, "response", "err-detail"},
         {SendMessageType::Log, 503, "{\"e\":1}", "response", "{\"e\":1}"},  // Log: raw
-        {SendMessageType::Data, 200, "", "success", std::nullopt},         // empty reply: null
+        {SendMessageType::Data, 200, "", "success", std::nullopt},          // empty reply: null
         {SendMessageType::Log, 200, "", "success", ""},
     };
     for (const Case& c : cases)
@@ -272,7 +287,8 @@ TEST_F(HttpTest, UndecodableReplyAndMissingCallbackReachTheResponseFailurePath)
     }
     {
         LogCapture log;
-        ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Data, "q", server.Url("/good"), 0, "t", std::nullopt, false)));
+        ASSERT_TRUE(SendAndFinish(
+            Make(SendMessageType::Data, "q", server.Url("/good"), 0, "t", std::nullopt, false)));
         EXPECT_EQ(outcome.path, "response");
         EXPECT_EQ(outcome.status, 200);
         EXPECT_EQ(Str(*outcome.data), "fine");
@@ -297,7 +313,8 @@ TEST_F(HttpTest, NoAnswerReachesRequestFailureWithTheStateName)
 
     int holder = -1;
     int refusing = LoopbackPeer::RefusingPort(holder);
-    ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Log, "{}", "http://127.0.0.1:" + std::to_string(refusing) + "/x")));
+    ASSERT_TRUE(SendAndFinish(
+        Make(SendMessageType::Log, "{}", "http://127.0.0.1:" + std::to_string(refusing) + "/x")));
     ::close(holder);
     EXPECT_EQ(outcome.path, "request");
     EXPECT_EQ(outcome.stateName, "Error");
@@ -336,7 +353,8 @@ TEST_F(HttpTest, RequestsThatWouldLeakOrInjectAreRefusedBeforeSending)
     // A Data request over http to a loopback host is allowed (the devserver and these tests).
     FaultServer server;
     server.Route("/d", FaultRoute(Vec(RefScramble("ok"))));
-    ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Data, "q", "http://localhost:" + std::to_string(server.Port()) + "/d", 0, "t")));
+    ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Data, "q",
+                                   "http://localhost:" + std::to_string(server.Port()) + "/d", 0, "t")));
     EXPECT_EQ(outcome.path, "success");
 }
 

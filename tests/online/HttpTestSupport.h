@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Player.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "framework/asset/Gzip.h"
 #include "online/DataUtils.h"
 #include "online/HttpClient.h"
 #include "online/NetworkManager.h"
-#include "framework/asset/Gzip.h"
 
 namespace OnlineTest
 {
@@ -27,8 +27,14 @@ inline const std::string kSignPrefix = "ktov";
 inline const int64_t kAddend = 1357;
 inline const std::string kLogSignText = "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C";
 
-inline std::string Str(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
-inline std::vector<uint8_t> Vec(const std::string& s) { return {s.begin(), s.end()}; }
+inline std::string Str(const std::vector<uint8_t>& b)
+{
+    return {b.begin(), b.end()};
+}
+inline std::vector<uint8_t> Vec(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 inline std::string RefB64(const std::string& bytes)
 {
@@ -124,13 +130,15 @@ protected:
     void TearDown() override { player.reset(); }
 
     std::shared_ptr<KTOV_Lumen::Slot::KTOV_LumenHTTPRequest> Make(
-        KTOV_Lumen::Slot::SendMessageType type, const std::string& body, const std::string& url, int64_t offset = 0,
-        const std::string& token = "", std::optional<std::string> rid = std::nullopt, bool withCallback = true)
+        KTOV_Lumen::Slot::SendMessageType type, const std::string& body, const std::string& url,
+        int64_t offset = 0, const std::string& token = "", std::optional<std::string> rid = std::nullopt,
+        bool withCallback = true)
     {
         KTOV_Lumen::Slot::KTOV_LumenHTTPRequest::LuaSuccessHandler success;
         if (withCallback)
         {
-            success = [this](const std::optional<std::vector<uint8_t>>& data, const std::string& headers) {
+            success = [this](const std::optional<std::vector<uint8_t>>& data, const std::string& headers)
+            {
                 outcome.finished = true;
                 outcome.path = "success";
                 outcome.data = data;
@@ -139,14 +147,16 @@ protected:
         }
         return manager->CreateKTOV_LumenHTTPRequest(
             Vec(body), type, offset, token, rid, success, url,
-            [this](const std::string& state, const std::string& key) {
+            [this](const std::string& state, const std::string& key)
+            {
                 outcome.finished = true;
                 outcome.path = "request";
                 outcome.stateName = state;
                 outcome.key = key;
             },
             [this](int status, const std::string& headers, const std::optional<std::vector<uint8_t>>& data,
-                   const std::string& key) {
+                   const std::string& key)
+            {
                 outcome.finished = true;
                 outcome.path = "response";
                 outcome.status = status;
@@ -166,7 +176,8 @@ protected:
         while (!outcome.finished && std::chrono::steady_clock::now() < deadline)
         {
             KTOV_Lumen::Slot::HttpClient::Pump();
-            if (!outcome.finished) KTOV_Lumen::Slot::HttpClient::Wait(50);
+            if (!outcome.finished)
+                KTOV_Lumen::Slot::HttpClient::Wait(50);
         }
         return outcome.finished;
     }

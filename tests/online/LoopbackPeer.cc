@@ -112,7 +112,8 @@ std::optional<std::vector<uint8_t>> LoopbackPeer::ReadFrame(int timeoutMs)
     {
         return std::nullopt;
     }
-    uint32_t length = (uint32_t(frame[0]) << 24) | (uint32_t(frame[1]) << 16) | (uint32_t(frame[2]) << 8) | frame[3];
+    uint32_t length =
+        (uint32_t(frame[0]) << 24) | (uint32_t(frame[1]) << 16) | (uint32_t(frame[2]) << 8) | frame[3];
     if (length > (64u << 20) || !ReadExactly(length, frame, timeoutMs))
     {
         return std::nullopt;

@@ -33,8 +33,8 @@ TEST(Netutils, FieldNumbersAndTagsAreTheServers)
     packet.mutable_rawany()->set_uri("u");
     packet.mutable_rawany()->set_raw("\x01");
     packet.mutable_rawany()->set_passthrough("p");
-    EXPECT_EQ(Encode(packet), (std::vector<uint8_t>{0x9A, 0x01, 0x01, 'a', 0xA2, 0x01, 0x09, 0x0A, 0x01, 'u', 0x12,
-                                                    0x01, 0x01, 0x1A, 0x01, 'p'}));
+    EXPECT_EQ(Encode(packet), (std::vector<uint8_t>{0x9A, 0x01, 0x01, 'a', 0xA2, 0x01, 0x09, 0x0A, 0x01, 'u',
+                                                    0x12, 0x01, 0x01, 0x1A, 0x01, 'p'}));
     EXPECT_EQ(Netutils::RawPacket::kMetadataFieldNumber, 19);
     EXPECT_EQ(Netutils::RawPacket::kRawAnyFieldNumber, 20);
     EXPECT_EQ(Netutils::RawPacket::descriptor()->full_name(), "netutils.RawPacket");
@@ -70,8 +70,9 @@ TEST(Netutils, UnknownFieldsAreDroppedOnParse)
 TEST(Netutils, DecodingKeepsLastScalarsAndMergesMessages)
 {
     // uri "a" then uri "b"; rawAny twice (uri, then raw) merge.
-    std::vector<uint8_t> bytes = {0xA2, 0x01, 0x03, 0x0A, 0x01, 'a', 0xA2, 0x01, 0x03, 0x0A, 0x01, 'b',
-                                  0xA2, 0x01, 0x03, 0x12, 0x01, 'r', 0x9A, 0x01, 0x01, 'x', 0x9A, 0x01, 0x01, 'y'};
+    std::vector<uint8_t> bytes = {0xA2, 0x01, 0x03, 0x0A, 0x01, 'a',  0xA2, 0x01, 0x03,
+                                  0x0A, 0x01, 'b',  0xA2, 0x01, 0x03, 0x12, 0x01, 'r',
+                                  0x9A, 0x01, 0x01, 'x',  0x9A, 0x01, 0x01, 'y'};
     Netutils::RawPacket packet;
     ASSERT_TRUE(Netutils::ParseDroppingUnknown(packet, bytes));
     EXPECT_EQ(packet.rawany().uri(), "b");

@@ -18,7 +18,8 @@ using KTOV_Lumen::Slot::SendMessageType;
 
 TEST_F(HttpTest, EncryptDataXorsACopyAndEncodesBase64)
 {
-    std::vector<uint8_t> body = {0x08, 0x96, 0x01, 0x12, 0x03, 'a', 'b', 'c', 0, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<uint8_t> body = {0x08, 0x96, 0x01, 0x12, 0x03, 'a', 'b', 'c', 0, 0xFF,
+                                 1,    2,    3,    4,    5,    6,   7,   8,   9};
     const auto original = body;
     auto scrambled = NetworkManager::EncryptData(body);
     EXPECT_EQ(body, original);  // the caller's bytes are left alone
@@ -54,7 +55,8 @@ TEST_F(HttpTest, SignaturesMatchTheRecipes)
     };
     for (const DataCase& c : cases)
     {
-        EXPECT_EQ(NetworkManager::GetDataSign(Vec(c.body), c.offset, c.token), RefDataSign(c.asciiBody, c.offset, c.asciiToken))
+        EXPECT_EQ(NetworkManager::GetDataSign(Vec(c.body), c.offset, c.token),
+                  RefDataSign(c.asciiBody, c.offset, c.asciiToken))
             << c.offset;
     }
 
@@ -114,7 +116,8 @@ TEST_F(HttpTest, LogNonceIsPrefixTimestampAndOneTo99)
             {
                 int r = std::stoi(rest.substr(ts.size()));
                 matched = r >= 1 && r <= 99 && std::to_string(r) == rest.substr(ts.size());
-                if (matched) seen.insert(r);
+                if (matched)
+                    seen.insert(r);
             }
         }
         ASSERT_TRUE(matched) << nonce;

@@ -25,16 +25,19 @@ TEST_F(ChannelTest, NoAllocationPerPacketOnceThePoolsAreWarm)
     ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
     peer.StartEcho();
     long received = 0;
-    channel->SetReceivePkgHandle([&](int, int, const std::vector<uint8_t>& payload) { received += long(payload.size()); });
+    channel->SetReceivePkgHandle([&](int, int, const std::vector<uint8_t>& payload)
+                                 { received += long(payload.size()); });
     const std::vector<uint8_t> message(64, 0x5A);
     constexpr int kBatch = 10;
 
-    auto roundTrips = [&](int batches) {
+    auto roundTrips = [&](int batches)
+    {
         for (int b = 0; b < batches; ++b)
         {
             long want = received + kBatch * long(message.size());
             for (int i = 0; i < kBatch; ++i) channel->SendMessage(1000 + i, b * kBatch + i, message);
-            if (!PumpUntil([&] { return received >= want; })) return false;
+            if (!PumpUntil([&] { return received >= want; }))
+                return false;
         }
         return true;
     };

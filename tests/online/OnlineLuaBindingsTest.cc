@@ -37,7 +37,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline)
         {
             env.DoString(chunk);
-            if (Eval<bool>(condition)) return true;
+            if (Eval<bool>(condition))
+                return true;
             std::this_thread::yield();
         }
         return false;

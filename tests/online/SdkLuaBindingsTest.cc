@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineLuaBindings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "framework/core/Exceptions.h"
 #include "online/SdkManager.h"
 #include "script/LuaEnv.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "framework/core/Exceptions.h"
 #include "online/NativeAppMarket.h"
 #include "online/NativeCallbackManager.h"

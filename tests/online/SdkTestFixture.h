@@ -2,9 +2,9 @@
 #pragma once
 
 #include "../shell/ShellTest.h"
-#include "engine/Application.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/SystemInfo.h"
+#include "engine/device/Application.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/device/SystemInfo.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
 #include "platform/JavaBridge.h"

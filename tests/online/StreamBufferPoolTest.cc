@@ -118,14 +118,16 @@ TEST(StreamBufferPool, ConcurrentUseKeepsCountsConsistent)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([] {
-            for (int i = 0; i < 2000; ++i)
+        threads.emplace_back(
+            []
             {
-                auto b = StreamBufferPool::GetBuffer(size);
-                b[0] = 1;
-                StreamBufferPool::RecycleBuffer(std::move(b));
-            }
-        });
+                for (int i = 0; i < 2000; ++i)
+                {
+                    auto b = StreamBufferPool::GetBuffer(size);
+                    b[0] = 1;
+                    StreamBufferPool::RecycleBuffer(std::move(b));
+                }
+            });
     }
     for (auto& t : threads) t.join();
     int held = StreamBufferPool::bufferCount() - idle;
@@ -270,7 +272,8 @@ TEST(KtovRc4Keystream, SameBytesAsAFreshKeySchedulePerPayload)
     const std::vector<uint8_t> key = {'k', 'e', 'y', '-', '0', '1', '2', '3', '4', '5'};
     Networks::KtovRc4Keystream keystream(key);
     // Lengths around the word steps, growing and shrinking, and past the cached prefix.
-    const size_t lengths[] = {0, 1, 7, 8, 9, 64, 3, 1000, 65536, 17, Networks::KtovRc4Keystream::kMaxCached + 4099};
+    const size_t lengths[] = {
+        0, 1, 7, 8, 9, 64, 3, 1000, 65536, 17, Networks::KtovRc4Keystream::kMaxCached + 4099};
     for (size_t n : lengths)
     {
         std::vector<uint8_t> data(n);

@@ -67,7 +67,8 @@ TEST_F(ChannelTest, IdOutsideTheTwoByteFieldIsRefusedNotTruncated)
     EXPECT_EQ(*frame, MakeFrame(5, 2, Bytes("kept")));
     auto lines = log.Lines();
     ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("does not fit the 2-byte id field") != std::string::npos; }),
+                            [](const std::string& l)
+                            { return l.find("does not fit the 2-byte id field") != std::string::npos; }),
               2);
 }
 
@@ -173,11 +174,13 @@ TEST_F(ChannelTest, FrameOneByteLargerThanTheBufferClosesWithMinus4)
 {
     LoopbackPeer peer;
     ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
-    peer.Send(Concat(MakeFrame(15, 1, Bytes("before")), MakeFrame(16, 2, std::vector<uint8_t>(kBuffer - 19))));
+    peer.Send(
+        Concat(MakeFrame(15, 1, Bytes("before")), MakeFrame(16, 2, std::vector<uint8_t>(kBuffer - 19))));
     ASSERT_TRUE(PumpEvents(2));
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].payload, Bytes("before"));
-    EXPECT_EQ(events[1], (Event{"closed", -4, "Receive from sever no enough buff size:" + std::to_string(kBuffer)}));
+    EXPECT_EQ(events[1],
+              (Event{"closed", -4, "Receive from sever no enough buff size:" + std::to_string(kBuffer)}));
     EXPECT_FALSE(channel->IsConnect());
     EXPECT_TRUE(peer.WaitForEnd());
 }
@@ -204,7 +207,8 @@ TEST_F(ChannelTest, FlippedPayloadByteIsDeliveredAs99999WithTheSameSequence)
     std::vector<std::string> crcLines;
     for (const auto& line : log.Lines())
     {
-        if (line.find("CrcError!") != std::string::npos) crcLines.push_back(line);
+        if (line.find("CrcError!") != std::string::npos)
+            crcLines.push_back(line);
     }
     ASSERT_EQ(crcLines.size(), 1u);
     EXPECT_THAT(crcLines[0], HasSubstr("msgID = 17"));
@@ -301,7 +305,8 @@ TEST_F(ChannelTest, CloseInsideOnClosedDoesNotBlockAndReportsAtTheNextPump)
 {
     LoopbackPeer peer;
     ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
-    onEvent = [this](const Event& e) {
+    onEvent = [this](const Event& e)
+    {
         if (e.kind == "closed" && e.result == -3)
         {
             channel->Close();
@@ -319,8 +324,10 @@ TEST_F(ChannelTest, CloseInsideOnClosedDoesNotBlockAndReportsAtTheNextPump)
 TEST_F(ChannelTest, CloseInsideOnConnectDoesNotBlock)
 {
     LoopbackPeer peer;
-    onEvent = [this](const Event& e) {
-        if (e.kind == "connect") channel->Close();
+    onEvent = [this](const Event& e)
+    {
+        if (e.kind == "connect")
+            channel->Close();
     };
     channel->SetHostPort("127.0.0.1", peer.Port());
     channel->Connect();
@@ -417,18 +424,21 @@ TEST_F(ChannelTest, FailingHandlerIsLoggedAndDropsTheRestOfThatPump)
     LogCapture log;
     ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
     int calls = 0;
-    channel->SetReceivePkgHandle([&](int id, int, const std::vector<uint8_t>&) {
-        ++calls;
-        if (id == 1) throw std::runtime_error("handler broke");
-    });
+    channel->SetReceivePkgHandle(
+        [&](int id, int, const std::vector<uint8_t>&)
+        {
+            ++calls;
+            if (id == 1)
+                throw std::runtime_error("handler broke");
+        });
     peer.Send(Concat(MakeFrame(1, 1, Bytes("a")), MakeFrame(2, 2, Bytes("b"))));
     ASSERT_TRUE(PumpUntil([&] { return calls >= 1; }));
     for (int i = 0; i < 20; ++i) channel->UpdateNetwork();
     // Both frames can arrive in one read; then the second is dropped with the first's failure.
     auto lines = log.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l == "Got the fucking exception :handler broke";
-    }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l)
+                            { return l == "Got the fucking exception :handler broke"; }));
     EXPECT_TRUE(channel->IsConnect());
 }
 

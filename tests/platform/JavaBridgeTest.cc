@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 #include "platform/JavaBridge.h"
 
 using Platform::JavaBridge;

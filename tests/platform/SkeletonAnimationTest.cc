@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "../engine/EngineTest.h"
-#include "engine/EngineException.h"
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/EngineException.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "platform/AnimationState.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonGraphic.h"
+#include "support/EngineTest.h"
 
 namespace
 {
@@ -42,8 +42,9 @@ struct Listener
     {
         state.AddComplete(TrackEntry::CompleteHandler::FromCallable(
             [this](TrackEntry* e) { seen.push_back("complete@" + e->Animation().name); }));
-        state.AddEvent(TrackEntry::EventHandler::FromCallable([this](TrackEntry* e, const SkeletonData::Event& ev)
-                                                              { seen.push_back(ev.name + "@" + e->Animation().name); }));
+        state.AddEvent(
+            TrackEntry::EventHandler::FromCallable([this](TrackEntry* e, const SkeletonData::Event& ev)
+                                                   { seen.push_back(ev.name + "@" + e->Animation().name); }));
     }
 };
 
@@ -61,7 +62,8 @@ TEST(SkeletonAnimationTest, OneShotCompletesOnceWhenItsDurationIsReached)
     EXPECT_EQ(listener.seen, (std::vector<std::string>{"start@animation", "half@animation"}));
     state.Update(0.01f);
     state.Update(1.0f);
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{"start@animation", "half@animation", "complete@animation"}));
+    EXPECT_EQ(listener.seen,
+              (std::vector<std::string>{"start@animation", "half@animation", "complete@animation"}));
 }
 
 TEST(SkeletonAnimationTest, LoopCompletesAtEachWrapAndReplaysItsEvents)
@@ -75,8 +77,8 @@ TEST(SkeletonAnimationTest, LoopCompletesAtEachWrapAndReplaysItsEvents)
     {
         state.Update(0.2f);  // wraps at 0.4 and 0.8; the tick comes at 0.1, 0.5 and 0.9
     }
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{"tick@idle", "complete@idle", "tick@idle", "complete@idle",
-                                                        "tick@idle"}));
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"tick@idle", "complete@idle", "tick@idle",
+                                                       "complete@idle", "tick@idle"}));
 }
 
 TEST(SkeletonAnimationTest, ListenerMayReplaceTheTrackItIsCalledFor)
@@ -143,14 +145,16 @@ TEST_F(SkeletonGraphicTest, SceneClipListBuildsTheDataAndFramesAdvanceTheState)
     Engine::GameObject* go = Engine::GameObject::Create("Logo");
     go->SetActive(false);
     auto* graphic = go->AddComponent<SkeletonGraphic>();
-    Engine::TypeRegistry::SetField(*graphic, "m_AnimationClips", std::vector<std::string>{"animation=0.5", "idle=2"});
+    Engine::TypeRegistry::SetField(*graphic, "m_AnimationClips",
+                                   std::vector<std::string>{"animation=0.5", "idle=2"});
     Engine::TypeRegistry::SetField(*graphic, "startingAnimation", std::string("animation"));
     go->SetActive(true);
 
     ASSERT_NE(graphic->AnimationState(), nullptr);
     EXPECT_FLOAT_EQ(graphic->skeletonData()->FindAnimation("idle")->duration, 2.0f);
     int completions = 0;
-    graphic->AnimationState()->AddComplete(TrackEntry::CompleteHandler::FromCallable([&](TrackEntry*) { ++completions; }));
+    graphic->AnimationState()->AddComplete(
+        TrackEntry::CompleteHandler::FromCallable([&](TrackEntry*) { ++completions; }));
 
     graphic->timeScale = 0.5f;
     player().Tick(0.5f);  // 0.25 s of animation

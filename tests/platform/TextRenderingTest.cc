@@ -5,13 +5,13 @@
 #include <fstream>
 #include <string>
 
-#include "../engine/EngineTest.h"
-#include "engine/Font.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/TypeRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/rendering/Font.h"
 #include "platform/TMP_FontAsset.h"
 #include "platform/TextMeshProUGUI.h"
+#include "support/EngineTest.h"
 
 namespace
 {
@@ -38,7 +38,8 @@ TEST_F(TextRenderingTest, AFontAssetIsItsOwnFileKind)
     EXPECT_EQ(std::string(asset->data().begin(), asset->data().end()), "sdf atlas");
     EXPECT_EQ(Engine::Resources::Load<Engine::Font>("Fonts/Lato"), nullptr);
 
-    EXPECT_EQ(Engine::Resources::Load<Platform::TMP_FontAsset>("Fonts/Noto"), nullptr) << "a font file is no font asset";
+    EXPECT_EQ(Engine::Resources::Load<Platform::TMP_FontAsset>("Fonts/Noto"), nullptr)
+        << "a font file is no font asset";
     EXPECT_NE(Engine::Resources::Load<Engine::Font>("Fonts/Noto"), nullptr);
     EXPECT_TRUE(Entries(Engine::LogType::Error).empty());
 }

@@ -46,7 +46,8 @@ TEST(Callback, LuaCallsTheActionWhereverItIsPushed)
     Script::ClassBinder<Counter>(env, "Counter").Property("Action", &Counter::Action);
     env.SetGlobal("counter", &counter);
     env.SetGlobal("action", counter.Action());
-    LuaFunction take = env.DoString("return function(f) kept = f; f(); f(1, 'ignored') end").at(0).As<LuaFunction>();
+    LuaFunction take =
+        env.DoString("return function(f) kept = f; f(); f(1, 'ignored') end").at(0).As<LuaFunction>();
 
     take.Call(counter.Action());
     env.DoString("action(); counter.Action()");
@@ -66,7 +67,8 @@ TEST(Callback, WhatTheActionThrowsIsALuaError)
     LuaEnv env;
     env.SetGlobal("fail", std::function<void()>([] { throw std::runtime_error("button broke"); }));
 
-    EXPECT_EQ(Eval(env, "local ok, message = pcall(fail) return tostring(ok) .. ' ' .. message"), "false button broke");
+    EXPECT_EQ(Eval(env, "local ok, message = pcall(fail) return tostring(ok) .. ' ' .. message"),
+              "false button broke");
     try
     {
         env.DoString("fail()");
@@ -121,11 +123,12 @@ TEST(Callback, AFinalizerRunByHandLeavesNothingToRunOrFreeTwice)
     env.SetGlobal("action", Holding(token, calls));
     token.reset();
 
-    EXPECT_EQ(Eval(env, "local _, slot = debug.getupvalue(action, 1)\n"
-                       "local gc = debug.getmetatable(slot).__gc\n"
-                       "gc({}); gc(slot); gc(slot)\n"
-                       "action()\n"
-                       "return 'done'"),
+    EXPECT_EQ(Eval(env,
+                   "local _, slot = debug.getupvalue(action, 1)\n"
+                   "local gc = debug.getmetatable(slot).__gc\n"
+                   "gc({}); gc(slot); gc(slot)\n"
+                   "action()\n"
+                   "return 'done'"),
               "done");
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(calls, 0);

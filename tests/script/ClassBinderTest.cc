@@ -220,15 +220,16 @@ protected:
             .Constructor<int, std::string>()
             .Method("Add", static_cast<int (Counter::*)(int)>(&Counter::Add))
             .Method("Add", static_cast<int (Counter::*)(int, int)>(&Counter::Add))
-            .Method("Describe", +[](const Counter& c, const std::string& prefix) {
-                return prefix + c.m_Name + "=" + std::to_string(c.m_Count);
-            })
+            .Method(
+                "Describe", +[](const Counter& c, const std::string& prefix)
+                            { return prefix + c.m_Name + "=" + std::to_string(c.m_Count); })
             .Static("Twice", &Counter::Twice)
             .Field("m_Count", &Counter::m_Count)
             .Field("m_Id", &Counter::m_Id)
             .Field("m_Mode", &Counter::m_Mode)
             .Property("Name", &Counter::Name, &Counter::SetName)
-            .Property("Doubled", +[](const Counter& c) { return c.m_Count * 2; })
+            .Property(
+                "Doubled", +[](const Counter& c) { return c.m_Count * 2; })
             .Constant("MaxCount", Counter::MaxCount)
             .Constant("Label", std::string("counter"));
         Script::EnumBinder<Mode>(env).Value("Off", Mode::Off).Value("On", Mode::On).Value("Auto", Mode::Auto);
@@ -248,8 +249,10 @@ protected:
             .Static("Sum", &Probe::Sum)
             .Static("Call", &Probe::Call)
             .Static("Throw", &Probe::Throw);
-        ClassBinder<Shape>(env).Method("Kind", &Shape::Kind).Method("Sides", &Shape::Sides).Field("m_Sides",
-                                                                                                   &Shape::m_Sides);
+        ClassBinder<Shape>(env)
+            .Method("Kind", &Shape::Kind)
+            .Method("Sides", &Shape::Sides)
+            .Field("m_Sides", &Shape::m_Sides);
         ClassBinder<Square>(env).Base<Shape>().Constructor<>().Method("Area", &Square::Area);
         ClassBinder<Holder>(env)
             .Static("Static", &Holder::Static)
@@ -289,7 +292,8 @@ protected:
 TEST_F(Binder, ClassesHangUnderTheNamespaceTable)
 {
     EXPECT_EQ(Run("return type(CS.ScriptTest.Counter)"), "table");
-    EXPECT_EQ(Run("return tostring(CS.ScriptTest.Counter.MaxCount) .. CS.ScriptTest.Counter.Label"), "100counter");
+    EXPECT_EQ(Run("return tostring(CS.ScriptTest.Counter.MaxCount) .. CS.ScriptTest.Counter.Label"),
+              "100counter");
     EXPECT_EQ(Run("return tostring(CS.ScriptTest.Mode.Auto)"), "7");
 }
 
@@ -317,25 +321,29 @@ TEST_F(Binder, MemberErrorsAreLuaErrors)
         const char* error;
     };
     const Case cases[] = {
-        {"CS.ScriptTest.Counter():Add(1, 2, 3)", "no overload of 'ScriptTest.Counter.Add' takes 4 argument(s)"},
+        {"CS.ScriptTest.Counter():Add(1, 2, 3)",
+         "no overload of 'ScriptTest.Counter.Add' takes 4 argument(s)"},
         {"CS.ScriptTest.Counter(1, 2, 3, 4)", "no overload of 'ScriptTest.Counter' takes 4 argument(s)"},
         {"(function() local c = CS.ScriptTest.Counter(); c.m_Id = 1 end)()",
          "member 'm_Id' of 'ScriptTest.Counter' is read-only"},
         {"(function() local c = CS.ScriptTest.Counter(); c.Doubled = 1 end)()",
          "member 'Doubled' of 'ScriptTest.Counter' is read-only"},
-        {"(function() local c = CS.ScriptTest.Counter(); c.Nope = 1 end)()", "'ScriptTest.Counter' has no member 'Nope'"},
+        {"(function() local c = CS.ScriptTest.Counter(); c.Nope = 1 end)()",
+         "'ScriptTest.Counter' has no member 'Nope'"},
         {"CS.ScriptTest.Counter().Describe('x')",
          "bad argument #1 to 'ScriptTest.Counter.Describe' (ScriptTest.Counter expected, got string)"},
         {"CS.ScriptTest.Holder.KindOf(CS.ScriptTest.Counter())",
          "bad argument #1 to 'ScriptTest.Holder.KindOf' (ScriptTest.Shape expected, got ScriptTest.Counter)"},
-        {"CS.ScriptTest.Holder.KindOf(nil)", "bad argument #1 to 'ScriptTest.Holder.KindOf' (ScriptTest.Shape expected, got nil)"},
+        {"CS.ScriptTest.Holder.KindOf(nil)",
+         "bad argument #1 to 'ScriptTest.Holder.KindOf' (ScriptTest.Shape expected, got nil)"},
     };
     // Errors the binder raises through luaL_error carry the caller's position first.
     for (const Case& c : cases)
     {
         std::string outcome = Outcome(c.expression);
         std::string error = c.error;
-        EXPECT_TRUE(outcome == error || outcome == "[string \"chunk\"]:1: " + error) << c.expression << "\n" << outcome;
+        EXPECT_TRUE(outcome == error || outcome == "[string \"chunk\"]:1: " + error) << c.expression << "\n"
+                                                                                     << outcome;
     }
 }
 
@@ -349,14 +357,17 @@ TEST_F(Binder, ArgumentConversions)
     const Case cases[] = {
         {"CS.ScriptTest.Probe.I32(2147483647)", "ok: 2147483647"},
         {"CS.ScriptTest.Probe.I32(-2147483648)", "ok: -2147483648"},
-        {"CS.ScriptTest.Probe.I32(2147483648)", "bad argument #1 to 'ScriptTest.Probe.I32' (number out of range)"},
+        {"CS.ScriptTest.Probe.I32(2147483648)",
+         "bad argument #1 to 'ScriptTest.Probe.I32' (number out of range)"},
         {"CS.ScriptTest.Probe.I32(3.0)", "ok: 3"},
         {"CS.ScriptTest.Probe.I32(3.5)",
          "bad argument #1 to 'ScriptTest.Probe.I32' (number has no integer representation)"},
         {"CS.ScriptTest.Probe.I32(0/0)",
          "bad argument #1 to 'ScriptTest.Probe.I32' (number has no integer representation)"},
-        {"CS.ScriptTest.Probe.I32('7')", "bad argument #1 to 'ScriptTest.Probe.I32' (number expected, got string)"},
-        {"CS.ScriptTest.Probe.I32()", "bad argument #1 to 'ScriptTest.Probe.I32' (number expected, got no value)"},
+        {"CS.ScriptTest.Probe.I32('7')",
+         "bad argument #1 to 'ScriptTest.Probe.I32' (number expected, got string)"},
+        {"CS.ScriptTest.Probe.I32()",
+         "bad argument #1 to 'ScriptTest.Probe.I32' (number expected, got no value)"},
         {"CS.ScriptTest.Probe.I64(9007199254740993)", "ok: 9007199254740993"},
         {"CS.ScriptTest.Probe.I64(math.mininteger)", "ok: -9223372036854775808"},
         {"CS.ScriptTest.Probe.U8(255)", "ok: 255"},
@@ -370,14 +381,16 @@ TEST_F(Binder, ArgumentConversions)
         {"CS.ScriptTest.Probe.Truth(nil)", "ok: false"},
         {"CS.ScriptTest.Probe.Truth(0)", "ok: true"},
         {"CS.ScriptTest.Probe.Echo('a\\0b') == 'a\\0b'", "ok: true"},
-        {"CS.ScriptTest.Probe.Echo(1)", "bad argument #1 to 'ScriptTest.Probe.Echo' (string expected, got number)"},
+        {"CS.ScriptTest.Probe.Echo(1)",
+         "bad argument #1 to 'ScriptTest.Probe.Echo' (string expected, got number)"},
         {"CS.ScriptTest.Probe.ViewLength('abc\\0')", "ok: 4"},
         {"CS.ScriptTest.Probe.Reverse('\\1\\2\\255') == '\\255\\2\\1'", "ok: true"},
         {"CS.ScriptTest.Probe.Maybe(nil)", "ok: none"},
         {"CS.ScriptTest.Probe.Maybe(4)", "ok: 4"},
         {"CS.ScriptTest.Probe.NextMode(CS.ScriptTest.Mode.On)", "ok: 7"},
         {"CS.ScriptTest.Probe.Sum({1, 2, 3, 2^40})", "ok: 1099511627782"},
-        {"CS.ScriptTest.Probe.Sum(5)", "bad argument #1 to 'ScriptTest.Probe.Sum' (table expected, got number)"},
+        {"CS.ScriptTest.Probe.Sum(5)",
+         "bad argument #1 to 'ScriptTest.Probe.Sum' (table expected, got number)"},
         {"CS.ScriptTest.Probe.Call(function(s) return s .. '!' end, 'hi')", "ok: hi!"},
         {"CS.ScriptTest.Probe.Call(nil, 'hi')", "ok: no function"},
         {"CS.ScriptTest.Probe.Call({}, 'hi')",
@@ -409,13 +422,15 @@ TEST_F(Binder, CppExceptionBecomesALuaErrorAndThenALuaException)
 TEST_F(Binder, LuaErrorInACallbackCrossesBackThroughCpp)
 {
     EXPECT_EQ(Outcome("CS.ScriptTest.Probe.Call(function(s) error('inner ' .. s, 0) end, 'x')"), "inner x");
-    EXPECT_EQ(Outcome("CS.ScriptTest.Probe.Call(function(s) return 5 end, 'x')"), "string expected, got number");
+    EXPECT_EQ(Outcome("CS.ScriptTest.Probe.Call(function(s) return 5 end, 'x')"),
+              "string expected, got number");
 }
 
 TEST_F(Binder, TheSameObjectKeepsItsUserdata)
 {
     EXPECT_EQ(Run("local H = CS.ScriptTest.Holder\n"
-                  "return tostring(rawequal(H.Static(), H.Static())) .. tostring(rawequal(H.Static(), H.StaticPointer()))"),
+                  "return tostring(rawequal(H.Static(), H.Static())) .. tostring(rawequal(H.Static(), "
+                  "H.StaticPointer()))"),
               "truetrue");
     EXPECT_EQ(Run("local c = CS.ScriptTest.Counter(3)\nCS.ScriptTest.Holder.Keep(c)\n"
                   "return tostring(rawequal(CS.ScriptTest.Holder.GetKept(), c))"),
@@ -427,20 +442,23 @@ TEST_F(Binder, TheSameObjectKeepsItsUserdata)
               "42");
     EXPECT_EQ(Holder::Static().m_Count, 42);
     // A value returned by copy is a new object each time.
-    EXPECT_EQ(Run("local H = CS.ScriptTest.Holder\nreturn tostring(rawequal(H.Copy(), H.Copy())) .. H.Copy().m_Count"),
+    EXPECT_EQ(Run("local H = CS.ScriptTest.Holder\nreturn tostring(rawequal(H.Copy(), H.Copy())) .. "
+                  "H.Copy().m_Count"),
               "false9");
 }
 
 TEST_F(Binder, SharedObjectsLiveWhileLuaOrCppHoldsThem)
 {
-    env.DoString("local c = CS.ScriptTest.Counter(1)\nCS.ScriptTest.Holder.Watch(c)\nc = nil\ncollectgarbage()");
+    env.DoString(
+        "local c = CS.ScriptTest.Counter(1)\nCS.ScriptTest.Holder.Watch(c)\nc = nil\ncollectgarbage()");
     EXPECT_TRUE(Holder::Watched().expired()) << "Lua dropped the only share";
 
     env.DoString("kept = CS.ScriptTest.Counter(2)\nCS.ScriptTest.Holder.Watch(kept)");
     env.DoString("collectgarbage()");
     EXPECT_FALSE(Holder::Watched().expired());
 
-    env.DoString("local c = CS.ScriptTest.Counter(3)\nCS.ScriptTest.Holder.Keep(c)\nCS.ScriptTest.Holder.Watch(c)");
+    env.DoString(
+        "local c = CS.ScriptTest.Counter(3)\nCS.ScriptTest.Holder.Keep(c)\nCS.ScriptTest.Holder.Watch(c)");
     env.DoString("collectgarbage()");
     ASSERT_FALSE(Holder::Watched().expired()) << "C++ holds a share";
     EXPECT_EQ(Holder::Kept()->m_Count, 3);
@@ -460,10 +478,12 @@ TEST_F(Binder, ObjectsComeToLuaAsTheirMostDerivedBoundClass)
 
 TEST_F(Binder, DelegatesFromTheSameLuaFunctionAreEqual)
 {
-    env.DoString("total = 0\nadd = function(x) total = total + x end\nlocal other = function(x) total = total + 100 * x end\n"
-                 "assert(CS.ScriptTest.Bus.Listen(add))\nassert(not CS.ScriptTest.Bus.Listen(add))\n"
-                 "assert(CS.ScriptTest.Bus.Listen(other))\nCS.ScriptTest.Bus.Fire(1)\n"
-                 "CS.ScriptTest.Bus.Unlisten(other)\nCS.ScriptTest.Bus.Fire(2)");
+    env.DoString(
+        "total = 0\nadd = function(x) total = total + x end\nlocal other = function(x) total = total + 100 * "
+        "x end\n"
+        "assert(CS.ScriptTest.Bus.Listen(add))\nassert(not CS.ScriptTest.Bus.Listen(add))\n"
+        "assert(CS.ScriptTest.Bus.Listen(other))\nCS.ScriptTest.Bus.Fire(1)\n"
+        "CS.ScriptTest.Bus.Unlisten(other)\nCS.ScriptTest.Bus.Fire(2)");
     EXPECT_EQ(env.GetGlobal<int>("total"), 103);
     EXPECT_EQ(Bus::Listeners().size(), 1u);
 
@@ -519,9 +539,10 @@ TEST_F(Binder, BoundCallsWorkInsideCoroutines)
     EXPECT_EQ(Bus::Later()("after"), "kept after");
     // C++ calls its callbacks on the VM's main thread, so a callback cannot yield the coroutine
     // that handed it over; the error says so.
-    EXPECT_EQ(Run("local ok, e = pcall(coroutine.wrap(function()\n"
-                  "  return CS.ScriptTest.Probe.Call(function(s) coroutine.yield() end, 'x')\nend))\nreturn e"),
-              "attempt to yield from outside a coroutine");
+    EXPECT_EQ(
+        Run("local ok, e = pcall(coroutine.wrap(function()\n"
+            "  return CS.ScriptTest.Probe.Call(function(s) coroutine.yield() end, 'x')\nend))\nreturn e"),
+        "attempt to yield from outside a coroutine");
     Bus::Later() = nullptr;
 }
 
@@ -533,7 +554,8 @@ TEST_F(Binder, StaticPropertiesReadAndWriteLikeFields)
                   "return tostring(before) .. ' ' .. tostring(S.Audio) .. ' ' .. S.Level"),
               "true false 3");
     EXPECT_FALSE(Settings::s_Audio);
-    EXPECT_NE(Outcome("(function() CS.ScriptTest.Settings.Level = 4 end)()").find("static property 'Level' is read-only"),
+    EXPECT_NE(Outcome("(function() CS.ScriptTest.Settings.Level = 4 end)()")
+                  .find("static property 'Level' is read-only"),
               std::string::npos);
     EXPECT_EQ(Settings::s_Level, 3);
     EXPECT_EQ(Run("CS.ScriptTest.Settings.extra = 'kept'\nreturn CS.ScriptTest.Settings.extra .. "
@@ -549,8 +571,9 @@ TEST_F(Binder, StringArraysAndMapsAreTables)
                   "return #r .. ':' .. table.concat(r, ',')"),
               "3:a,b,");
     EXPECT_EQ(Run("local r = CS.ScriptTest.Settings.Upper({x = '1', y = '2'})\nreturn r.x .. r.y"), "1!2!");
-    for (const char* bad : {"CS.ScriptTest.Settings.Split({'a', 2})", "CS.ScriptTest.Settings.Split('a')",
-                            "CS.ScriptTest.Settings.Upper({[1] = 'a'})", "CS.ScriptTest.Settings.Upper({x = 1})"})
+    for (const char* bad :
+         {"CS.ScriptTest.Settings.Split({'a', 2})", "CS.ScriptTest.Settings.Split('a')",
+          "CS.ScriptTest.Settings.Upper({[1] = 'a'})", "CS.ScriptTest.Settings.Upper({x = 1})"})
     {
         EXPECT_NE(Outcome(bad).rfind("ok:", 0), 0u) << bad;
     }

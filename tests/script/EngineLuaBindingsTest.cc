@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/object/Transform.h"
 #include "script/ClassBinder.h"
 #include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Ref.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/object/Ref.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 
@@ -48,7 +48,8 @@ protected:
         ClassBinder<Engine::Object>(env)
             .Property("name", &Engine::Object::name, &Engine::Object::SetName)
             .Method("GetInstanceID", &Engine::Object::GetInstanceID);
-        ClassBinder<Engine::GameObject>(env).Base<Engine::Object>().Property("activeSelf", &Engine::GameObject::activeSelf);
+        ClassBinder<Engine::GameObject>(env).Base<Engine::Object>().Property("activeSelf",
+                                                                             &Engine::GameObject::activeSelf);
         ClassBinder<ScriptTest::Scene>(env)
             .Static("Make", &ScriptTest::Scene::Make)
             .Static("First", &ScriptTest::Scene::First)
@@ -80,7 +81,8 @@ TEST_F(EngineObjects, LiveObjectsKeepTheirUserdata)
                   "return go.name .. tostring(go.activeSelf) .. tostring(rawequal(S.First(), go))"
                   " .. tostring(S.IsNull(go)) .. tostring(S.RefIsNull(go))"),
               "herotruetruefalsefalse");
-    EXPECT_EQ(Run("local go = S.First() go.name = 'renamed' return tostring(go):match('^[%w.]+')"), "Engine.GameObject");
+    EXPECT_EQ(Run("local go = S.First() go.name = 'renamed' return tostring(go):match('^[%w.]+')"),
+              "Engine.GameObject");
     EXPECT_EQ(ScriptTest::Scene::Made().front()->name(), "renamed");
 }
 
@@ -90,11 +92,14 @@ TEST_F(EngineObjects, DestroyedObjectsReadAsGone)
     Engine::Object::DestroyImmediate(ScriptTest::Scene::Made().front().Get());
     EXPECT_EQ(Run("return tostring(go.name) .. ' ' .. tostring(go.activeSelf) .. ' ' .. tostring(go)"),
               "nil nil Engine.GameObject: null");
-    EXPECT_EQ(Run("return tostring(S.IsNull(go)) .. tostring(S.RefIsNull(go)) .. tostring(S.First())"), "truetruenil");
+    EXPECT_EQ(Run("return tostring(S.IsNull(go)) .. tostring(S.RefIsNull(go)) .. tostring(S.First())"),
+              "truetruenil");
     EXPECT_EQ(Run("local ok, e = pcall(go.GetInstanceID, go) return e"),
-              "bad argument #1 to 'Engine.Object.GetInstanceID' (the object of type 'Engine.Object' has been destroyed)");
-    EXPECT_EQ(Run("local ok, e = pcall(function() go.name = 'x' end) return e"),
-              "bad argument #1 to 'Engine.Object.name' (the object of type 'Engine.Object' has been destroyed)");
+              "bad argument #1 to 'Engine.Object.GetInstanceID' (the object of type 'Engine.Object' has been "
+              "destroyed)");
+    EXPECT_EQ(
+        Run("local ok, e = pcall(function() go.name = 'x' end) return e"),
+        "bad argument #1 to 'Engine.Object.name' (the object of type 'Engine.Object' has been destroyed)");
     // Objects made afterwards (perhaps at the same address) are not mistaken for the dead one.
     EXPECT_EQ(Run("local names = {} for i = 1, 20 do names[i] = S.Make('new' .. i).name end\n"
                   "return names[1] .. names[20]"),

@@ -83,7 +83,8 @@ TEST(LuaEnv, RuntimeErrorCarriesMessageAndTraceback)
 TEST(LuaEnv, ErrorObjectsBecomeText)
 {
     LuaEnv env;
-    EXPECT_EQ(ErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"), "custom");
+    EXPECT_EQ(ErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
+              "custom");
     EXPECT_EQ(ErrorOf(env, "error({})"), "(error object is a table value)");
     EXPECT_EQ(ErrorOf(env, "error('plain', 0)"), "plain");
 }
@@ -106,7 +107,8 @@ TEST(LuaEnv, SyntaxErrorHasMessageOnly)
 TEST(LuaEnv, DoStringRefusesPrecompiledChunks)
 {
     LuaEnv env;
-    std::string bytecode = env.DoString("return string.dump(function() return 1 end)").at(0).As<std::string>();
+    std::string bytecode =
+        env.DoString("return string.dump(function() return 1 end)").at(0).As<std::string>();
     EXPECT_NE(ErrorOf(env, bytecode).find("attempt to load a binary chunk"), std::string::npos);
 }
 
@@ -148,8 +150,9 @@ TEST(LuaEnv, GlobalsAsTypedFunctionsTablesAndValues)
 TEST(LuaEnv, TableAccessHonoursMetamethodsAndReportsTheirErrors)
 {
     LuaEnv env;
-    LuaTable t = env.DoString("return setmetatable({}, {__index = function(_, k) return k .. '!' end,"
-                              " __newindex = function() error('read-only') end})")
+    LuaTable t = env.DoString(
+                        "return setmetatable({}, {__index = function(_, k) return k .. '!' end,"
+                        " __newindex = function() error('read-only') end})")
                      .at(0)
                      .As<LuaTable>();
     EXPECT_EQ(t.Get<std::string>("hi"), "hi!");
@@ -240,14 +243,18 @@ TEST_F(LuaEnvLoaders, LoadersAreAskedInOrderAndMayDecline)
 {
     LuaEnv env;
     std::vector<std::string> asked;
-    env.AddLoader([&](std::string& name) -> std::optional<std::vector<uint8_t>> {
-        asked.push_back("first:" + name);
-        return std::nullopt;
-    });
-    env.AddLoader([&](std::string& name) -> std::optional<std::vector<uint8_t>> {
-        asked.push_back("second:" + name);
-        return Bytes("return 2");
-    });
+    env.AddLoader(
+        [&](std::string& name) -> std::optional<std::vector<uint8_t>>
+        {
+            asked.push_back("first:" + name);
+            return std::nullopt;
+        });
+    env.AddLoader(
+        [&](std::string& name) -> std::optional<std::vector<uint8_t>>
+        {
+            asked.push_back("second:" + name);
+            return Bytes("return 2");
+        });
     EXPECT_EQ(env.DoString("return require('mod')").at(0).As<int>(), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{"first:mod", "second:mod"}));
 }
@@ -268,9 +275,8 @@ TEST_F(LuaEnvLoaders, WithoutFileSearchersOnlyLoadersAndPreloadServe)
 TEST_F(LuaEnvLoaders, ALoaderThatThrowsFailsTheRequire)
 {
     LuaEnv env;
-    env.AddLoader([](std::string&) -> std::optional<std::vector<uint8_t>> {
-        throw VEX::Kestrel::Core::IOException("cannot read the script");
-    });
+    env.AddLoader([](std::string&) -> std::optional<std::vector<uint8_t>>
+                  { throw VEX::Kestrel::Core::IOException("cannot read the script"); });
     EXPECT_EQ(ErrorOf(env, "require('anything')"), "cannot read the script");
     EXPECT_EQ(env.DoString("return 1").at(0).As<int>(), 1);
 }
@@ -354,7 +360,8 @@ TEST(LuaEnv, ReferencesFailCleanlyAfterDispose)
     env.Dispose();
     EXPECT_TRUE(env.IsDisposed());
     EXPECT_FALSE(f.IsAlive());
-    auto expectDisposed = [](const std::function<void()>& use) {
+    auto expectDisposed = [](const std::function<void()>& use)
+    {
         try
         {
             use();
@@ -406,7 +413,9 @@ bool VmHost::s_Marked = false;
 TEST(LuaEnv, DisposeFromInsideLuaClosesOnceTheCallReturns)
 {
     LuaEnv env;
-    Script::ClassBinder<VmHost>(env, "VmHost").Static("DisposeVm", &VmHost::DisposeVm).Static("Mark", &VmHost::Mark);
+    Script::ClassBinder<VmHost>(env, "VmHost")
+        .Static("DisposeVm", &VmHost::DisposeVm)
+        .Static("Mark", &VmHost::Mark);
     VmHost::s_Env = &env;
     VmHost::s_Marked = false;
     LuaFunction f = env.DoString("return function() return 1 end").at(0).As<LuaFunction>();

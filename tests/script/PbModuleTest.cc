@@ -42,7 +42,8 @@ protected:
 
     std::string Error(const std::string& text)
     {
-        return Run("local ok, e = pcall(function() " + text + " end)\nreturn ok and '<no error>' or tostring(e)");
+        return Run("local ok, e = pcall(function() " + text +
+                   " end)\nreturn ok and '<no error>' or tostring(e)");
     }
 
     // The same schemas on the C++ side.
@@ -81,7 +82,8 @@ TEST_F(Pb, LoadAcceptsTheSameSetTwiceAndRefusesGarbage)
     EXPECT_EQ(Run("return tostring(pb.load(DESC))"), "true");
     EXPECT_EQ(Run("local ok, e = pb.load('\\255\\255garbage') return tostring(ok) .. ': ' .. e"),
               "false: pb.load: bytes are not a serialized FileDescriptorSet");
-    EXPECT_NE(Error("pb.load({})").find("bad argument #1 to 'load' (string expected, got table)"), std::string::npos);
+    EXPECT_NE(Error("pb.load({})").find("bad argument #1 to 'load' (string expected, got table)"),
+              std::string::npos);
 }
 
 TEST_F(Pb, LoadReportsFilesThatDoNotBuild)
@@ -103,7 +105,8 @@ TEST_F(Pb, LoadReportsFilesThatDoNotBuild)
     other->set_package("kestrel.clash");
     env.SetGlobal("CLASH", clash.SerializeAsString());
     EXPECT_EQ(Run("return tostring((pb.load(CLASH)))"), "false");
-    EXPECT_EQ(Run("return pb.decode('kestrel.test.Row', pb.encode('kestrel.test.Row', {id = 1})).id .. ''"), "1");
+    EXPECT_EQ(Run("return pb.decode('kestrel.test.Row', pb.encode('kestrel.test.Row', {id = 1})).id .. ''"),
+              "1");
 }
 
 TEST_F(Pb, RoundTripOfEveryFieldKind)
@@ -154,7 +157,8 @@ TEST_F(Pb, DecodingGivesDefaultsForFieldsWithoutPresence)
     )"),
               "ok");
     // An enum number the schema does not name reads back as the number.
-    EXPECT_EQ(Run("return tostring(pb.decode('kestrel.test.Scalars', pb.encode('kestrel.test.Scalars', {color = 9})).color)"),
+    EXPECT_EQ(Run("return tostring(pb.decode('kestrel.test.Scalars', pb.encode('kestrel.test.Scalars', "
+                  "{color = 9})).color)"),
               "9");
 }
 
@@ -165,8 +169,9 @@ TEST_F(Pb, BytesAgreeWithCppProtobuf)
     EXPECT_EQ(bytes, std::string("\x0a\x06\x08\x01\x12\x02\x18\x01", 8));
 
     auto table = CppMessage("kestrel.test.Table");
-    ASSERT_TRUE(table->ParseFromString(Run("return pb.encode('kestrel.test.Table', { rows = {"
-                                           " [7] = { id = 7, content = 'seven' }, [-3] = { id = -3, comment = 'c' } } })")));
+    ASSERT_TRUE(table->ParseFromString(
+        Run("return pb.encode('kestrel.test.Table', { rows = {"
+            " [7] = { id = 7, content = 'seven' }, [-3] = { id = -3, comment = 'c' } } })")));
     const google::protobuf::FieldDescriptor* rows = table->GetDescriptor()->FindFieldByName("rows");
     ASSERT_EQ(table->GetReflection()->FieldSize(*table, rows), 2);
 
@@ -175,7 +180,8 @@ TEST_F(Pb, BytesAgreeWithCppProtobuf)
     row->GetReflection()->SetString(row.get(), row->GetDescriptor()->FindFieldByName("content"), "from c++");
     row->GetReflection()->SetInt32(row.get(), row->GetDescriptor()->FindFieldByName("id"), -20);
     env.SetGlobal("ROW", row->SerializeAsString());
-    EXPECT_EQ(Run("local r = pb.decode('.kestrel.test.Row', ROW) return r.content .. r.id .. '[' .. r.comment .. ']'"),
+    EXPECT_EQ(Run("local r = pb.decode('.kestrel.test.Row', ROW) return r.content .. r.id .. '[' .. "
+                  "r.comment .. ']'"),
               "from c++-20[]");
 }
 
@@ -200,21 +206,27 @@ TEST_F(Pb, BadInputIsALuaError)
     const Case cases[] = {
         {"pb.encode('no.Such', {})", "pb.encode: unknown message type 'no.Such'"},
         {"pb.decode('no.Such', '')", "pb.decode: unknown message type 'no.Such'"},
-        {"pb.encode('kestrel.test.Row')", "[string \"chunk\"]:1: bad argument #2 to 'encode' (table expected, got no value)"},
-        {"pb.encode('kestrel.test.Row', {nope = 1})", "pb.encode: message 'kestrel.test.Row' has no field 'nope'"},
+        {"pb.encode('kestrel.test.Row')",
+         "[string \"chunk\"]:1: bad argument #2 to 'encode' (table expected, got no value)"},
+        {"pb.encode('kestrel.test.Row', {nope = 1})",
+         "pb.encode: message 'kestrel.test.Row' has no field 'nope'"},
         {"pb.encode('kestrel.test.Row', {[1] = 'x'})",
          "pb.encode: message 'kestrel.test.Row' has a key of type number; field names are strings"},
         {"pb.encode('kestrel.test.Scalars', {i32 = 'x'})",
          "pb.encode: field 'kestrel.test.Scalars.i32': integer expected, got string"},
         {"pb.encode('kestrel.test.Scalars', {i32 = 2^31})",
          "pb.encode: field 'kestrel.test.Scalars.i32': 2147483648 is out of range"},
-        {"pb.encode('kestrel.test.Scalars', {u32 = -1})", "pb.encode: field 'kestrel.test.Scalars.u32': -1 is out of range"},
+        {"pb.encode('kestrel.test.Scalars', {u32 = -1})",
+         "pb.encode: field 'kestrel.test.Scalars.u32': -1 is out of range"},
         {"pb.encode('kestrel.test.Scalars', {i64 = 1.5})",
          "pb.encode: field 'kestrel.test.Scalars.i64': number has no integer representation"},
-        {"pb.encode('kestrel.test.Scalars', {b = 1})", "pb.encode: field 'kestrel.test.Scalars.b': boolean expected, got number"},
-        {"pb.encode('kestrel.test.Scalars', {d = '1'})", "pb.encode: field 'kestrel.test.Scalars.d': number expected, got string"},
+        {"pb.encode('kestrel.test.Scalars', {b = 1})",
+         "pb.encode: field 'kestrel.test.Scalars.b': boolean expected, got number"},
+        {"pb.encode('kestrel.test.Scalars', {d = '1'})",
+         "pb.encode: field 'kestrel.test.Scalars.d': number expected, got string"},
         {"pb.encode('kestrel.test.Scalars', {color = 'COLOR_BLUE'})",
-         "pb.encode: field 'kestrel.test.Scalars.color': enum 'kestrel.test.Color' has no value 'COLOR_BLUE'"},
+         "pb.encode: field 'kestrel.test.Scalars.color': enum 'kestrel.test.Color' has no value "
+         "'COLOR_BLUE'"},
         {"pb.encode('kestrel.test.Scalars', {s = '\\255'})",
          "pb.encode: field 'kestrel.test.Scalars.s': string is not valid UTF-8"},
         {"pb.encode('kestrel.test.Everything', {inner = 5})",
@@ -227,25 +239,31 @@ TEST_F(Pb, BadInputIsALuaError)
          "pb.encode: field 'kestrel.test.Everything.CountsEntry.key': string expected, got number"},
         {"pb.decode('kestrel.test.Everything', '\\10\\255\\255\\255\\255\\15')",
          "pb.decode: bytes are not a valid 'kestrel.test.Everything' message"},
-        {"pb.decode('kestrel.test.Everything', '\\8')", "pb.decode: bytes are not a valid 'kestrel.test.Everything' message"},
+        {"pb.decode('kestrel.test.Everything', '\\8')",
+         "pb.decode: bytes are not a valid 'kestrel.test.Everything' message"},
         {"pb.decode('kestrel.test.Scalars', '\\98\\2\\255\\255')",
          "pb.decode: bytes are not a valid 'kestrel.test.Scalars' message"},
-        {"pb.decode('kestrel.test.Row', {})", "[string \"chunk\"]:1: bad argument #2 to 'decode' (string expected, got table)"},
+        {"pb.decode('kestrel.test.Row', {})",
+         "[string \"chunk\"]:1: bad argument #2 to 'decode' (string expected, got table)"},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(Error(c.code), c.error) << c.code;
     }
     // Bytes fields take any bytes.
-    EXPECT_EQ(Run("return pb.decode('kestrel.test.Scalars', pb.encode('kestrel.test.Scalars', {raw = '\\255'})).raw"),
+    EXPECT_EQ(Run("return pb.decode('kestrel.test.Scalars', pb.encode('kestrel.test.Scalars', {raw = "
+                  "'\\255'})).raw"),
               "\xff");
 }
 
 TEST_F(Pb, NestingIsLimited)
 {
-    const char* chain = "local function chain(n) local t = {name = 'leaf'} for i = 1, n do t = {child = t} end return t end\n";
-    EXPECT_EQ(Run(std::string(chain) + "local b = pb.decode('kestrel.test.Inner', pb.encode('kestrel.test.Inner', chain(90)))\n"
-                                       "local d = 0 while b.child do b = b.child d = d + 1 end return b.name .. d"),
+    const char* chain =
+        "local function chain(n) local t = {name = 'leaf'} for i = 1, n do t = {child = t} end return t "
+        "end\n";
+    EXPECT_EQ(Run(std::string(chain) +
+                  "local b = pb.decode('kestrel.test.Inner', pb.encode('kestrel.test.Inner', chain(90)))\n"
+                  "local d = 0 while b.child do b = b.child d = d + 1 end return b.name .. d"),
               "leaf90");
     EXPECT_EQ(Error(std::string(chain) + "pb.encode('kestrel.test.Inner', chain(150))"),
               "pb.encode: message nesting deeper than 100 levels");
@@ -257,7 +275,7 @@ TEST_F(Pb, NestingIsLimited)
     for (int i = 0; i < 150; ++i)
     {
         std::string len;
-        for (size_t n = bytes.size(); ; n >>= 7)
+        for (size_t n = bytes.size();; n >>= 7)
         {
             len.push_back(static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0)));
             if (n < 0x80)
@@ -268,5 +286,6 @@ TEST_F(Pb, NestingIsLimited)
         bytes = "\x1a" + len + bytes;
     }
     env.SetGlobal("DEEP", bytes);
-    EXPECT_EQ(Error("pb.decode('kestrel.test.Inner', DEEP)"), "pb.decode: bytes are not a valid 'kestrel.test.Inner' message");
+    EXPECT_EQ(Error("pb.decode('kestrel.test.Inner', DEEP)"),
+              "pb.decode: bytes are not a valid 'kestrel.test.Inner' message");
 }

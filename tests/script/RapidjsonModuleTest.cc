@@ -27,13 +27,15 @@ protected:
     std::string Decode(const std::string& text)
     {
         env.SetGlobal("TEXT", text);
-        return Run("local v, e = json.decode(TEXT)\n"
-                   "if e then return tostring(v) .. ' ' .. e end\nreturn json.encode(v, {sort_keys = true})");
+        return Run(
+            "local v, e = json.decode(TEXT)\n"
+            "if e then return tostring(v) .. ' ' .. e end\nreturn json.encode(v, {sort_keys = true})");
     }
 
     std::string EncodeError(const std::string& expression)
     {
-        return Run("local ok, e = pcall(json.encode, " + expression + ")\nreturn ok and ('<no error> ' .. e) or e");
+        return Run("local ok, e = pcall(json.encode, " + expression +
+                   ")\nreturn ok and ('<no error> ' .. e) or e");
     }
 
     LuaEnv env;
@@ -43,8 +45,9 @@ protected:
 
 TEST_F(Json, DecodeGivesLuaValues)
 {
-    env.SetGlobal("TEXT", std::string(R"({"a":1,"b":[1,2.5,"x",true,false,null],"c":{"d":{}},"e":[],)"
-                                      R"("n":-9223372036854775808,"big":18446744073709551615,"f":1.0,"u":"\u00e9"})"));
+    env.SetGlobal(
+        "TEXT", std::string(R"({"a":1,"b":[1,2.5,"x",true,false,null],"c":{"d":{}},"e":[],)"
+                            R"("n":-9223372036854775808,"big":18446744073709551615,"f":1.0,"u":"\u00e9"})"));
     EXPECT_EQ(Run(R"(
         local v = assert(json.decode(TEXT))
         assert(v.a == 1 and math.type(v.a) == 'integer')
@@ -68,7 +71,8 @@ TEST_F(Json, RoundTrips)
         const char* again;
     };
     const Case cases[] = {
-        {R"({"b":[1,2.5,"x",true,false,null],"a":{"d":{},"e":[]}})", R"({"a":{"d":{},"e":[]},"b":[1,2.5,"x",true,false,null]})"},
+        {R"({"b":[1,2.5,"x",true,false,null],"a":{"d":{},"e":[]}})",
+         R"({"a":{"d":{},"e":[]},"b":[1,2.5,"x",true,false,null]})"},
         {"[]", "[]"},
         {"{}", "{}"},
         {"[[],{}]", "[[],{}]"},
@@ -153,14 +157,17 @@ TEST_F(Json, MalformedTextGivesNilAndAMessage)
 
 TEST_F(Json, DeepNestingIsRejected)
 {
-    EXPECT_EQ(Decode(std::string(128, '[') + std::string(128, ']')), std::string(128, '[') + std::string(128, ']'));
-    EXPECT_EQ(Decode(std::string(129, '[') + std::string(129, ']')), "nil nesting deeper than 128 levels (at offset 128)");
+    EXPECT_EQ(Decode(std::string(128, '[') + std::string(128, ']')),
+              std::string(128, '[') + std::string(128, ']'));
+    EXPECT_EQ(Decode(std::string(129, '[') + std::string(129, ']')),
+              "nil nesting deeper than 128 levels (at offset 128)");
     std::string objects;
     for (int i = 0; i < 200; ++i)
     {
         objects += "{\"a\":";
     }
-    EXPECT_EQ(Decode(objects + "1" + std::string(200, '}')), "nil nesting deeper than 128 levels (at offset 640)");
+    EXPECT_EQ(Decode(objects + "1" + std::string(200, '}')),
+              "nil nesting deeper than 128 levels (at offset 640)");
     // Far deeper than any C stack would allow a recursive parser.
     EXPECT_EQ(Decode(std::string(1 << 20, '[')), "nil nesting deeper than 128 levels (at offset 128)");
 }
@@ -193,7 +200,8 @@ TEST_F(Json, UnencodableValuesAreLuaErrors)
     {
         EXPECT_EQ(EncodeError(c.expression), c.error) << c.expression;
     }
-    EXPECT_EQ(Run("local ok, e = pcall(json.encode) return e"), "bad argument #1 to 'rapidjson.encode' (value expected)");
+    EXPECT_EQ(Run("local ok, e = pcall(json.encode) return e"),
+              "bad argument #1 to 'rapidjson.encode' (value expected)");
     EXPECT_EQ(Run("local ok, e = pcall(json.array, 1) return e"),
               "bad argument #1 to 'rapidjson.array' (table expected, got number)");
 }

@@ -10,7 +10,7 @@
 
 #include "FakeAssetManager.h"
 #include "ShellTest.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/RefPoolModule.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeScriptAssets.h"
 #include "FakeAssetManager.h"
+#include "FakeScriptAssets.h"
 #include "ShellTest.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleCreateRequest.h"
-#include "engine/AssetBundleWriter.h"
-#include "engine/GameObject.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/object/GameObject.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/asset/engine/IAssetManager.h"
@@ -45,8 +45,8 @@ public:
     int loads = 0;
 
     std::shared_ptr<Asset::IAssetAccessor> LoadAsset(const std::string& assetPath,
-                                                      const Asset::LoadAssetCallbackSet& callbackSet,
-                                                      std::any context) override
+                                                     const Asset::LoadAssetCallbackSet& callbackSet,
+                                                     std::any context) override
     {
         if (!refusal.empty())
         {
@@ -72,7 +72,6 @@ public:
         static_cast<FakeAccessor*>(assetAccessor.get())->Reset();
         unloaded.push_back(assetAccessor);
     }
-
 };
 
 class AssetManagerScriptSourceTest : public ShellTest::ShellFixture
@@ -109,10 +108,12 @@ protected:
 TEST_F(AssetManagerScriptSourceTest, TheHostBootsFromTextAssetsAndEveryAccessorIsUnloadedOnce)
 {
     using ShellTest::FakeScriptAssets;
-    const std::string list = FakeScriptAssets::ModulePath("Common/Main") + "\n" + FakeScriptAssets::ModulePath("GameMain");
+    const std::string list =
+        FakeScriptAssets::ModulePath("Common/Main") + "\n" + FakeScriptAssets::ModulePath("GameMain");
     LoadTextAssets({
         {"Assets/LuaScripts/list.txt", std::vector<uint8_t>(list.begin(), list.end())},
-        {FakeScriptAssets::ModulePath("Common/Main"), ShellTest::Encipher("booted = 'common'", ShellTest::TestKey())},
+        {FakeScriptAssets::ModulePath("Common/Main"),
+         ShellTest::Encipher("booted = 'common'", ShellTest::TestKey())},
         {FakeScriptAssets::ModulePath("GameMain"),
          ShellTest::Encipher("GameMain = {}\nfunction GameMain.Start() booted = booted .. ',start' end",
                              ShellTest::TestKey())},
@@ -122,8 +123,9 @@ TEST_F(AssetManagerScriptSourceTest, TheHostBootsFromTextAssetsAndEveryAccessorI
     host->SetScriptAssetSource(source);
     host->SetScriptKeyProvider(&ShellTest::TestKey);
     int successes = 0;
-    host->LoadLuaScripts("list.txt", [&successes] { ++successes; }, nullptr,
-                         [](const std::string& message) { FAIL() << message; });
+    host->LoadLuaScripts(
+        "list.txt", [&successes] { ++successes; }, nullptr,
+        [](const std::string& message) { FAIL() << message; });
     EXPECT_EQ(successes, 1);
     host->OnInit();
     host->StartGame();
@@ -149,7 +151,8 @@ TEST_F(AssetManagerScriptSourceTest, EachWayALoadFailsReachesOnFailure)
     const std::vector<Case> cases{
         {"asset layer failure", "missing", "", true, "Asset 'missing' is not in the index.", 1},
         {"not a text asset", "object", "", true, "The asset 'object' is not a text asset.", 1},
-        {"refused", "any", "Update checking not successfully done.", true, "Update checking not successfully done.", 0},
+        {"refused", "any", "Update checking not successfully done.", true,
+         "Update checking not successfully done.", 0},
         {"no manager", "any", "", false, "There is no asset manager to load 'any' with.", 0},
     };
     for (const Case& c : cases)
@@ -157,12 +160,13 @@ TEST_F(AssetManagerScriptSourceTest, EachWayALoadFailsReachesOnFailure)
         SCOPED_TRACE(c.name);
         manager.unloaded.clear();
         manager.refusal = c.refusal;
-        AssetManagerScriptSource tested([&]() -> IAssetManager* { return c.withManager ? &manager : nullptr; });
+        AssetManagerScriptSource tested([&]() -> IAssetManager*
+                                        { return c.withManager ? &manager : nullptr; });
         std::vector<std::string> failures;
-        tested.LoadTextAsset(c.path, {[](const std::string&, std::vector<uint8_t>) { FAIL() << "no success expected"; },
-                                      [&failures](const std::string& path, const std::string& message) {
-                                          failures.push_back(path + ": " + message);
-                                      }});
+        tested.LoadTextAsset(
+            c.path, {[](const std::string&, std::vector<uint8_t>) { FAIL() << "no success expected"; },
+                     [&failures](const std::string& path, const std::string& message)
+                     { failures.push_back(path + ": " + message); }});
         EXPECT_THAT(failures, ::testing::ElementsAre(c.path + ": " + c.message));
         EXPECT_EQ(manager.unloaded.size(), c.unloads);
     }
@@ -172,7 +176,9 @@ TEST_F(AssetManagerScriptSourceTest, AnErrorOfTheHostsCallbackIsNotReportedAsAFa
 {
     manager.objects["object"] = AssetObjectHandle::Wrap(Engine::GameObject::Create("NotText"));
     int failures = 0;
-    EXPECT_THROW(source->LoadTextAsset("object", {nullptr, [&failures](const std::string&, const std::string&) {
+    EXPECT_THROW(source->LoadTextAsset("object", {nullptr,
+                                                  [&failures](const std::string&, const std::string&)
+                                                  {
                                                       ++failures;
                                                       throw std::runtime_error("host callback broke");
                                                   }}),

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/SceneManager.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Transform.h"
 #include "shell/ComponentSingleton.h"
 #include "shell/Singleton.h"
 
@@ -69,7 +69,10 @@ protected:
         ShellTest::OwnAwake::inits = 0;
     }
 
-    static void LoadEmptyScene() { Engine::SceneManager::LoadSceneFromText(R"({"name": "Next", "objects": []})", "next"); }
+    static void LoadEmptyScene()
+    {
+        Engine::SceneManager::LoadSceneFromText(R"({"name": "Next", "objects": []})", "next");
+    }
 };
 
 TEST_F(ComponentSingletonTest, FirstAccessMakesBootWithOneChildNamedAfterTheClass)

@@ -47,18 +47,23 @@ public:
     void SetRefPoolModule(VEX::Kestrel::Core::IRefPoolModule*) override {}
     Asset::IResourceUpdater* ResourceUpdater() const override { return nullptr; }
     void Prepare(const VEX::Kestrel::Engine::Asset::AssetManagerPrepareCallbackSet&, std::any) override {}
-    void CheckUpdate(const Asset::AssetIndexRemoteFileInfo*, const Asset::UpdateCheckCallbackSet&, std::any) override {}
+    void CheckUpdate(const Asset::AssetIndexRemoteFileInfo*, const Asset::UpdateCheckCallbackSet&,
+                     std::any) override
+    {
+    }
     std::shared_ptr<Asset::IAssetAccessor> LoadSprite(const std::string&, const Asset::LoadAssetCallbackSet&,
                                                       std::any) override
     {
         return nullptr;
     }
-    std::shared_ptr<Asset::IAssetAccessor> LoadMultiplySprite(const std::string&, const Asset::LoadAssetCallbackSet&,
+    std::shared_ptr<Asset::IAssetAccessor> LoadMultiplySprite(const std::string&,
+                                                              const Asset::LoadAssetCallbackSet&,
                                                               std::any) override
     {
         return nullptr;
     }
-    std::shared_ptr<Asset::IAssetAccessor> LoadSceneAsset(const std::string&, const Asset::LoadAssetCallbackSet&,
+    std::shared_ptr<Asset::IAssetAccessor> LoadSceneAsset(const std::string&,
+                                                          const Asset::LoadAssetCallbackSet&,
                                                           std::any) override
     {
         return nullptr;

@@ -63,7 +63,10 @@ public:
         }
         SetScript(ModulePath(module), source);
     }
-    static std::string ModulePath(const std::string& slashed) { return "Assets/LuaScripts/" + slashed + ".lua.bytes"; }
+    static std::string ModulePath(const std::string& slashed)
+    {
+        return "Assets/LuaScripts/" + slashed + ".lua.bytes";
+    }
 
     void LoadTextAsset(const std::string& assetPath, CallbackSet callbacks) override
     {

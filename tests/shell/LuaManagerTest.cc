@@ -14,19 +14,19 @@
 
 #include "FakeScriptAssets.h"
 #include "ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/KeyCode.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/device/KeyCode.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaUpdater.h"
 
+using ShellTest::FakeScriptAssets;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using ShellTest::FakeScriptAssets;
 
 namespace ShellTest
 {
@@ -78,10 +78,12 @@ protected:
         assets = std::make_shared<FakeScriptAssets>();
         manager = LuaManager::Instance();
         manager->SetScriptAssetSource(assets);
-        manager->SetScriptKeyProvider([this] {
-            ++keyCalls;
-            return ShellTest::TestKey();
-        });
+        manager->SetScriptKeyProvider(
+            [this]
+            {
+                ++keyCalls;
+                return ShellTest::TestKey();
+            });
     }
 
     void Load(const std::string& listName, Outcome& outcome)
@@ -112,7 +114,10 @@ protected:
     }
 
     // The first result of text, run in the host's VM, as text.
-    std::string Eval(const std::string& text) { return manager->luaEnv->DoString(text).at(0).As<std::string>(); }
+    std::string Eval(const std::string& text)
+    {
+        return manager->luaEnv->DoString(text).at(0).As<std::string>();
+    }
     std::string Trace() { return Eval("return table.concat(trace or {}, ',')"); }
 
     std::vector<std::string> ErrorsStartingWith(const std::string& prefix)
@@ -151,7 +156,10 @@ TEST_F(LuaManagerTest, TheListEndsAtTheFirstEmptyLine)
         {"second line empty", "A\n\nB\nC", {"A"}},
         {"crlf", "A\r\nB\r\n\r\nC", {"A", "B"}},
         {"cr", "A\rB", {"A", "B"}},
-        {"byte-order mark", "\xEF\xBB\xBF" "A\nB", {"A", "B"}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "A\nB",
+         {"A", "B"}},
         {"empty", "", {}},
         {"first line empty", "\nA", {}},
     };
@@ -168,7 +176,8 @@ TEST_F(LuaManagerTest, TheListEndsAtTheFirstEmptyLine)
         Load("list.txt", result);
         ASSERT_FALSE(assets->requested.empty());
         EXPECT_EQ(assets->requested.front(), "Assets/LuaScripts/list.txt");
-        EXPECT_EQ(std::vector<std::string>(assets->requested.begin() + 1, assets->requested.end()), c.entries);
+        EXPECT_EQ(std::vector<std::string>(assets->requested.begin() + 1, assets->requested.end()),
+                  c.entries);
         // An empty list succeeds at once, without progress.
         EXPECT_EQ(result.successes, 1);
         EXPECT_EQ(result.progress.size(), c.entries.size());
@@ -288,7 +297,8 @@ TEST_F(LuaManagerTest, EachScriptIsDecipheredOnceWithAFreshKey)
 {
     assets->SetModule("enc", "return 'plain text back'");
     assets->SetModule("other", "return 2");
-    assets->SetList("list.txt", FakeScriptAssets::ModulePath("enc") + "\n" + FakeScriptAssets::ModulePath("other"));
+    assets->SetList("list.txt",
+                    FakeScriptAssets::ModulePath("enc") + "\n" + FakeScriptAssets::ModulePath("other"));
     Load("list.txt", outcome);
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(keyCalls, 2);
@@ -318,7 +328,8 @@ TEST_F(LuaManagerTest, AMissingOrMalformedKeyFailsTheFile)
         Outcome result;
         Load("list.txt", result);
         ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_THAT(result.failures[0], StartsWith("Cannot decipher the script '" + FakeScriptAssets::ModulePath("enc")));
+        EXPECT_THAT(result.failures[0],
+                    StartsWith("Cannot decipher the script '" + FakeScriptAssets::ModulePath("enc")));
         EXPECT_THAT(result.failures[0], HasSubstr(c.message));
         EXPECT_EQ(result.successes, 0);
     }
@@ -360,11 +371,12 @@ TEST_F(LuaManagerTest, ScriptsComeOnlyFromTheDeploymentAndTheBuiltInModules)
     const std::filesystem::path folder = root() / "lua";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "ondisk.lua") << "return 'from disk'";
-    manager->SafeDoString("package.path = '" + (folder / "?.lua").string() +
-                          "'\npackage.cpath = '" + (folder / "?.so").string() + "'\nrequire('ondisk')");
+    manager->SafeDoString("package.path = '" + (folder / "?.lua").string() + "'\npackage.cpath = '" +
+                          (folder / "?.so").string() + "'\nrequire('ondisk')");
     ASSERT_EQ(ErrorsStartingWith("Lua exception : ").size(), 1u);
     EXPECT_THAT(ErrorsStartingWith("Lua exception : ")[0], HasSubstr("module 'ondisk' not found"));
-    EXPECT_EQ(Eval("return type(require('pb').encode) .. type(require('rapidjson').decode)"), "functionfunction");
+    EXPECT_EQ(Eval("return type(require('pb').encode) .. type(require('rapidjson').decode)"),
+              "functionfunction");
 }
 
 // --- SafeDoString
@@ -388,7 +400,8 @@ TEST_F(LuaManagerTest, SafeDoStringLogsTheErrorAndGoesOn)
         manager->SafeDoString(c.script);
         const auto errors = Messages(Engine::LogType::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_THAT(errors[0], StartsWith(std::string("Lua exception : scriptContent = ") + c.script + "\n "));
+        EXPECT_THAT(errors[0],
+                    StartsWith(std::string("Lua exception : scriptContent = ") + c.script + "\n "));
         EXPECT_THAT(errors[0], HasSubstr(c.message));
     }
     // A Lua error's traceback and the host's stack follow the message.
@@ -462,7 +475,8 @@ TEST_F(LuaManagerTest, FocusPauseAndQuitReachLuaOnlyAfterTheStart)
     // GameMain's functions exist, but the game has not started.
     manager->LoadScript("GameMain");
     Frames(1);
-    auto sendAll = [this] {
+    auto sendAll = [this]
+    {
         player().SendApplicationFocus(false);
         player().SendApplicationFocus(true);
         player().SendApplicationPause(true);
@@ -528,7 +542,8 @@ TEST_F(LuaManagerTest, AFailingUpdateIsLoggedEveryFrameAndStaysBound)
 TEST_F(LuaManagerTest, AGlobalThatIsNotAFunctionIsLoggedAndLeftUnbound)
 {
     BootGame(std::string(kCommonMain) + "Update = 5\n");
-    EXPECT_THAT(ErrorsStartingWith("[LuaUpdater Restart] The global 'Update' is not a function"), ::testing::SizeIs(1));
+    EXPECT_THAT(ErrorsStartingWith("[LuaUpdater Restart] The global 'Update' is not a function"),
+                ::testing::SizeIs(1));
     EXPECT_FALSE(manager->GetComponent<LuaUpdater>()->luaUpdate);
 }
 
@@ -577,7 +592,8 @@ TEST_F(LuaManagerTest, ReloadScriptLoadsTheListsAgainAndRunsTheModuleAnew)
     EXPECT_EQ(Eval("return tostring(commonRuns)"), "2");
     EXPECT_TRUE(ErrorsStartingWith("Lua exception : ").empty());
     // The list was loaded a second time to get the file back.
-    EXPECT_EQ(std::count(assets->requested.begin(), assets->requested.end(), "Assets/LuaScripts/list.txt"), 2);
+    EXPECT_EQ(std::count(assets->requested.begin(), assets->requested.end(), "Assets/LuaScripts/list.txt"),
+              2);
 }
 
 TEST_F(LuaManagerTest, ReloadScriptAfterAFailingListLeavesTheModuleUnloaded)
@@ -586,7 +602,8 @@ TEST_F(LuaManagerTest, ReloadScriptAfterAFailingListLeavesTheModuleUnloaded)
     assets->failures[FakeScriptAssets::ModulePath("Common/Main")] = "gone";
     manager->ReloadScript("Common.Main");
     EXPECT_EQ(Eval("return tostring(package.loaded['Common.Main'])"), "nil");
-    const auto errors = ErrorsStartingWith("[LuaManager ReloadScript] Fail to load lua scripts of 'list.txt'.");
+    const auto errors =
+        ErrorsStartingWith("[LuaManager ReloadScript] Fail to load lua scripts of 'list.txt'.");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("Inner error: 'gone'."));
 }
@@ -629,11 +646,12 @@ TEST_F(LuaManagerTest, LuaMayRestartOrDisposeTheHostFromInsideItsOwnCalls)
         .Static("Dispose", &ShellTest::HostHooks::Dispose);
     // The old VM's Update restarts the host; the new VM has no bindings, so its Update only counts.
     manager->SafeDoString("hooks = true");
-    BootGame("if hooks then\n"
-             "  function Update() CS.ShellTest.HostHooks.Restart() end\n"
-             "else\n"
-             "  function Update() updates = (updates or 0) + 1 end\n"
-             "end\n");
+    BootGame(
+        "if hooks then\n"
+        "  function Update() CS.ShellTest.HostHooks.Restart() end\n"
+        "else\n"
+        "  function Update() updates = (updates or 0) + 1 end\n"
+        "end\n");
     const std::shared_ptr<Script::LuaEnv> old = manager->luaEnv;
     Frames(1);
     EXPECT_TRUE(old->IsDisposed());
@@ -641,7 +659,8 @@ TEST_F(LuaManagerTest, LuaMayRestartOrDisposeTheHostFromInsideItsOwnCalls)
     Frames(2);
     EXPECT_EQ(Eval("return tostring(updates)"), "2");
 
-    Script::ClassBinder<ShellTest::HostHooks>(*manager->luaEnv).Static("Dispose", &ShellTest::HostHooks::Dispose);
+    Script::ClassBinder<ShellTest::HostHooks>(*manager->luaEnv)
+        .Static("Dispose", &ShellTest::HostHooks::Dispose);
     manager->SafeDoString("CS.ShellTest.HostHooks.Dispose()");
     EXPECT_EQ(manager->luaEnv, nullptr);
     Frames(1);
@@ -673,10 +692,12 @@ TEST_F(LuaManagerTest, TheHostSurvivesSceneLoadsUnderBoot)
 TEST_F(LuaManagerTest, TheEnvInitializerRunsOnEveryNewVm)
 {
     int runs = 0;
-    LuaManager::SetEnvInitializer([&runs](Script::LuaEnv& env) {
-        ++runs;
-        env.DoString("exported = 'yes'");
-    });
+    LuaManager::SetEnvInitializer(
+        [&runs](Script::LuaEnv& env)
+        {
+            ++runs;
+            env.DoString("exported = 'yes'");
+        });
     manager->InitLuaEnv();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Eval("return exported"), "yes");

@@ -68,10 +68,9 @@ TEST(RawdataSchema, FieldNumbersAndTypesAreTheTableFormat)
         EXPECT_EQ(field->is_repeated(), std::string(c.field) == "used_payline_array");
         EXPECT_FALSE(field->has_presence());
     }
-    for (const google::protobuf::Descriptor* message : {rawdata::asset::descriptor(), rawdata::text::descriptor(),
-                                                        rawdata::text_basic::descriptor(),
-                                                        rawdata::text_card::descriptor(),
-                                                        rawdata::activity::descriptor(), rawdata::machine::descriptor()})
+    for (const google::protobuf::Descriptor* message :
+         {rawdata::asset::descriptor(), rawdata::text::descriptor(), rawdata::text_basic::descriptor(),
+          rawdata::text_card::descriptor(), rawdata::activity::descriptor(), rawdata::machine::descriptor()})
     {
         EXPECT_EQ(message->field_count(), message == rawdata::machine::descriptor() ? 11
                                           : message == rawdata::asset::descriptor() ? 2
@@ -96,8 +95,8 @@ TEST(RawdataSchema, EachTableIsOneMapOfRowsByIdAtFieldOne)
          rawdata::asset::descriptor()},
         {rawdata::text_conf::descriptor(), "texts", "TextsEntry", FieldDescriptor::TYPE_SINT32,
          rawdata::text::descriptor()},
-        {rawdata::text_basic_conf::descriptor(), "text_basics", "TextBasicsEntry", FieldDescriptor::TYPE_SINT32,
-         rawdata::text_basic::descriptor()},
+        {rawdata::text_basic_conf::descriptor(), "text_basics", "TextBasicsEntry",
+         FieldDescriptor::TYPE_SINT32, rawdata::text_basic::descriptor()},
         {rawdata::text_card_conf::descriptor(), "text_cards", "TextCardsEntry", FieldDescriptor::TYPE_SINT32,
          rawdata::text_card::descriptor()},
         {rawdata::activity_conf::descriptor(), "activitys", "ActivitysEntry", FieldDescriptor::TYPE_INT32,

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "../engine/EngineTest.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
+#include "support/EngineTest.h"
 
 namespace ShellTest
 {

@@ -11,11 +11,11 @@
 
 #include "FakeAssetManager.h"
 #include "ShellTest.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleCreateRequest.h"
-#include "engine/AssetBundleRequest.h"
-#include "engine/AssetBundleWriter.h"
-#include "engine/GameObject.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
+#include "engine/assets/AssetBundleRequest.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/object/GameObject.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/asset/engine/IAssetManager.h"
@@ -94,7 +94,6 @@ public:
         static_cast<FakeAccessor*>(assetAccessor.get())->Reset();
         ++unloads;
     }
-
 
 private:
     void Complete(Pending& request)

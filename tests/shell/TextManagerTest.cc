@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
 #include "framework/core/Exceptions.h"
 #include "rawdata.pb.h"
 #include "shell/TableManager.h"

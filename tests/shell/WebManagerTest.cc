@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/WebRequest.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/web/WebRequest.h"
 #include "script/LuaEnv.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/WebManager.h"
@@ -324,12 +324,13 @@ TEST_F(WebManagerTest, LuaSendsAndReceivesThroughTheExport)
         web:Get(url, nil, Type.TEXT)
     )");
     Outcome run;
-    ASSERT_TRUE(
-        PlayUntil(run, [&] {
-            // The third request has no callback: wait until the server has seen it too.
-            return env.DoString("return got ~= nil and posted ~= nil").at(0).As<bool>() &&
-                   server.Requests().size() >= 3;
-        }));
+    ASSERT_TRUE(PlayUntil(run,
+                          [&]
+                          {
+                              // The third request has no callback: wait until the server has seen it too.
+                              return env.DoString("return got ~= nil and posted ~= nil").at(0).As<bool>() &&
+                                     server.Requests().size() >= 3;
+                          }));
     EXPECT_EQ(web->timeout, 5);
     EXPECT_EQ(env.DoString("return got[1]").at(0).As<std::string>(), "lua");
     EXPECT_TRUE(env.DoString("return got[2] == nil and got[3] == nil").at(0).As<bool>());

@@ -11,9 +11,9 @@
 
 #include "FakeAssetManager.h"
 #include "ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/ImageConversion.h"
-#include "engine/Texture2D.h"
+#include "engine/object/GameObject.h"
+#include "engine/rendering/ImageConversion.h"
+#include "engine/rendering/Texture2D.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "script/LuaEnv.h"
 #include "shell/AssetExtension.h"

@@ -40,7 +40,8 @@ void FaultServer::Impl::Handle(const httplib::Request& req, httplib::Response& r
     std::shared_ptr<const FaultRoute> route;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        SeenRequest seen{req.method, req.path, req.has_header("Range") ? req.get_header_value("Range") : "", {}, req.body};
+        SeenRequest seen{
+            req.method, req.path, req.has_header("Range") ? req.get_header_value("Range") : "", {}, req.body};
         for (const auto& [name, value] : req.headers)
         {
             seen.headers[name] = value;
@@ -81,42 +82,44 @@ void FaultServer::Impl::Handle(const httplib::Request& req, httplib::Response& r
     size_t length = route->declaredLength.value_or(route->body.size());
     // httplib asks for [offset, offset + length) of the answer, already moved to the range start.
     auto sent = std::make_shared<size_t>(0);
-    res.set_content_provider(length, "application/octet-stream",
-                             [this, route, sent](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 size_t end = std::min(offset + length, route->body.size());
-                                 if (offset >= end)
-                                 {
-                                     return false;  // declared more than there is: close early
-                                 }
-                                 size_t n = end - offset;
-                                 size_t limit = SIZE_MAX;
-                                 if (route->cutAfter)
-                                 {
-                                     limit = *route->cutAfter;
-                                 }
-                                 if (route->stallAfter)
-                                 {
-                                     limit = std::min(limit, *route->stallAfter);
-                                 }
-                                 if (*sent + n > limit)
-                                 {
-                                     n = limit > *sent ? limit - *sent : 0;
-                                 }
-                                 if (n > 0 && !sink.write(reinterpret_cast<const char*>(route->body.data()) + offset, n))
-                                 {
-                                     return false;
-                                 }
-                                 *sent += n;
-                                 if (*sent >= limit)
-                                 {
-                                     if (route->stallAfter && *sent >= *route->stallAfter)
-                                     {
-                                         Stall();
-                                     }
-                                     return false;
-                                 }
-                                 return true;
-                             });
+    res.set_content_provider(
+        length, "application/octet-stream",
+        [this, route, sent](size_t offset, size_t length, httplib::DataSink& sink)
+        {
+            size_t end = std::min(offset + length, route->body.size());
+            if (offset >= end)
+            {
+                return false;  // declared more than there is: close early
+            }
+            size_t n = end - offset;
+            size_t limit = SIZE_MAX;
+            if (route->cutAfter)
+            {
+                limit = *route->cutAfter;
+            }
+            if (route->stallAfter)
+            {
+                limit = std::min(limit, *route->stallAfter);
+            }
+            if (*sent + n > limit)
+            {
+                n = limit > *sent ? limit - *sent : 0;
+            }
+            if (n > 0 && !sink.write(reinterpret_cast<const char*>(route->body.data()) + offset, n))
+            {
+                return false;
+            }
+            *sent += n;
+            if (*sent >= limit)
+            {
+                if (route->stallAfter && *sent >= *route->stallAfter)
+                {
+                    Stall();
+                }
+                return false;
+            }
+            return true;
+        });
 }
 
 FaultServer::FaultServer() : m_Impl(std::make_unique<Impl>())

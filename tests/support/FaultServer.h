@@ -15,17 +15,36 @@ namespace KestrelTest
 // unless IgnoringRange; the faults then apply to the bytes of that answer.
 struct FaultRoute
 {
-    explicit FaultRoute(std::vector<uint8_t> body = {}, int status = 200) : body(std::move(body)), status(status) {}
+    explicit FaultRoute(std::vector<uint8_t> body = {}, int status = 200)
+        : body(std::move(body)), status(status)
+    {
+    }
 
     // Sends n bytes of the answer, then closes the connection.
-    FaultRoute& CutAfter(size_t n) { cutAfter = n; return *this; }
+    FaultRoute& CutAfter(size_t n)
+    {
+        cutAfter = n;
+        return *this;
+    }
     // Sends n bytes of the answer, then holds the connection open, silent, until ReleaseStalls or
     // the server stops.
-    FaultRoute& StallAfter(size_t n) { stallAfter = n; return *this; }
+    FaultRoute& StallAfter(size_t n)
+    {
+        stallAfter = n;
+        return *this;
+    }
     // Announces this Content-Length instead of the body's; the connection closes after the body.
-    FaultRoute& DeclareLength(size_t n) { declaredLength = n; return *this; }
+    FaultRoute& DeclareLength(size_t n)
+    {
+        declaredLength = n;
+        return *this;
+    }
     // Answers a range request with the whole body and the route's status.
-    FaultRoute& IgnoringRange() { ignoreRange = true; return *this; }
+    FaultRoute& IgnoringRange()
+    {
+        ignoreRange = true;
+        return *this;
+    }
     FaultRoute& Header(std::string name, std::string value)
     {
         headers.emplace_back(std::move(name), std::move(value));

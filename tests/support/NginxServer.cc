@@ -39,7 +39,8 @@ void WriteSelfSignedCertificate(const std::string& certPath, const std::string& 
         X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
         ok = X509_sign(cert, key, EVP_sha256()) > 0;
     }
@@ -96,7 +97,8 @@ int FreeLoopbackPort()
     return ntohs(addr.sin_port);
 }
 
-NginxServer::NginxServer(std::string rootDir, Options options) : m_Root(std::move(rootDir)), m_Options(options)
+NginxServer::NginxServer(std::string rootDir, Options options)
+    : m_Root(std::move(rootDir)), m_Options(options)
 {
     if (m_Options.tls)
     {
@@ -136,7 +138,8 @@ bool NginxServer::TryStart(int port)
         std::filesystem::create_directories(m_Work / (std::string("tmp_") + temp));
         conf += std::string("  ") + temp + "_temp_path " + w + "/tmp_" + temp + ";\n";
     }
-    conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + (m_Options.tls ? " ssl" : "") + ";\n";
+    conf +=
+        "  server {\n    listen 127.0.0.1:" + std::to_string(port) + (m_Options.tls ? " ssl" : "") + ";\n";
     if (m_Options.tls)
     {
         conf += "    ssl_certificate " + w + "/cert.pem;\n    ssl_certificate_key " + w + "/key.pem;\n";
@@ -239,7 +242,8 @@ void NginxServer::ReadLog(int fd)
 
 std::string NginxServer::Url(const std::string& path) const
 {
-    return std::string(m_Options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + "/" + path;
+    return std::string(m_Options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + "/" +
+           path;
 }
 
 std::string NginxServer::Log() const

@@ -1,13 +1,13 @@
 // Canvas scaler choice by screen shape, and the image that switches a companion with itself.
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTest.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/SceneManager.h"
+#include "engine/device/Screen.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "support/EngineTest.h"
 #include "ui/CanvasScalerAdapter.h"
 #include "ui/ScreenUiLuaBindings.h"
 #include "ui/UIImageWrap.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "../shell/ShellTest.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneManager.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/AvoidClick.h"
 #include "ui/BlockTag.h"
 #include "ui/ScreenUiLuaBindings.h"
@@ -92,9 +92,10 @@ TEST_F(InputBlockingTest, OverDecreasingWarnsAndCountsGoNegative)
     EXPECT_FALSE(m_Mask->activeSelf());
     avoid->Decrease(9);
     EXPECT_EQ(avoid->GetCount(9), -2);
-    EXPECT_EQ(Messages(Engine::LogType::Warning),
-              (std::vector<std::string>{"Avoid-click count is already <= 0.", "Avoid-click count is already <= 0.",
-                                        "Avoid-click count for tag [9] is already <= 0."}));
+    EXPECT_EQ(
+        Messages(Engine::LogType::Warning),
+        (std::vector<std::string>{"Avoid-click count is already <= 0.", "Avoid-click count is already <= 0.",
+                                  "Avoid-click count for tag [9] is already <= 0."}));
 }
 
 TEST_F(InputBlockingTest, SetAndClearMoveTheTotalByTheDifference)
@@ -128,17 +129,19 @@ TEST_F(InputBlockingTest, InfoLinesOnlyWithDebugLogging)
     avoid->Set(2, 3);
     avoid->Clear(2);
     avoid->ClearAll();
-    EXPECT_EQ(Messages(Engine::LogType::Log),
-              (std::vector<std::string>{"[AvoidClick IncreaseAvoidClickCount] tag=[1], count=2, tatalCount=2.",
-                                        "[AvoidClick DecreaseAvoidClickCount] tag=[2], count=-1, tatalCount=1.",
-                                        "[AvoidClick Set] tag=[2], count=3, totalCount=5.",
-                                        "[AvoidClick Clear] tag=[2], totalCount=2.", "[AvoidClick ClearAll]"}));
+    EXPECT_EQ(
+        Messages(Engine::LogType::Log),
+        (std::vector<std::string>{"[AvoidClick IncreaseAvoidClickCount] tag=[1], count=2, tatalCount=2.",
+                                  "[AvoidClick DecreaseAvoidClickCount] tag=[2], count=-1, tatalCount=1.",
+                                  "[AvoidClick Set] tag=[2], count=3, totalCount=5.",
+                                  "[AvoidClick Clear] tag=[2], totalCount=2.", "[AvoidClick ClearAll]"}));
 }
 
 TEST_F(InputBlockingTest, BlocksComeLastMadeFirstAndReturnedOnesAreReused)
 {
     UIBlockPool* pool = LoadPoolScene();
-    Engine::GameObject* poolRoot = Engine::GameObject::Find("Root")->transform()->Find("PoolRoot")->gameObject();
+    Engine::GameObject* poolRoot =
+        Engine::GameObject::Find("Root")->transform()->Find("PoolRoot")->gameObject();
     EXPECT_FALSE(poolRoot->activeSelf());
     EXPECT_EQ(poolRoot->transform()->childCount(), 3);
     Engine::Transform* screen = Engine::GameObject::Find("Root/Screen")->transform();
@@ -177,10 +180,12 @@ TEST_F(InputBlockingTest, BadKeysParentsAndKindsWarnAndFail)
     EXPECT_EQ(pool->PopScreenUIBlock(static_cast<BlockerType>(7), screen), -1);
     EXPECT_FALSE(pool->PushScreenUIBlock(static_cast<BlockerType>(7), 0));
     EXPECT_TRUE(pool->PushScreenUIBlock(BlockerType::FullScreen, key));
-    EXPECT_FALSE(pool->PushScreenUIBlock(BlockerType::FullScreen, key));  // already back: not twice in the list
+    EXPECT_FALSE(
+        pool->PushScreenUIBlock(BlockerType::FullScreen, key));  // already back: not twice in the list
     EXPECT_EQ(Messages(Engine::LogType::Warning),
-              (std::vector<std::string>{"push block fail for blocker FullScreen key 42", "parent transform is invalid",
-                                        "Get blocker fail for key 7", "Get blocker fail for key 7",
+              (std::vector<std::string>{"push block fail for blocker FullScreen key 42",
+                                        "parent transform is invalid", "Get blocker fail for key 7",
+                                        "Get blocker fail for key 7",
                                         "push block fail for blocker FullScreen key 0"}));
 
     // A borrowed block destroyed with its borrower keeps its key; returning it fails.
@@ -197,7 +202,8 @@ TEST_F(InputBlockingTest, APoolWithoutTemplateOrRootStaysUnusable)
         {"name": "Screen"}]})",
                                             "pools.json");
     auto* pool = Engine::GameObject::Find("Pools")->GetComponent<UIBlockPool>();
-    EXPECT_EQ(pool->PopScreenUIBlock(BlockerType::FullScreen, Engine::GameObject::Find("Screen")->transform()), -1);
+    EXPECT_EQ(
+        pool->PopScreenUIBlock(BlockerType::FullScreen, Engine::GameObject::Find("Screen")->transform()), -1);
     EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"block template is invalid !"}));
 }
 

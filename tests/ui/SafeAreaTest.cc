@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "../shell/ShellTest.h"
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/SceneManager.h"
-#include "engine/SystemInfo.h"
+#include "engine/device/Application.h"
+#include "engine/device/Screen.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
@@ -36,7 +36,8 @@ namespace
 std::unique_ptr<ScreenSafeAreaAdaptionConfigAsset> AssetFromJson(const std::string& fields)
 {
     const std::string json = R"({"type": "ScreenSafeAreaAdaptionConfigAsset", "fields": )" + fields + "}";
-    auto asset = Engine::ScriptableObject::FromJson("SafeArea", std::vector<uint8_t>(json.begin(), json.end()));
+    auto asset =
+        Engine::ScriptableObject::FromJson("SafeArea", std::vector<uint8_t>(json.begin(), json.end()));
     return std::unique_ptr<ScreenSafeAreaAdaptionConfigAsset>(
         static_cast<ScreenSafeAreaAdaptionConfigAsset*>(asset.release()));
 }
@@ -85,9 +86,9 @@ protected:
     }
 
     // A view with one rect, adapted with the given edge modes.
-    ScreenSafeAreaAdaptionData* MakeView(Vector2 min, Vector2 max, Mode left, Mode right,
-                                         ScreenSafeAreaOrientationMode orientationMode =
-                                             ScreenSafeAreaOrientationMode::Default)
+    ScreenSafeAreaAdaptionData* MakeView(
+        Vector2 min, Vector2 max, Mode left, Mode right,
+        ScreenSafeAreaOrientationMode orientationMode = ScreenSafeAreaOrientationMode::Default)
     {
         auto* go = Engine::GameObject::Create("View");
         go->SetActive(false);
@@ -123,10 +124,8 @@ TEST_F(SafeAreaTest, TheFirstMatchingRuleOfThePlatformsListChoosesTheSet)
     };
     const std::vector<Case> cases = {
         {"Android", "SM-G975", "A"},  // the first rule wins over the closer second one
-        {"Android", "XSM-G975", ""},
-        {"Android", "iPhone14,2", ""},
-        {"IPhonePlayer", "iPhone14,2", "B"},
-        {"IPhonePlayer", "SM-G975", ""},
+        {"Android", "XSM-G975", ""},         {"Android", "iPhone14,2", ""},
+        {"IPhonePlayer", "iPhone14,2", "B"}, {"IPhonePlayer", "SM-G975", ""},
     };
     for (const Case& c : cases)
     {
@@ -153,10 +152,10 @@ TEST_F(SafeAreaTest, MatchMethodsAreOrdinalAndCaseSensitive)
         bool matches;
     };
     const std::vector<Case> cases = {
-        {Method::Equal, "Pixel 7", "Pixel 7", true},     {Method::Equal, "Pixel 7", "Pixel 7a", false},
-        {Method::Contains, "el 7", "Pixel 7a", true},    {Method::Contains, "EL 7", "Pixel 7a", false},
-        {Method::StartsWith, "Pix", "Pixel", true},      {Method::StartsWith, "xel", "Pixel", false},
-        {Method::EndsWith, "7a", "Pixel 7a", true},      {Method::EndsWith, "Pixel", "Pixel 7a", false},
+        {Method::Equal, "Pixel 7", "Pixel 7", true},       {Method::Equal, "Pixel 7", "Pixel 7a", false},
+        {Method::Contains, "el 7", "Pixel 7a", true},      {Method::Contains, "EL 7", "Pixel 7a", false},
+        {Method::StartsWith, "Pix", "Pixel", true},        {Method::StartsWith, "xel", "Pixel", false},
+        {Method::EndsWith, "7a", "Pixel 7a", true},        {Method::EndsWith, "Pixel", "Pixel 7a", false},
         {static_cast<Method>(9), "Pixel", "Pixel", false},
     };
     for (const Case& c : cases)
@@ -284,15 +283,17 @@ TEST_F(SafeAreaTest, AViewDrawnRotatedUsesTheBorderOfTheRemappedOrientation)
 
     using O = ScreenOrientation;
     using M = ScreenSafeAreaOrientationMode;
-    EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysLandscapeMinus90Degrees, O::Portrait),
+    EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysLandscapeMinus90Degrees,
+                                                                          O::Portrait),
               O::LandscapeLeft);
     EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysLandscape90Degrees,
-                                                                         O::PortraitUpsideDown),
+                                                                          O::PortraitUpsideDown),
               O::LandscapeLeft);
     EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysPortraitMinus90Degrees,
-                                                                         O::LandscapeRight),
+                                                                          O::LandscapeRight),
               O::Portrait);
-    EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysLandscape90Degrees, O::LandscapeLeft),
+    EXPECT_EQ(ScreenSafeAreaAdaptionManager::GetModifiedScreenOrientation(M::AlwaysLandscape90Degrees,
+                                                                          O::LandscapeLeft),
               O::LandscapeLeft);  // not in the table: unchanged
 }
 
@@ -317,7 +318,8 @@ TEST_F(SafeAreaTest, ANewerAssetIsSearchedForTheStartUpNameOnly)
     manager->RefreshConfigAsset(lacking.get());
     EXPECT_EQ(RectOf(*view).anchorMin().x, 0);
     EXPECT_EQ(manager->CurrentConfig().Name, "");
-    EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"Config with name 'A' not found."}));
+    EXPECT_EQ(Messages(Engine::LogType::Warning),
+              (std::vector<std::string>{"Config with name 'A' not found."}));
     EXPECT_EQ(refreshes, 2);
 }
 
@@ -328,7 +330,8 @@ TEST_F(SafeAreaTest, AStartUpNameMissingFromTheBuiltInAssetWarnsOnce)
         "m_MatchRulesAndroid": [{"DeviceKeyword": "SM-A", "ConfigName": "Gone", "ModelMatchMethod": 2}]})");
     ScreenSafeAreaAdaptionManager* manager = MakeManager(builtIn.get());
     EXPECT_EQ(manager->ConfigName(), "Gone");
-    EXPECT_EQ(Messages(Engine::LogType::Warning), (std::vector<std::string>{"Config with name 'Gone' not found."}));
+    EXPECT_EQ(Messages(Engine::LogType::Warning),
+              (std::vector<std::string>{"Config with name 'Gone' not found."}));
     ScreenSafeAreaAdaptionData* view = MakeView({0, 0}, {1, 1}, Mode::ToBorder, Mode::ToBorder);
     EXPECT_EQ(RectOf(*view).anchorMin(), (Vector2{0, 0}));
 }
@@ -345,7 +348,8 @@ TEST_F(SafeAreaTest, ASecondManagerFailsAndTheFirstStaysInCharge)
 
 TEST_F(SafeAreaTest, ARepeatedSetNameStopsTheMapWithTheEarlierEntriesKept)
 {
-    auto asset = AssetFromJson(R"({"m_Configs": [{"Name": "A"}, {"Name": "B"}, {"Name": "A"}, {"Name": "C"}]})");
+    auto asset =
+        AssetFromJson(R"({"m_Configs": [{"Name": "A"}, {"Name": "B"}, {"Name": "A"}, {"Name": "C"}]})");
     ASSERT_TRUE(asset->Configs);
     EXPECT_EQ(asset->Configs->size(), 2u);
     EXPECT_EQ(asset->Configs->count("C"), 0u);

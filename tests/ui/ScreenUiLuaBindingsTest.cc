@@ -1,11 +1,11 @@
 // The Lua exports of safe-area adaption and input blocking, driven from Lua.
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTest.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneManager.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/RectTransform.h"
 #include "script/LuaEnv.h"
+#include "support/EngineTest.h"
 #include "ui/AvoidClick.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
@@ -54,7 +54,9 @@ TEST_F(ScreenUiLuaBindingsTest, LuaRefreshesTheSafeAreaAndResetsCapturedAnchors)
                 {"RectTransform": "View", "LeftMode": 1, "RightMode": 1}]}}]}]})",
                                             "first.json");
     auto* rect = Engine::GameObject::Find("View")->GetComponent<Engine::RectTransform>();
-    env.SetGlobal("view", Engine::GameObject::Find("View")->GetComponent<KTOV_Lumen::Slot::ScreenSafeAreaAdaptionData>());
+    env.SetGlobal(
+        "view",
+        Engine::GameObject::Find("View")->GetComponent<KTOV_Lumen::Slot::ScreenSafeAreaAdaptionData>());
     env.DoString(R"(
         local Slot = CS.KTOV_Lumen.Slot
         local manager = Slot.ScreenSafeAreaAdaptionManager.Instance

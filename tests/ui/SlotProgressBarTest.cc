@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "../engine/EngineTest.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "support/EngineTest.h"
 #include "ui/SlotProgressBar.h"
 
 namespace
@@ -90,8 +90,8 @@ TEST_F(SlotProgressBarTest, TargetsFromFractions)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.5f, 50, 50},       {0.299f, 29, 29}, {1.5f, 150, 100}, {-0.2f, -20, 0},
-        {nan, 0, 0},          {inf, std::numeric_limits<int>::max(), 100},
+        {0.5f, 50, 50},  {0.299f, 29, 29}, {1.5f, 150, 100},
+        {-0.2f, -20, 0}, {nan, 0, 0},      {inf, std::numeric_limits<int>::max(), 100},
     };
     for (const Case& c : cases)
     {

@@ -1,10 +1,10 @@
 // The Lua exports of the launch bar and the skeletal-animation drivers, driven from Lua.
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTest.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "platform/SkeletonGraphic.h"
 #include "script/LuaEnv.h"
+#include "support/EngineTest.h"
 #include "ui/SlotProgressBar.h"
 #include "ui/SlotUiLuaBindings.h"
 #include "ui/SpineController.h"
@@ -58,9 +58,11 @@ TEST_F(SlotUiLuaBindingsTest, LuaPlaysSkeletalAnimationsAndReceivesTheirEvents)
     env.SetGlobal("spine", go->AddComponent<KTOV_Lumen::Slot::SpineController>());
 
     EXPECT_EQ(Eval("return tostring(graphic:PlaySpineAnimation('idle', true))"), "1.5");
-    EXPECT_EQ(Eval("return tostring(CS.KTOV_Lumen.Slot.SkeletonGraphicExtension.PlaySpineAnimation(graphic, 'idle', "
-                   "false))"),
-              "1.5");
+    EXPECT_EQ(
+        Eval(
+            "return tostring(CS.KTOV_Lumen.Slot.SkeletonGraphicExtension.PlaySpineAnimation(graphic, 'idle', "
+            "false))"),
+        "1.5");
     env.DoString(R"(
         heard = ''
         spine:AddEventByAniName('idle', function(name, value) heard = heard .. name .. '=' .. value end)
@@ -68,7 +70,8 @@ TEST_F(SlotUiLuaBindingsTest, LuaPlaysSkeletalAnimationsAndReceivesTheirEvents)
         duration = spine:Play('idle', true)
     )");
     player().Tick(0.6f);
-    EXPECT_EQ(Eval("return tostring(missing) .. ' ' .. tostring(duration) .. ' ' .. heard"), "-1.0 1.5 spark=2.0");
+    EXPECT_EQ(Eval("return tostring(missing) .. ' ' .. tostring(duration) .. ' ' .. heard"),
+              "-1.0 1.5 spark=2.0");
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "../engine/EngineTest.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "framework/core/Exceptions.h"
 #include "platform/SkeletonGraphic.h"
+#include "support/EngineTest.h"
 #include "ui/SkeletonGraphicExtension.h"
 #include "ui/SpineController.h"
 
@@ -77,7 +77,8 @@ TEST_F(SpineTest, PlayFailuresReturnMinusOneWithTheirErrorLines)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "SceneObject:Logo,animation walk  is missing!");
     EXPECT_EQ(errors[1],
-              "SpineController.Play: SceneObject:Logo, spineGraphic:Logo (Platform.Spine.SkeletonGraphic), aniName:, "
+              "SpineController.Play: SceneObject:Logo, spineGraphic:Logo (Platform.Spine.SkeletonGraphic), "
+              "aniName:, "
               "activeInHierarchy:True, enabled:True");
 
     graphic->SetSkeletonData(nullptr);
@@ -87,14 +88,16 @@ TEST_F(SpineTest, PlayFailuresReturnMinusOneWithTheirErrorLines)
     Engine::GameObject* bare = Engine::GameObject::Create("Bare");
     EXPECT_FLOAT_EQ(bare->AddComponent<SpineController>()->Play("idle", true), -1);
     EXPECT_EQ(Errors().back(),
-              "SpineController.Play: SceneObject:Bare, spineGraphic:, aniName:idle, activeInHierarchy:True, enabled:null");
+              "SpineController.Play: SceneObject:Bare, spineGraphic:, aniName:idle, activeInHierarchy:True, "
+              "enabled:null");
 }
 
 TEST_F(SpineTest, EventCallbacksAreLookedUpWhenTheEventComes)
 {
     std::vector<std::pair<std::string, float>> first;
     std::vector<std::pair<std::string, float>> second;
-    controller->AddEventByAniName("idle", [&](const std::string& name, float value) { first.emplace_back(name, value); });
+    controller->AddEventByAniName(
+        "idle", [&](const std::string& name, float value) { first.emplace_back(name, value); });
     EXPECT_FLOAT_EQ(controller->Play("idle", true), 1.5f);
 
     player().Tick(0.6f);
@@ -102,7 +105,8 @@ TEST_F(SpineTest, EventCallbacksAreLookedUpWhenTheEventComes)
 
     // A replaced callback receives the rest of this play's events.
     controller->RemoveEventByAniName("idle");
-    controller->AddEventByAniName("idle", [&](const std::string& name, float value) { second.emplace_back(name, value); });
+    controller->AddEventByAniName(
+        "idle", [&](const std::string& name, float value) { second.emplace_back(name, value); });
     player().Tick(0.6f);
     EXPECT_EQ(first.size(), 1u);
     EXPECT_EQ(second, (std::vector<std::pair<std::string, float>>{{"coin", 4.0f}}));

@@ -2,13 +2,13 @@
 // with and without recursion, and its scene fields.
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTest.h"
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/MeshRenderer.h"
-#include "engine/ParticleSystemRenderer.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/ParticleSystemRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "support/EngineTest.h"
 #include "ui/UIDepth.h"
 
 namespace

@@ -76,7 +76,8 @@ public:
         }
         if (!v->IsInt() || v->GetInt() < min)
         {
-            throw FormatException(Name(name) + " must be an integer of at least " + std::to_string(min) + ".");
+            throw FormatException(Name(name) + " must be an integer of at least " + std::to_string(min) +
+                                  ".");
         }
         return v->GetInt();
     }
@@ -172,9 +173,10 @@ PackManifest::Bundle ReadBundle(const rapidjson::Value& json, const std::string&
     bundle.path = r.String("path", true);
     if (!PackManifest::IsResourcePath(bundle.path))
     {
-        throw FormatException(r.Name("path") + ": '" + bundle.path +
-                              "' is not a usable resource path (a relative path of letters, digits, '-', '_', "
-                              "'.' and '/', not \"index\" or \"remote_index\").");
+        throw FormatException(
+            r.Name("path") + ": '" + bundle.path +
+            "' is not a usable resource path (a relative path of letters, digits, '-', '_', "
+            "'.' and '/', not \"index\" or \"remote_index\").");
     }
     bundle.installer = r.Bool("installer");
     bundle.scripts = r.Bool("scripts");
@@ -234,8 +236,8 @@ bool PackManifest::IsResourcePath(const std::string& path)
     }
     for (char c : path)
     {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.' || c == '/';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_' || c == '.' || c == '/';
         if (!ok)
         {
             return false;
@@ -261,8 +263,8 @@ PackManifest PackManifest::Parse(const rapidjson::Value& json, const std::string
     }
     m.bundleVersion = r.String("bundleVersion", true);
     m.forceUpgradeAppVersion = r.String("forceUpgradeAppVersion", true);
-    for (const auto& [name, value] :
-         {std::pair{"bundleVersion", &m.bundleVersion}, std::pair{"forceUpgradeAppVersion", &m.forceUpgradeAppVersion}})
+    for (const auto& [name, value] : {std::pair{"bundleVersion", &m.bundleVersion},
+                                      std::pair{"forceUpgradeAppVersion", &m.forceUpgradeAppVersion}})
     {
         if (!IsVersion(*value))
         {
@@ -335,7 +337,8 @@ PackManifest PackManifest::Parse(const rapidjson::Value& json, const std::string
     }
     if (m.scripts.empty() ? scriptBundles != 0 : scriptBundles != 1)
     {
-        throw FormatException(origin + ": with \"scripts\" exactly one bundle is marked \"scripts\", without it none.");
+        throw FormatException(
+            origin + ": with \"scripts\" exactly one bundle is marked \"scripts\", without it none.");
     }
     for (const Group& group : m.groups)
     {

@@ -27,7 +27,8 @@ namespace Pack
 //         { "path": "common/tables", "assets": [
 //             { "asset": "Assets/Tables/text_conf.bytes", "table": "tables/text_conf.json" },
 //             { "asset": "Assets/Proto/game.bytes", "schemas": true },
-//             { "asset": "Assets/Config/a.json", "file": "assets/a.json", "dependencies": [ ... ] } ] } ] } ] }
+//             { "asset": "Assets/Config/a.json", "file": "assets/a.json", "dependencies": [ ... ] } ] } ] } ]
+//             }
 // A bundle with "installer" ships inside the app package as well as on the update server. The
 // bundle marked "scripts" holds every script and the script list. Parse checks the forms, the
 // paths and the references between entries; FormatException names the member.
@@ -44,7 +45,7 @@ struct PackManifest
 
     struct Asset
     {
-        std::string path;    // asset path in the bundle and the indexes
+        std::string path;  // asset path in the bundle and the indexes
         AssetKind kind = AssetKind::File;
         std::string source;  // source file (File, Table)
         std::vector<std::string> dependencies;

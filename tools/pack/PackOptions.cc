@@ -40,7 +40,7 @@ PackOptions PackOptions::Parse(int argc, const char* const* argv)
         if (i + 1 >= argc)
         {
             throw std::invalid_argument(option.starts_with("--") ? option + " needs a value"
-                                                                  : "unexpected argument '" + option + "'");
+                                                                 : "unexpected argument '" + option + "'");
         }
         const std::string value = argv[++i];
         if (option == "--source")
@@ -67,8 +67,8 @@ PackOptions PackOptions::Parse(int argc, const char* const* argv)
             if (colon == std::string::npos || colon == 0 ||
                 std::from_chars(value.data() + colon + 1, end, port).ptr != end || port < 1 || port > 65535)
             {
-                throw std::invalid_argument("--game-server takes HOST:PORT with a port from 1 to 65535, not '" +
-                                            value + "'");
+                throw std::invalid_argument(
+                    "--game-server takes HOST:PORT with a port from 1 to 65535, not '" + value + "'");
             }
             options.request.gameServerHost = value.substr(0, colon);
             options.request.gameServerPort = port;
@@ -78,8 +78,8 @@ PackOptions PackOptions::Parse(int argc, const char* const* argv)
             throw std::invalid_argument("unknown option '" + option + "'");
         }
     }
-    if (!options.help &&
-        (options.request.source.empty() || options.request.appOut.empty() || options.request.serverOut.empty()))
+    if (!options.help && (options.request.source.empty() || options.request.appOut.empty() ||
+                          options.request.serverOut.empty()))
     {
         throw std::invalid_argument("--source, --app and --server are required");
     }

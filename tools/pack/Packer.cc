@@ -13,20 +13,20 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "engine/AssetBundleWriter.h"
-#include "engine/EngineException.h"
-#include "engine/JsonFile.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/object/EngineException.h"
+#include "engine/object/JsonFile.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/asset/BinaryWriter.h"
 #include "framework/asset/Constant.h"
+#include "framework/asset/Gzip.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/MemoryStream.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "pack/DescriptorSet.h"
-#include "framework/asset/Gzip.h"
 #include "pack/PackManifest.h"
 #include "pack/ResourceFile.h"
 #include "pack/SourceFolder.h"
@@ -90,7 +90,8 @@ void CheckOutputs(const PackRequest& request)
 {
     if (request.source.empty() || request.appOut.empty() || request.serverOut.empty())
     {
-        throw FormatException("The source, the app package folder and the update-server folder must all be given.");
+        throw FormatException(
+            "The source, the app package folder and the update-server folder must all be given.");
     }
     const fs::path source = Normal(request.source);
     const fs::path app = Normal(request.appOut);
@@ -105,7 +106,8 @@ void CheckOutputs(const PackRequest& request)
     }
     if (SourceFolder::IsWithin(app, server) || SourceFolder::IsWithin(server, app))
     {
-        throw FormatException("The app package folder and the update-server folder must not lie in one another.");
+        throw FormatException(
+            "The app package folder and the update-server folder must not lie in one another.");
     }
 }
 
@@ -125,7 +127,8 @@ std::optional<std::vector<uint8_t>> DecodeKey(const rapidjson::Value& member)
     {
         return std::nullopt;
     }
-    auto key = KTOV_Lumen::Slot::Base64::Decode(std::string_view(member.GetString(), member.GetStringLength()));
+    auto key =
+        KTOV_Lumen::Slot::Base64::Decode(std::string_view(member.GetString(), member.GetStringLength()));
     if (!key || key->size() != DataUtils::kScriptKeyLength)
     {
         return std::nullopt;
@@ -193,8 +196,9 @@ void CheckDataAsset(const SourceFolder& source, const std::string& file, const s
     if (!json.IsObject() || !json.HasMember("type") || !json["type"].IsString() ||
         (json.HasMember("fields") && !json["fields"].IsObject()))
     {
-        throw FormatException(where + ": '" + file +
-                              "' is not a data asset ({\"type\": \"<registered type>\", \"fields\": {...}}).");
+        throw FormatException(
+            where + ": '" + file +
+            "' is not a data asset ({\"type\": \"<registered type>\", \"fields\": {...}}).");
     }
 }
 
@@ -206,12 +210,14 @@ std::vector<BuiltAsset> BuildScripts(const SourceFolder& source, const std::stri
     std::string list;
     for (const std::string& file : files)
     {
-        const std::string module = file.size() > 4 && file.ends_with(".lua") ? file.substr(0, file.size() - 4) : "";
+        const std::string module =
+            file.size() > 4 && file.ends_with(".lua") ? file.substr(0, file.size() - 4) : "";
         if (module.empty() || module.find('.') != std::string::npos)
         {
-            throw FormatException("scripts: '" + folder + "/" + file +
-                                  "' is not a Lua script a module name can reach (a file \"Name.lua\" without "
-                                  "further dots).");
+            throw FormatException(
+                "scripts: '" + folder + "/" + file +
+                "' is not a Lua script a module name can reach (a file \"Name.lua\" without "
+                "further dots).");
         }
         BuiltAsset asset;
         asset.path = std::string(LuaManager::LuaScriptsFolder) + "/" + file + LuaManager::LuaFileRenameSuffix;
@@ -251,23 +257,23 @@ std::vector<BuiltBundle> BuildBundles(const SourceFolder& source, const PackMani
                 asset.dependencies = assetSource.dependencies;
                 switch (assetSource.kind)
                 {
-                case PackManifest::AssetKind::File:
-                    asset.bytes = source.ReadBytes(assetSource.source, where);
-                    if (IsDataAsset(asset.path))
+                    case PackManifest::AssetKind::File:
+                        asset.bytes = source.ReadBytes(assetSource.source, where);
+                        if (IsDataAsset(asset.path))
+                        {
+                            CheckDataAsset(source, assetSource.source, where);
+                        }
+                        break;
+                    case PackManifest::AssetKind::Table:
                     {
-                        CheckDataAsset(source, assetSource.source, where);
+                        rapidjson::Document json;
+                        source.ReadJson(json, assetSource.source, where);
+                        asset.bytes = TableConverter::Convert(json, assetSource.source).bytes;
+                        break;
                     }
-                    break;
-                case PackManifest::AssetKind::Table:
-                {
-                    rapidjson::Document json;
-                    source.ReadJson(json, assetSource.source, where);
-                    asset.bytes = TableConverter::Convert(json, assetSource.source).bytes;
-                    break;
-                }
-                case PackManifest::AssetKind::Schemas:
-                    asset.bytes = DescriptorSet::GameSchemas();
-                    break;
+                    case PackManifest::AssetKind::Schemas:
+                        asset.bytes = DescriptorSet::GameSchemas();
+                        break;
                 }
                 bundle.assets.push_back(std::move(asset));
             }
@@ -290,7 +296,8 @@ std::vector<BuiltBundle> BuildBundles(const SourceFolder& source, const PackMani
                 try
                 {
                     writer.Add(asset.path,
-                               IsDataAsset(asset.path) ? Engine::AssetType::ScriptableObject : Engine::AssetType::TextAsset,
+                               IsDataAsset(asset.path) ? Engine::AssetType::ScriptableObject
+                                                       : Engine::AssetType::TextAsset,
                                asset.bytes);
                 }
                 catch (const Engine::EngineException& e)
@@ -339,16 +346,17 @@ void FillIndexes(const PackManifest& manifest, const std::vector<BuiltBundle>& b
                 }
                 if (bundle.source->installer && !holder->source->installer)
                 {
-                    throw FormatException("The installer bundle '" + bundle.source->path + "' needs '" + dependency +
-                                          "' of '" + holder->source->path + "', which the app package lacks.");
+                    throw FormatException("The installer bundle '" + bundle.source->path + "' needs '" +
+                                          dependency + "' of '" + holder->source->path +
+                                          "', which the app package lacks.");
                 }
                 dependingOn[holder->source->path].insert(bundle.source->path);
             }
         }
     }
 
-    for (Asset::AssetIndexAugmented* index :
-         {static_cast<Asset::AssetIndexAugmented*>(&indexes.remote), static_cast<Asset::AssetIndexAugmented*>(&indexes.installer)})
+    for (Asset::AssetIndexAugmented* index : {static_cast<Asset::AssetIndexAugmented*>(&indexes.remote),
+                                              static_cast<Asset::AssetIndexAugmented*>(&indexes.installer)})
     {
         const bool installerOnly = index == &indexes.installer;
         index->SetPlatform(manifest.platform);
@@ -425,7 +433,8 @@ std::string DeploymentJson(const rapidjson::Value& settings, const std::vector<u
     rapidjson::Document out;
     out.CopyFrom(settings, out.GetAllocator());
     auto& a = out.GetAllocator();
-    auto set = [&](const char* name, rapidjson::Value value) {
+    auto set = [&](const char* name, rapidjson::Value value)
+    {
         out.RemoveMember(name);
         out.AddMember(rapidjson::StringRef(name), value, a);
     };
@@ -457,15 +466,16 @@ std::string DeploymentJson(const rapidjson::Value& settings, const std::vector<u
 
 // The first scene with the server addresses of the request put into the fields that hold them:
 // GameEntry's first server URL and game server, the asset manager's update-server roots.
-std::string SceneWithServers(rapidjson::Document& scene, const PackRequest& request, const std::string& origin)
+std::string SceneWithServers(rapidjson::Document& scene, const PackRequest& request,
+                             const std::string& origin)
 {
     auto& a = scene.GetAllocator();
     int entries = 0;
     int assetManagers = 0;
-    auto text = [&a](const std::string& value) {
-        return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), a);
-    };
-    auto setField = [&a](rapidjson::Value& component, const char* name, rapidjson::Value value) {
+    auto text = [&a](const std::string& value)
+    { return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), a); };
+    auto setField = [&a](rapidjson::Value& component, const char* name, rapidjson::Value value)
+    {
         if (!component.HasMember("fields"))
         {
             component.AddMember("fields", rapidjson::Value(rapidjson::kObjectType), a);
@@ -652,8 +662,8 @@ PackResult Packer::Pack(const PackRequest& request)
     const std::string versionFolder = manifest.VersionFolder();
     server.Write(versionFolder + "/version.json", VersionJson(manifest));
     server.Write(versionFolder + "/" + manifest.bundleVersion + "/resourceupdateinfo.dat",
-                 std::to_string(manifest.internalAssetVersion) + " " + std::to_string(result.remoteIndexSize) + " " +
-                     std::to_string(result.remoteIndexCrc32));
+                 std::to_string(manifest.internalAssetVersion) + " " +
+                     std::to_string(result.remoteIndexSize) + " " + std::to_string(result.remoteIndexCrc32));
     server.Write(result.remoteFolder + "/index_" + std::to_string(result.remoteIndexCrc32) +
                      Asset::Constant::ResourceFileExtension,
                  remoteIndex);
@@ -666,7 +676,8 @@ PackResult Packer::Pack(const PackRequest& request)
                      bundle.file);
         if (bundle.source->installer)
         {
-            app.Write(Join(manifest.installerFolder, path + Asset::Constant::ResourceFileExtension), bundle.file);
+            app.Write(Join(manifest.installerFolder, path + Asset::Constant::ResourceFileExtension),
+                      bundle.file);
         }
         result.resources.push_back({path, bundle.groupId, bundle.source->installer, bundle.crc32,
                                     static_cast<int64_t>(bundle.file.size())});

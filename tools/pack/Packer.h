@@ -62,9 +62,9 @@ struct PackResult
 //   Resources/...                    built-in resources and built-in tables ("<resource>.bytes")
 //   <firstScene>                     the first scene (with the server addresses when given)
 // Update-server folder (the root URL serves it; the update path format is "{0}/"):
-//   <VersionFolder>/version.json                       NewAppVersion, ForceUpgradeAppVersion, AppBundleVersion
-//   <VersionFolder>/<bundleVersion>/resourceupdateinfo.dat  "<internal version> <index size> <index CRC-32>"
-//   <platform>/<bundleVersion>/index_<crc>.dat          remote index ("RRI"), gzip-compressed
+//   <VersionFolder>/version.json                       NewAppVersion, ForceUpgradeAppVersion,
+//   AppBundleVersion <VersionFolder>/<bundleVersion>/resourceupdateinfo.dat  "<internal version> <index size>
+//   <index CRC-32>" <platform>/<bundleVersion>/index_<crc>.dat          remote index ("RRI"), gzip-compressed
 //   <platform>/<bundleVersion>/<path>_<crc>.dat         every bundle
 // CRCs are unsigned decimal CRC-32 of the whole file. Scripts are enciphered with the deployment's
 // script key; the key is never printed or logged. Nothing is written unless everything could be

@@ -108,7 +108,8 @@ void SourceFolder::ReadJson(rapidjson::Document& document, const std::string& re
         throw FormatException(what + ": '" + relative + "' is too large for a JSON source.");
     }
     // Strings must be UTF-8: they become proto3 strings and JSON resources.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(),
+                                                                                           text.size());
     if (document.HasParseError())
     {
         throw FormatException(what + ": '" + relative + "' is not valid JSON (offset " +

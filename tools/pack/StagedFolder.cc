@@ -119,7 +119,8 @@ void StagedFolder::CommitAll(std::initializer_list<StagedFolder*> folders)
     }
     std::error_code error;
     // Undoes the moves made so far, newest first, and reports the step that failed.
-    auto rollBack = [&](const std::string& message) {
+    auto rollBack = [&](const std::string& message)
+    {
         for (auto it = std::rbegin(folders); it != std::rend(folders); ++it)
         {
             StagedFolder& folder = **it;

@@ -68,7 +68,8 @@ using ReflectionSetter = void (pb::Reflection::*)(pb::Message*, const pb::FieldD
 
 // Sets a singular field or appends to a repeated one.
 template <class T>
-void Put(pb::Message& row, const pb::FieldDescriptor* field, T value, ReflectionSetter<T> set, ReflectionSetter<T> add)
+void Put(pb::Message& row, const pb::FieldDescriptor* field, T value, ReflectionSetter<T> set,
+         ReflectionSetter<T> add)
 {
     (row.GetReflection()->*(field->is_repeated() ? add : set))(&row, field, std::move(value));
 }
@@ -79,40 +80,43 @@ void SetScalar(pb::Message& row, const pb::FieldDescriptor* field, const rapidjs
     using R = pb::Reflection;
     switch (field->cpp_type())
     {
-    case pb::FieldDescriptor::CPPTYPE_INT32:
-        return Put<int32_t>(row, field, IntegerValue<int32_t>(value, where), &R::SetInt32, &R::AddInt32);
-    case pb::FieldDescriptor::CPPTYPE_INT64:
-        return Put<int64_t>(row, field, IntegerValue<int64_t>(value, where), &R::SetInt64, &R::AddInt64);
-    case pb::FieldDescriptor::CPPTYPE_UINT32:
-        return Put<uint32_t>(row, field, IntegerValue<uint32_t>(value, where), &R::SetUInt32, &R::AddUInt32);
-    case pb::FieldDescriptor::CPPTYPE_UINT64:
-        return Put<uint64_t>(row, field, IntegerValue<uint64_t>(value, where), &R::SetUInt64, &R::AddUInt64);
-    case pb::FieldDescriptor::CPPTYPE_BOOL:
-        if (!value.IsBool())
-        {
-            throw FormatException(where + " must be true or false.");
-        }
-        return Put<bool>(row, field, value.GetBool(), &R::SetBool, &R::AddBool);
-    case pb::FieldDescriptor::CPPTYPE_FLOAT:
-    case pb::FieldDescriptor::CPPTYPE_DOUBLE:
-        if (!value.IsNumber() || !std::isfinite(value.GetDouble()))
-        {
-            throw FormatException(where + " must be a finite number.");
-        }
-        if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_FLOAT)
-        {
-            return Put<float>(row, field, static_cast<float>(value.GetDouble()), &R::SetFloat, &R::AddFloat);
-        }
-        return Put<double>(row, field, value.GetDouble(), &R::SetDouble, &R::AddDouble);
-    case pb::FieldDescriptor::CPPTYPE_STRING:
-        if (!value.IsString())
-        {
-            throw FormatException(where + " must be a string.");
-        }
-        return Put<std::string>(row, field, std::string(value.GetString(), value.GetStringLength()), &R::SetString,
-                                &R::AddString);
-    default:
-        throw FormatException(where + ": fields of this type are not supported in table sources.");
+        case pb::FieldDescriptor::CPPTYPE_INT32:
+            return Put<int32_t>(row, field, IntegerValue<int32_t>(value, where), &R::SetInt32, &R::AddInt32);
+        case pb::FieldDescriptor::CPPTYPE_INT64:
+            return Put<int64_t>(row, field, IntegerValue<int64_t>(value, where), &R::SetInt64, &R::AddInt64);
+        case pb::FieldDescriptor::CPPTYPE_UINT32:
+            return Put<uint32_t>(row, field, IntegerValue<uint32_t>(value, where), &R::SetUInt32,
+                                 &R::AddUInt32);
+        case pb::FieldDescriptor::CPPTYPE_UINT64:
+            return Put<uint64_t>(row, field, IntegerValue<uint64_t>(value, where), &R::SetUInt64,
+                                 &R::AddUInt64);
+        case pb::FieldDescriptor::CPPTYPE_BOOL:
+            if (!value.IsBool())
+            {
+                throw FormatException(where + " must be true or false.");
+            }
+            return Put<bool>(row, field, value.GetBool(), &R::SetBool, &R::AddBool);
+        case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+            if (!value.IsNumber() || !std::isfinite(value.GetDouble()))
+            {
+                throw FormatException(where + " must be a finite number.");
+            }
+            if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_FLOAT)
+            {
+                return Put<float>(row, field, static_cast<float>(value.GetDouble()), &R::SetFloat,
+                                  &R::AddFloat);
+            }
+            return Put<double>(row, field, value.GetDouble(), &R::SetDouble, &R::AddDouble);
+        case pb::FieldDescriptor::CPPTYPE_STRING:
+            if (!value.IsString())
+            {
+                throw FormatException(where + " must be a string.");
+            }
+            return Put<std::string>(row, field, std::string(value.GetString(), value.GetStringLength()),
+                                    &R::SetString, &R::AddString);
+        default:
+            throw FormatException(where + ": fields of this type are not supported in table sources.");
     }
 }
 

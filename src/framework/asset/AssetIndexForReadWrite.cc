@@ -11,12 +11,8 @@ const std::string& AssetIndexForReadWrite::Header() const
     return Constant::ReadWriteIndexFileHeader;
 }
 
-void AssetIndexForReadWrite::SerializeAugmentedData(BinaryWriter&) const
-{
-}
+void AssetIndexForReadWrite::SerializeAugmentedData(BinaryWriter&) const {}
 
-void AssetIndexForReadWrite::DeserializeAugmentedData(BinaryReader&)
-{
-}
+void AssetIndexForReadWrite::DeserializeAugmentedData(BinaryReader&) {}
 
 }  // namespace VEX::Kestrel::Core::Asset

@@ -1,4 +1,5 @@
-// AssetIndexForRemote: the asset index of the content published on the update server for this app version (header "RRI").
+// AssetIndexForRemote: the asset index of the content published on the update server for this app version
+// (header "RRI").
 #pragma once
 
 #include "framework/asset/AssetIndexAugmented.h"

@@ -6,7 +6,8 @@
 namespace VEX::Kestrel::Core::Asset
 {
 
-AssetIndexRemoteFileInfo::AssetIndexRemoteFileInfo(int32_t internalAssetVersion, uint32_t crc32, int64_t fileSize)
+AssetIndexRemoteFileInfo::AssetIndexRemoteFileInfo(int32_t internalAssetVersion, uint32_t crc32,
+                                                   int64_t fileSize)
     : m_InternalAssetVersion(internalAssetVersion), m_Crc32(crc32), m_FileSize(fileSize)
 {
     if (internalAssetVersion <= 0)

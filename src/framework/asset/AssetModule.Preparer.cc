@@ -15,9 +15,7 @@ namespace VEX::Kestrel::Core::Asset
 
 namespace fs = std::filesystem;
 
-AssetModule::Preparer::Preparer(AssetModule& owner) : m_Owner(owner)
-{
-}
+AssetModule::Preparer::Preparer(AssetModule& owner) : m_Owner(owner) {}
 
 AssetModule::Preparer::~Preparer() = default;
 
@@ -36,13 +34,15 @@ void AssetModule::Preparer::Run(const AssetModulePrepareCallbackSet& callbackSet
     std::weak_ptr<char> alive = m_Alive;
     LoadAssetIndexForInstallerCallbackSet loadCallbacks;
     // A report after the preparer has moved on (a second report of one load) is dropped.
-    loadCallbacks.OnSuccess = [this, alive](Stream& stream, const std::any&) {
+    loadCallbacks.OnSuccess = [this, alive](Stream& stream, const std::any&)
+    {
         if (alive.lock() && Status == PreparerStatus::Running)
         {
             OnLoadSuccess(stream);
         }
     };
-    loadCallbacks.OnFailure = [this, alive](const std::any&) {
+    loadCallbacks.OnFailure = [this, alive](const std::any&)
+    {
         if (alive.lock() && Status == PreparerStatus::Running)
         {
             OnLoadFailure();
@@ -96,7 +96,8 @@ void AssetModule::Preparer::OnLoadSuccess(Stream& stream)
     }
     catch (...)
     {
-        Fail(std::current_exception(), "Cannot parse the index file in the installer path. Inner exception is '{0}'.");
+        Fail(std::current_exception(),
+             "Cannot parse the index file in the installer path. Inner exception is '{0}'.");
         return;
     }
     if (!TryReadReadWriteIndex())
@@ -122,8 +123,9 @@ bool AssetModule::Preparer::TryReadReadWriteIndex()
     }
     catch (...)
     {
-        CoreLog::WarningFormat("Cannot parse the index file with exception '{0}'. Will try to clean up read-write path.",
-                               ErrorDescription(std::current_exception()));
+        CoreLog::WarningFormat(
+            "Cannot parse the index file with exception '{0}'. Will try to clean up read-write path.",
+            ErrorDescription(std::current_exception()));
     }
     m_Owner.m_ReadWriteIndex.Clear();
     if (fs::exists(path, ec))

@@ -34,7 +34,10 @@ public:
 
     PreparerStatus Status = PreparerStatus::None;
 
-    std::shared_ptr<IAssetIndexForInstallerLoader> IndexForInstallerLoader() const { return m_Owner.IndexForInstallerLoader(); }
+    std::shared_ptr<IAssetIndexForInstallerLoader> IndexForInstallerLoader() const
+    {
+        return m_Owner.IndexForInstallerLoader();
+    }
     const AssetIndexForInstaller& InstallerIndex() const { return m_Owner.m_InstallerIndex; }
     const AssetIndexForReadWrite& ReadWriteIndex() const { return m_Owner.m_ReadWriteIndex; }
 

@@ -54,7 +54,8 @@ void CheckGroupsAndDependencies(const AssetIndexBase& index)
     {
         if (!groupIds.insert(group->GroupId()).second)
         {
-            throw FormatException(Utility::Text::Format("Resource group {0} is listed twice.", group->GroupId()));
+            throw FormatException(
+                Utility::Text::Format("Resource group {0} is listed twice.", group->GroupId()));
         }
     }
     for (const auto& [path, basicInfo] : index.ResourceBasicInfos())
@@ -87,8 +88,9 @@ void CheckRemoteIndex(const AssetIndexForRemote& index)
         }
         if (groupIds.count(basic->second->GroupId) == 0)
         {
-            throw KeyNotFoundException(Utility::Text::Format("Resource '{0}' is in resource group {1}, which is not listed.",
-                                                             path, basic->second->GroupId));
+            throw KeyNotFoundException(
+                Utility::Text::Format("Resource '{0}' is in resource group {1}, which is not listed.", path,
+                                      basic->second->GroupId));
         }
         if (info->Size < 0)
         {
@@ -97,7 +99,8 @@ void CheckRemoteIndex(const AssetIndexForRemote& index)
         // The device file of such a resource would be one of the module's own index files.
         if (EqualsIgnoringAsciiCase(path, "index") || EqualsIgnoringAsciiCase(path, "remote_index"))
         {
-            throw FormatException(Utility::Text::Format("Resource '{0}' would overwrite an index file.", path));
+            throw FormatException(
+                Utility::Text::Format("Resource '{0}' would overwrite an index file.", path));
         }
     }
 }
@@ -107,14 +110,16 @@ void CheckRemoteIndex(const AssetIndexForRemote& index)
 AssetModule::UpdateChecker::UpdateChecker(AssetModule& owner) : m_Owner(owner)
 {
     std::weak_ptr<char> alive = m_Alive;
-    m_OnDownloadSuccess = [this, alive](int taskId, const DownloadTaskInfo&) {
+    m_OnDownloadSuccess = [this, alive](int taskId, const DownloadTaskInfo&)
+    {
         if (alive.lock() && Status == UpdateCheckerStatus::Running && taskId == m_DownloadTaskId)
         {
             CheckUpdate();
         }
     };
     m_OnDownloadFailure = [this, alive](int taskId, const DownloadTaskInfo& info, DownloadErrorCode code,
-                                        const std::string& message) {
+                                        const std::string& message)
+    {
         if (alive.lock() && Status == UpdateCheckerStatus::Running && taskId == m_DownloadTaskId)
         {
             OnDownloadFailure(info, code, message);
@@ -187,7 +192,8 @@ void AssetModule::UpdateChecker::Run(const AssetIndexRemoteFileInfo* remoteIndex
     }
 }
 
-bool AssetModule::UpdateChecker::CheckNeedDownloadRemoteIndex(const AssetIndexRemoteFileInfo& remoteIndexFileInfo) const
+bool AssetModule::UpdateChecker::CheckNeedDownloadRemoteIndex(
+    const AssetIndexRemoteFileInfo& remoteIndexFileInfo) const
 {
     const std::string& path = m_Owner.CachedRemoteIndexPath();
     std::error_code ec;
@@ -240,12 +246,13 @@ void AssetModule::UpdateChecker::RewriteRootUrls()
 void AssetModule::UpdateChecker::StartRemoteIndexDownload()
 {
     const AssetIndexRemoteFileInfo& info = *m_RemoteIndexFileInfo;
-    std::string url =
-        m_Owner.UpdateServerFileUrl(static_cast<size_t>(m_RootUrlIndex), "index_" + std::to_string(info.Crc32()) + ".dat");
+    std::string url = m_Owner.UpdateServerFileUrl(static_cast<size_t>(m_RootUrlIndex),
+                                                  "index_" + std::to_string(info.Crc32()) + ".dat");
     DownloadCallbackSet callbacks;
     callbacks.OnFailure = m_OnDownloadFailure;
     callbacks.OnSuccess = m_OnDownloadSuccess;
-    m_DownloadTaskInfo.emplace(url, m_Owner.CachedRemoteIndexPath(), info.FileSize(), info.Crc32(), callbacks, std::any());
+    m_DownloadTaskInfo.emplace(url, m_Owner.CachedRemoteIndexPath(), info.FileSize(), info.Crc32(), callbacks,
+                               std::any());
     m_DownloadTaskId = m_Owner.DownloadModule()->StartDownloading(*m_DownloadTaskInfo);
 }
 
@@ -262,9 +269,9 @@ void AssetModule::UpdateChecker::OnDownloadFailure(const DownloadTaskInfo&, Down
     if (static_cast<size_t>(m_RootUrlIndex) >= RootUrls().size())
     {
         ResetStatus();
-        std::string message =
-            Utility::Text::Format("Cannot update remote index file. Error code is '{0}'. Error message is '{1}'.",
-                                  std::string(ToString(errorCode)), errorMessage);
+        std::string message = Utility::Text::Format(
+            "Cannot update remote index file. Error code is '{0}'. Error message is '{1}'.",
+            std::string(ToString(errorCode)), errorMessage);
         if (!m_CallbackSet.OnFailure)
         {
             throw InvalidOperationException(message);
@@ -310,7 +317,8 @@ bool AssetModule::UpdateChecker::TryParseRemoteIndexOrFail()
             FileStream cached(m_Owner.CachedRemoteIndexPath(), FileMode::Open, FileAccess::Read);
             uint32_t crc32 = Algorithm::Crc32::Sum(cached);
             cached.SetPosition(0);
-            copyPath = m_Owner.EnsureIndexCopy(cached, crc32, RemoteIndexCopyFileNameFormat, RemoteIndexPreferenceKey);
+            copyPath = m_Owner.EnsureIndexCopy(cached, crc32, RemoteIndexCopyFileNameFormat,
+                                               RemoteIndexPreferenceKey);
         }
         try
         {
@@ -434,7 +442,8 @@ void AssetModule::UpdateChecker::UseInstallerResourcesOnly()
     }
     catch (...)
     {
-        Fail(std::current_exception(), "Cannot parse the index file in the installer path. Inner exception is '{0}'.");
+        Fail(std::current_exception(),
+             "Cannot parse the index file in the installer path. Inner exception is '{0}'.");
         return;
     }
     if (!m_Owner.TryCleanUpReadWritePathOrFail(fail))

@@ -45,7 +45,10 @@ public:
     const AssetIndexForInstaller& InstallerIndex() const { return m_Owner.m_InstallerIndex; }
     const AssetIndexForReadWrite& ReadWriteIndex() const { return m_Owner.m_ReadWriteIndex; }
     const AssetIndexForRemote& RemoteIndex() const { return m_Owner.m_RemoteIndex; }
-    const ResourceGroupUpdateSummaryMap& ResourceSummaries() const { return m_Owner.ResourceGroupUpdateSummaries; }
+    const ResourceGroupUpdateSummaryMap& ResourceSummaries() const
+    {
+        return m_Owner.ResourceGroupUpdateSummaries;
+    }
     // The read-write resources the last comparison marked stale.
     const PathSet& ResourcesToDelete() const { return m_ResourcesToDelete; }
 

@@ -23,24 +23,26 @@ namespace VEX::Kestrel::Core::Asset
 
 namespace fs = std::filesystem;
 
-
 AssetModule::Updater::Updater(AssetModule& owner) : m_Owner(owner), m_SyncToDisk(Utility::IO::SyncToDisk)
 {
     std::weak_ptr<char> alive = m_Alive;
     m_OnDownloadFailure = [this, alive](int taskId, const DownloadTaskInfo& info, DownloadErrorCode code,
-                                        const std::string& message) {
+                                        const std::string& message)
+    {
         if (alive.lock())
         {
             OnDownloadFailure(taskId, info, code, message);
         }
     };
-    m_OnDownloadSuccess = [this, alive](int taskId, const DownloadTaskInfo& info) {
+    m_OnDownloadSuccess = [this, alive](int taskId, const DownloadTaskInfo& info)
+    {
         if (alive.lock())
         {
             OnDownloadSuccess(taskId, info);
         }
     };
-    m_OnDownloadProgress = [this, alive](int taskId, const DownloadTaskInfo& info, int64_t downloadedSize) {
+    m_OnDownloadProgress = [this, alive](int taskId, const DownloadTaskInfo& info, int64_t downloadedSize)
+    {
         if (alive.lock())
         {
             OnDownloadProgress(taskId, info, downloadedSize);
@@ -78,7 +80,8 @@ void AssetModule::Updater::CheckReadyAndAvailable(int32_t groupId)
     const std::vector<int32_t>& ids = AvailableIds();
     if (std::find(ids.begin(), ids.end(), groupId) == ids.end())
     {
-        throw ArgumentException(Utility::Text::Format("Resource group '{0}' is not available.", groupId), "groupId");
+        throw ArgumentException(Utility::Text::Format("Resource group '{0}' is not available.", groupId),
+                                "groupId");
     }
 }
 
@@ -115,7 +118,8 @@ ResourceGroupStatus AssetModule::Updater::GetResourceGroupStatus(int32_t groupId
                                                                         : ResourceGroupStatus::OutOfDate;
 }
 
-std::shared_ptr<ResourceGroupUpdateSummary> AssetModule::Updater::GetResourceGroupUpdateSummary(int32_t groupId)
+std::shared_ptr<ResourceGroupUpdateSummary> AssetModule::Updater::GetResourceGroupUpdateSummary(
+    int32_t groupId)
 {
     CheckReadyAndAvailable(groupId);
     auto it = m_Owner.ResourceGroupUpdateSummaries.find(groupId);
@@ -127,13 +131,15 @@ std::shared_ptr<ResourceGroupUpdateSummary> AssetModule::Updater::GetResourceGro
     return it->second;
 }
 
-void AssetModule::Updater::StartUpdatingResourceGroup(int32_t groupId, const ResourceGroupUpdateCallbackSet& callbackSet,
+void AssetModule::Updater::StartUpdatingResourceGroup(int32_t groupId,
+                                                      const ResourceGroupUpdateCallbackSet& callbackSet,
                                                       std::any context)
 {
     CheckReadyAndAvailable(groupId);
     if (GetResourceGroupStatus(groupId) == ResourceGroupStatus::UpToDate)
     {
-        throw InvalidOperationException(Utility::Text::Format("Resource group '{0}' is already up-to-date.", groupId));
+        throw InvalidOperationException(
+            Utility::Text::Format("Resource group '{0}' is already up-to-date.", groupId));
     }
     const int32_t common = Constant::CommonResourceGroupId;
     const std::vector<int32_t>& ids = AvailableIds();
@@ -144,7 +150,8 @@ void AssetModule::Updater::StartUpdatingResourceGroup(int32_t groupId, const Res
     }
     if (m_ResourceGroupsBeingUpdated.count(groupId) != 0)
     {
-        throw InvalidOperationException(Utility::Text::Format("Resource group '{0}' is being updated.", groupId));
+        throw InvalidOperationException(
+            Utility::Text::Format("Resource group '{0}' is being updated.", groupId));
     }
     m_Owner.DownloadModule();
     m_Owner.DownloadRetryCount();
@@ -207,8 +214,9 @@ void AssetModule::Updater::StopAllUpdatingResourceGroups()
     SaveUnsavedProgress();
 }
 
-void AssetModule::Updater::StartDownload(ResourceGroupBeingUpdated& group, const std::shared_ptr<DownloadContext>& context,
-                                         uint32_t crc32, int64_t size)
+void AssetModule::Updater::StartDownload(ResourceGroupBeingUpdated& group,
+                                         const std::shared_ptr<DownloadContext>& context, uint32_t crc32,
+                                         int64_t size)
 {
     std::string fileName =
         context->ResourcePath + "_" + std::to_string(crc32) + Constant::ResourceFileExtension;
@@ -217,7 +225,8 @@ void AssetModule::Updater::StartDownload(ResourceGroupBeingUpdated& group, const
     callbacks.OnFailure = m_OnDownloadFailure;
     callbacks.OnProgress = m_OnDownloadProgress;
     callbacks.OnSuccess = m_OnDownloadSuccess;
-    DownloadTaskInfo info(url, m_Owner.ResourceFilePath(context->ResourcePath), size, crc32, callbacks, context);
+    DownloadTaskInfo info(url, m_Owner.ResourceFilePath(context->ResourcePath), size, crc32, callbacks,
+                          context);
     // Synced before the read-write index lists it (SyncAndSaveReadWriteIndex), not one by one.
     info.SetFlushToDisk(false);
     group.DownloadTaskIds.insert(m_Owner.DownloadModule()->StartDownloading(info));
@@ -241,7 +250,8 @@ std::shared_ptr<AssetModule::Updater::ResourceGroupBeingUpdated> AssetModule::Up
     return it->second;
 }
 
-void AssetModule::Updater::OnDownloadProgress(int taskId, const DownloadTaskInfo& taskInfo, int64_t downloadedSize)
+void AssetModule::Updater::OnDownloadProgress(int taskId, const DownloadTaskInfo& taskInfo,
+                                              int64_t downloadedSize)
 {
     std::shared_ptr<DownloadContext> context;
     std::shared_ptr<ResourceGroupBeingUpdated> group = FindGroup(taskId, taskInfo, &context);
@@ -300,8 +310,8 @@ void AssetModule::Updater::OnDownloadSuccess(int taskId, const DownloadTaskInfo&
     }
 }
 
-void AssetModule::Updater::OnDownloadFailure(int taskId, const DownloadTaskInfo& taskInfo, DownloadErrorCode errorCode,
-                                             const std::string& errorMessage)
+void AssetModule::Updater::OnDownloadFailure(int taskId, const DownloadTaskInfo& taskInfo,
+                                             DownloadErrorCode errorCode, const std::string& errorMessage)
 {
     std::shared_ptr<DownloadContext> context;
     std::shared_ptr<ResourceGroupBeingUpdated> group = FindGroup(taskId, taskInfo, &context);
@@ -315,7 +325,8 @@ void AssetModule::Updater::OnDownloadFailure(int taskId, const DownloadTaskInfo&
     std::string code(ToString(errorCode));
     std::vector<FormatArg> args{context->ResourcePath, url, code, errorMessage};
     std::string message = Utility::Text::Format(
-        "Download failed for '{0}' from '{1}'. Inner error code is '{2}'. Inner error message is '{3}'.", &args);
+        "Download failed for '{0}' from '{1}'. Inner error code is '{2}'. Inner error message is '{3}'.",
+        &args);
     if (context->RetryTimes < m_Owner.DownloadRetryCount())
     {
         ++context->RetryTimes;
@@ -399,7 +410,8 @@ void AssetModule::Updater::SyncAndSaveReadWriteIndex()
     for (const std::string& resourcePath : m_ResourcesToSyncBeforeSaving)
     {
         m_SyncToDisk(m_Owner.ResourceFilePath(resourcePath));
-        for (fs::path folder = fs::path(resourcePath).parent_path(); !folder.empty(); folder = folder.parent_path())
+        for (fs::path folder = fs::path(resourcePath).parent_path(); !folder.empty();
+             folder = folder.parent_path())
         {
             folders.insert(JoinPath(m_Owner.ReadWritePath(), folder.string()));
         }

@@ -33,11 +33,17 @@ public:
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
-    const ResourceGroupUpdateSummaryMap& ResourceSummaries() const { return m_Owner.ResourceGroupUpdateSummaries; }
+    const ResourceGroupUpdateSummaryMap& ResourceSummaries() const
+    {
+        return m_Owner.ResourceGroupUpdateSummaries;
+    }
     const std::vector<Url>& RootUrls() const { return m_Owner.m_UpdateServerRootUrls; }
     const AssetIndexForReadWrite& ReadWriteIndex() const { return m_Owner.m_ReadWriteIndex; }
     // Bytes of files finished since the read-write index was last saved, across all groups.
-    int64_t UpdatedBytesBeforeSavingReadWriteIndex() const { return m_UpdatedBytesBeforeSavingReadWriteIndex; }
+    int64_t UpdatedBytesBeforeSavingReadWriteIndex() const
+    {
+        return m_UpdatedBytesBeforeSavingReadWriteIndex;
+    }
     // Makes one file or folder durable, throwing IOException when it cannot; by default open
     // read-only, fsync, close. Tests replace it to watch or fail the syncs.
     using SyncToDiskFunc = std::function<void(const std::string& path)>;

@@ -105,7 +105,8 @@ fs::path NormalFolder(const fs::path& path)
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // name is prefix followed by an unsigned 32-bit decimal number.
@@ -473,10 +474,12 @@ const std::string& AssetModule::CachedRemoteIndexPath() const
 
 void AssetModule::SaveReadWriteIndex()
 {
-    WriteFileAtomically(ReadWriteIndexPath(), [this](Stream& stream) {
-        BinaryWriter writer(stream);
-        m_ReadWriteIndex.InternalToBinary(writer);
-    });
+    WriteFileAtomically(ReadWriteIndexPath(),
+                        [this](Stream& stream)
+                        {
+                            BinaryWriter writer(stream);
+                            m_ReadWriteIndex.InternalToBinary(writer);
+                        });
 }
 
 bool AssetModule::TrySaveReadWriteIndexOrFail(const FailFunc& failFunc)
@@ -488,7 +491,8 @@ bool AssetModule::TrySaveReadWriteIndexOrFail(const FailFunc& failFunc)
     }
     catch (...)
     {
-        failFunc(std::current_exception(), "Cannot write to read-write index file. Inner exception is '{0}'.");
+        failFunc(std::current_exception(),
+                 "Cannot write to read-write index file. Inner exception is '{0}'.");
         return false;
     }
 }
@@ -523,7 +527,8 @@ void AssetModule::CleanUpReadWritePath()
             continue;
         }
         std::string name = it->path().filename().string();
-        std::string base = EndsWith(name, WritingFileSuffix) ? name.substr(0, name.size() - WritingFileSuffix.size()) : name;
+        std::string base =
+            EndsWith(name, WritingFileSuffix) ? name.substr(0, name.size() - WritingFileSuffix.size()) : name;
         bool mine = EndsWith(base, dat) || (tempExtension && EndsWith(name, dat + *tempExtension));
         if (!mine && it.depth() == 0)
         {
@@ -583,7 +588,8 @@ std::string AssetModule::ErrorDescription(std::exception_ptr error)
     }
 }
 
-std::string AssetModule::JoinReadWritePath(const std::string& persistentDataPath, const std::string& relativePath)
+std::string AssetModule::JoinReadWritePath(const std::string& persistentDataPath,
+                                           const std::string& relativePath)
 {
     const char* message = "The read-write path must stay inside the persistent data folder.";
     fs::path relative(relativePath);
@@ -686,8 +692,8 @@ bool AssetModule::IsIndexCopyPath(const std::string& path, const std::string& fi
     return IsPrefixAndNumber(candidate.filename().string(), CopyNamePrefix(fileNameFormat));
 }
 
-std::string AssetModule::EnsureIndexCopy(Stream& compressed, uint32_t crc32, const std::string& fileNameFormat,
-                                         const std::string& preferenceKey)
+std::string AssetModule::EnsureIndexCopy(Stream& compressed, uint32_t crc32,
+                                         const std::string& fileNameFormat, const std::string& preferenceKey)
 {
     std::string copyPath = JoinPath(ReadWritePath(), Utility::Text::Format(fileNameFormat, crc32));
     std::error_code ec;
@@ -695,7 +701,8 @@ std::string AssetModule::EnsureIndexCopy(Stream& compressed, uint32_t crc32, con
     {
         return copyPath;
     }
-    WriteFileAtomically(copyPath, [&](Stream& output) { Gzip::Decompress(compressed, output, m_MaxUnpackedIndexSize); });
+    WriteFileAtomically(
+        copyPath, [&](Stream& output) { Gzip::Decompress(compressed, output, m_MaxUnpackedIndexSize); });
     std::shared_ptr<IPreferenceStore> preferences = PreferenceStore();
     std::string previous = preferences->GetString(preferenceKey);
     // Only a copy of our own naming inside the read-write folder is deleted for a stored value.
@@ -791,7 +798,8 @@ std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> AssetModule::ResourceL
     return m_ResourceLoadingTaskImplFactory;
 }
 
-void AssetModule::SetResourceLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value)
+void AssetModule::SetResourceLoadingTaskImplFactory(
+    std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value)
 {
     ThrowIfSet(m_ResourceLoadingTaskImplFactory != nullptr);
     if (!value)
@@ -821,7 +829,8 @@ void AssetModule::SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any
 }
 
 std::shared_ptr<IAssetAccessor> AssetModule::LoadAsset(const std::string& assetPath,
-                                                       const LoadAssetCallbackSet& callbackSet, std::any context)
+                                                       const LoadAssetCallbackSet& callbackSet,
+                                                       std::any context)
 {
     if (!UpdateCheckSucceeded())
     {
@@ -831,7 +840,8 @@ std::shared_ptr<IAssetAccessor> AssetModule::LoadAsset(const std::string& assetP
 }
 
 std::shared_ptr<IAssetAccessor> AssetModule::LoadSprite(const std::string& assetPath,
-                                                        const LoadAssetCallbackSet& callbackSet, std::any context)
+                                                        const LoadAssetCallbackSet& callbackSet,
+                                                        std::any context)
 {
     return LoadAsset(assetPath, callbackSet, std::move(context));
 }
@@ -844,7 +854,8 @@ std::shared_ptr<IAssetAccessor> AssetModule::LoadMultiplySprite(const std::strin
 }
 
 std::shared_ptr<IAssetAccessor> AssetModule::LoadSceneAsset(const std::string& sceneAssetPath,
-                                                            const LoadAssetCallbackSet& callbackSet, std::any context)
+                                                            const LoadAssetCallbackSet& callbackSet,
+                                                            std::any context)
 {
     if (!UpdateCheckSucceeded())
     {

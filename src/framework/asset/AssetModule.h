@@ -39,7 +39,8 @@ public:
     class Loader;
 
     // Called before each load-success report with the empty string and the loaded object.
-    using OnPostprocessAssetHandler = std::function<void(const std::string& assetPath, const std::any& assetObject)>;
+    using OnPostprocessAssetHandler =
+        std::function<void(const std::string& assetPath, const std::any& assetObject)>;
     // Reports a failure: the error and a message format whose {0} takes the error's description.
     using FailFunc = std::function<void(std::exception_ptr error, const std::string& format)>;
     using ResourceGroupUpdateSummaryMap = std::map<int32_t, std::shared_ptr<ResourceGroupUpdateSummary>>;
@@ -110,27 +111,32 @@ public:
     void SetUpdateSizeBeforeSavingReadWriteIndex(int32_t value) override;
     void AddUpdateServerRootUrl(const std::string& updateServerRootUrl) override;
     void Prepare(const AssetModulePrepareCallbackSet& callbackSet, std::any context) override;
-    void CheckUpdate(const AssetIndexRemoteFileInfo* remoteIndexFileInfo, const UpdateCheckCallbackSet& callbackSet,
-                     std::any context) override;
+    void CheckUpdate(const AssetIndexRemoteFileInfo* remoteIndexFileInfo,
+                     const UpdateCheckCallbackSet& callbackSet, std::any context) override;
     IResourceUpdater* ResourceUpdater() const override;
     int32_t GetAssetResourceGroupId(const std::string& assetPath) override;
     bool IsLoadingAnyAsset() const override;
     void RequestUnloadUnusedResources() override;
     std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetLoadingTaskImplFactory() const override;
-    void SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) override;
+    void SetAssetLoadingTaskImplFactory(
+        std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) override;
     std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> ResourceLoadingTaskImplFactory() const override;
-    void SetResourceLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value) override;
+    void SetResourceLoadingTaskImplFactory(
+        std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value) override;
     std::shared_ptr<IObjectDestroyer<std::any>> ResourceDestroyer() const override;
     void SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any>> value) override;
-    std::shared_ptr<IAssetAccessor> LoadAsset(const std::string& assetPath, const LoadAssetCallbackSet& callbackSet,
+    std::shared_ptr<IAssetAccessor> LoadAsset(const std::string& assetPath,
+                                              const LoadAssetCallbackSet& callbackSet,
                                               std::any context) override;
-    std::shared_ptr<IAssetAccessor> LoadSprite(const std::string& assetPath, const LoadAssetCallbackSet& callbackSet,
+    std::shared_ptr<IAssetAccessor> LoadSprite(const std::string& assetPath,
+                                               const LoadAssetCallbackSet& callbackSet,
                                                std::any context) override;
     std::shared_ptr<IAssetAccessor> LoadMultiplySprite(const std::string& assetPath,
                                                        const LoadAssetCallbackSet& callbackSet,
                                                        std::any context) override;
     std::shared_ptr<IAssetAccessor> LoadSceneAsset(const std::string& sceneAssetPath,
-                                                   const LoadAssetCallbackSet& callbackSet, std::any context) override;
+                                                   const LoadAssetCallbackSet& callbackSet,
+                                                   std::any context) override;
     void UnloadAsset(const std::shared_ptr<IAssetAccessor>& assetAccessor) override;
     std::map<std::string, AssetCacheQuery> GetAssetCacheQueries() const override;
     std::map<std::string, ResourceCacheQuery> GetResourceCacheQueries() const override;
@@ -176,7 +182,8 @@ public:
     // The read-write folder from the persistent-data folder and a configured relative path (empty
     // for the folder itself). A path that is absolute, holds a backslash or NUL, or climbs out of
     // the folder fails with ArgumentException for "relativePath".
-    static std::string JoinReadWritePath(const std::string& persistentDataPath, const std::string& relativePath);
+    static std::string JoinReadWritePath(const std::string& persistentDataPath,
+                                         const std::string& relativePath);
 
 private:
     // The folder joined with a file name, the platform's way.

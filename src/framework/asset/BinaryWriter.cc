@@ -39,9 +39,7 @@ int EncodeVarint(uint32_t value, uint8_t* out)
 
 }  // namespace
 
-BinaryWriter::BinaryWriter(Stream& output) : m_Output(output)
-{
-}
+BinaryWriter::BinaryWriter(Stream& output) : m_Output(output) {}
 
 void BinaryWriter::WriteByte(uint8_t value)
 {

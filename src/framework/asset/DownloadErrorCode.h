@@ -23,14 +23,22 @@ constexpr std::string_view ToString(DownloadErrorCode code)
 {
     switch (code)
     {
-        case DownloadErrorCode::Unknown: return "Unknown";
-        case DownloadErrorCode::StoppedByUser: return "StoppedByUser";
-        case DownloadErrorCode::Timeout: return "Timeout";
-        case DownloadErrorCode::Network: return "Network";
-        case DownloadErrorCode::Web: return "Web";
-        case DownloadErrorCode::WrongChecksum: return "WrongChecksum";
-        case DownloadErrorCode::WrongSize: return "WrongSize";
-        case DownloadErrorCode::FileIOException: return "FileIOException";
+        case DownloadErrorCode::Unknown:
+            return "Unknown";
+        case DownloadErrorCode::StoppedByUser:
+            return "StoppedByUser";
+        case DownloadErrorCode::Timeout:
+            return "Timeout";
+        case DownloadErrorCode::Network:
+            return "Network";
+        case DownloadErrorCode::Web:
+            return "Web";
+        case DownloadErrorCode::WrongChecksum:
+            return "WrongChecksum";
+        case DownloadErrorCode::WrongSize:
+            return "WrongSize";
+        case DownloadErrorCode::FileIOException:
+            return "FileIOException";
     }
     return "Unknown";
 }

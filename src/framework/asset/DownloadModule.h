@@ -37,7 +37,10 @@ public:
     // The module's state, then the first missing setting.
     void CheckStateOrThrow() override;
 
-    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override { return m_DownloadTaskImplFactory; }
+    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override
+    {
+        return m_DownloadTaskImplFactory;
+    }
     void SetDownloadTaskImplFactory(std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> value) override
     {
         m_DownloadTaskImplFactory = std::move(value);
@@ -46,7 +49,10 @@ public:
     IRefPoolModule* RefPoolModule() const override { return m_RefPoolModule; }
     void SetRefPoolModule(IRefPoolModule* value) override;
     std::shared_ptr<IDownloadTaskPool> DownloadTaskPool() const override { return m_DownloadTaskPool; }
-    void SetDownloadTaskPool(std::shared_ptr<IDownloadTaskPool> value) override { m_DownloadTaskPool = std::move(value); }
+    void SetDownloadTaskPool(std::shared_ptr<IDownloadTaskPool> value) override
+    {
+        m_DownloadTaskPool = std::move(value);
+    }
     // Starts with a full stop and holds no character a file name cannot.
     const std::string& TempFileExtension() const override;
     void SetTempFileExtension(const std::string& value) override;
@@ -64,7 +70,10 @@ public:
     bool StopDownloading(int taskId, bool quiet) override;
 
     // The downloads that have started and are not yet reported, by id.
-    const std::map<int, std::unique_ptr<IDownloadTask>>& OngoingDownloadTasks() const { return m_OngoingDownloadTasks; }
+    const std::map<int, std::unique_ptr<IDownloadTask>>& OngoingDownloadTasks() const
+    {
+        return m_OngoingDownloadTasks;
+    }
 
 private:
     struct DownloadTaskInfoSlot

@@ -334,7 +334,8 @@ void DownloadTask::UpdateStarted(TimeStruct timeStruct)
         std::error_code ignored;
         fs::remove(m_TempSavePath, ignored);
         Fail(DownloadErrorCode::WrongSize,
-             Utility::Text::Format("Expected size is '{0}' while actual size is '{1}'", size, m_DownloadedSize));
+             Utility::Text::Format("Expected size is '{0}' while actual size is '{1}'", size,
+                                   m_DownloadedSize));
         return;
     }
     if (!impl.IsDone())
@@ -430,25 +431,26 @@ void DownloadTask::BeginCheck()
     m_CheckingSubtaskCancellationTokenSource = cancellation;
     m_CheckingSubtask = subtask;
     // The worker gets copies only: the task may be reset and reused while it runs.
-    CheckingWorkers::Instance().Post([path = m_TempSavePath, size = m_Info->Size(), crc32 = m_Info->Crc32(),
-                                      downloaded = m_DownloadedSize, flush = m_Info->FlushToDisk(), cancellation,
-                                      subtask] {
-        subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, flush, *cancellation);
-        subtask->completed.store(true, std::memory_order_release);
-    });
+    CheckingWorkers::Instance().Post(
+        [path = m_TempSavePath, size = m_Info->Size(), crc32 = m_Info->Crc32(), downloaded = m_DownloadedSize,
+         flush = m_Info->FlushToDisk(), cancellation, subtask]
+        {
+            subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, flush, *cancellation);
+            subtask->completed.store(true, std::memory_order_release);
+        });
 }
 
-DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(const std::string& tempSavePath, int64_t size,
-                                                                      std::optional<uint32_t> crc32,
-                                                                      int64_t downloadedSize, bool flushToDisk,
-                                                                      const CancellationTokenSource& cancellation)
+DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
+    const std::string& tempSavePath, int64_t size, std::optional<uint32_t> crc32, int64_t downloadedSize,
+    bool flushToDisk, const CancellationTokenSource& cancellation)
 {
     try
     {
         if (size > 0 && size != downloadedSize)
         {
             return {DownloadErrorCode::WrongSize,
-                    Utility::Text::Format("Expected size is '{0}' while actual size is '{1}'", size, downloadedSize)};
+                    Utility::Text::Format("Expected size is '{0}' while actual size is '{1}'", size,
+                                          downloadedSize)};
         }
         if (cancellation.IsCancellationRequested())
         {
@@ -470,13 +472,15 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(const std:
                 {
                     break;
                 }
-                value = Algorithm::Crc32::HashCore(value, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+                value = Algorithm::Crc32::HashCore(
+                    value, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
             }
             uint32_t actual = Algorithm::Crc32::HashFinal(value);
             if (actual != *crc32)
             {
                 return {DownloadErrorCode::WrongChecksum,
-                        Utility::Text::Format("CRC 32 inconsistency: expects '{0}' but actually is '{1}'.", *crc32, actual)};
+                        Utility::Text::Format("CRC 32 inconsistency: expects '{0}' but actually is '{1}'.",
+                                              *crc32, actual)};
             }
         }
         // On the storage device before it is moved into place, so a crash cannot leave a torn file
@@ -573,7 +577,8 @@ void DownloadTask::Reset()
     m_Info.reset();
     m_ErrorCode.reset();
     m_ErrorMessage.clear();
-    if (m_CheckingSubtaskCancellationTokenSource && !m_CheckingSubtaskCancellationTokenSource->IsCancellationRequested())
+    if (m_CheckingSubtaskCancellationTokenSource &&
+        !m_CheckingSubtaskCancellationTokenSource->IsCancellationRequested())
     {
         m_CheckingSubtaskCancellationTokenSource->Cancel();
     }

@@ -88,7 +88,8 @@ private:
 
     static CheckingSubtaskResult CheckDownloadedFile(const std::string& tempSavePath, int64_t size,
                                                      std::optional<uint32_t> crc32, int64_t downloadedSize,
-                                                     bool flushToDisk, const CancellationTokenSource& cancellation);
+                                                     bool flushToDisk,
+                                                     const CancellationTokenSource& cancellation);
 
     Status m_Status = Status::None;
     std::string m_TempSavePath;
@@ -118,11 +119,16 @@ constexpr std::string_view ToString(DownloadTask::Status status)
 {
     switch (status)
     {
-        case DownloadTask::Status::None: return "None";
-        case DownloadTask::Status::WaitingForSameNameChecking: return "WaitingForSameNameChecking";
-        case DownloadTask::Status::Started: return "Started";
-        case DownloadTask::Status::Checking: return "Checking";
-        case DownloadTask::Status::Finished: return "Finished";
+        case DownloadTask::Status::None:
+            return "None";
+        case DownloadTask::Status::WaitingForSameNameChecking:
+            return "WaitingForSameNameChecking";
+        case DownloadTask::Status::Started:
+            return "Started";
+        case DownloadTask::Status::Checking:
+            return "Checking";
+        case DownloadTask::Status::Finished:
+            return "Finished";
     }
     return "None";
 }

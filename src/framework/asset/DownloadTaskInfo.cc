@@ -7,9 +7,14 @@ namespace VEX::Kestrel::Core
 {
 
 DownloadTaskInfo::DownloadTaskInfo(std::string urlStr, std::string savePath, int64_t size,
-                                   std::optional<uint32_t> crc32, DownloadCallbackSet callbackSet, std::any context)
-    : m_UrlStr(std::move(urlStr)), m_SavePath(std::move(savePath)), m_Size(size), m_Crc32(crc32),
-      m_CallbackSet(std::move(callbackSet)), m_Context(std::move(context))
+                                   std::optional<uint32_t> crc32, DownloadCallbackSet callbackSet,
+                                   std::any context)
+    : m_UrlStr(std::move(urlStr)),
+      m_SavePath(std::move(savePath)),
+      m_Size(size),
+      m_Crc32(crc32),
+      m_CallbackSet(std::move(callbackSet)),
+      m_Context(std::move(context))
 {
     if (m_UrlStr.empty())
     {
@@ -22,7 +27,8 @@ DownloadTaskInfo::DownloadTaskInfo(std::string urlStr, std::string savePath, int
 }
 
 DownloadTaskInfo::DownloadTaskInfo(std::string urlStr, std::string savePath, DownloadCallbackSet callbackSet)
-    : DownloadTaskInfo(std::move(urlStr), std::move(savePath), -1, std::nullopt, std::move(callbackSet), std::any())
+    : DownloadTaskInfo(std::move(urlStr), std::move(savePath), -1, std::nullopt, std::move(callbackSet),
+                       std::any())
 {
 }
 

@@ -111,8 +111,10 @@ public:
     // Set-once; null fails for "value". The engine-side task makers and bundle destroyer the
     // loader uses; read when a task starts or a bundle goes.
     virtual std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetLoadingTaskImplFactory() const = 0;
-    virtual void SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) = 0;
-    virtual std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> ResourceLoadingTaskImplFactory() const = 0;
+    virtual void SetAssetLoadingTaskImplFactory(
+        std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value) = 0;
+    virtual std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> ResourceLoadingTaskImplFactory()
+        const = 0;
     virtual void SetResourceLoadingTaskImplFactory(
         std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value) = 0;
     virtual std::shared_ptr<IObjectDestroyer<std::any>> ResourceDestroyer() const = 0;
@@ -122,9 +124,11 @@ public:
     // successful update check. A load returns its accessor at once; a cache that is already Ready
     // (or has failed) answers inside the call.
     virtual std::shared_ptr<IAssetAccessor> LoadAsset(const std::string& assetPath,
-                                                      const LoadAssetCallbackSet& callbackSet, std::any context) = 0;
+                                                      const LoadAssetCallbackSet& callbackSet,
+                                                      std::any context) = 0;
     virtual std::shared_ptr<IAssetAccessor> LoadSprite(const std::string& assetPath,
-                                                       const LoadAssetCallbackSet& callbackSet, std::any context) = 0;
+                                                       const LoadAssetCallbackSet& callbackSet,
+                                                       std::any context) = 0;
     virtual std::shared_ptr<IAssetAccessor> LoadMultiplySprite(const std::string& assetPath,
                                                                const LoadAssetCallbackSet& callbackSet,
                                                                std::any context) = 0;

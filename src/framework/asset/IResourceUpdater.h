@@ -28,7 +28,8 @@ public:
     virtual void GetAvailableResourceGroupIds(std::vector<int32_t>* groupIds) = 0;
     virtual ResourceGroupStatus GetResourceGroupStatus(int32_t groupId) = 0;
     // Queues every file the group still lacks; the outcome comes through the callbacks.
-    virtual void StartUpdatingResourceGroup(int32_t groupId, const ResourceGroupUpdateCallbackSet& callbackSet,
+    virtual void StartUpdatingResourceGroup(int32_t groupId,
+                                            const ResourceGroupUpdateCallbackSet& callbackSet,
                                             std::any context) = 0;
     // Stops the group's downloads quietly; false when it is not being updated. No callback follows.
     virtual bool StopUpdatingResourceGroup(int32_t groupId) = 0;

@@ -9,12 +9,14 @@
 namespace VEX::Kestrel::Core::Asset
 {
 
-using OnUpdateResourceSuccess = std::function<void(const std::string& resourcePath, int64_t fileSize, const std::any& context)>;
-using OnUpdateResourceFailure =
-    std::function<void(const std::string& resourcePath, const std::string& errorMessage, const std::any& context)>;
+using OnUpdateResourceSuccess =
+    std::function<void(const std::string& resourcePath, int64_t fileSize, const std::any& context)>;
+using OnUpdateResourceFailure = std::function<void(const std::string& resourcePath,
+                                                   const std::string& errorMessage, const std::any& context)>;
 using OnUpdateResourceProgress = std::function<void(const std::string& resourcePath, int64_t downloadedSize,
                                                     int64_t fileSize, const std::any& context)>;
-using OnUpdateAllResourcesFailure = std::function<void(const std::string& errorMessage, const std::any& context)>;
+using OnUpdateAllResourcesFailure =
+    std::function<void(const std::string& errorMessage, const std::any& context)>;
 using OnUpdateAllResourcesSuccess = std::function<void(const std::any& context)>;
 
 // Every member may be empty. A file's or the group's failure without its callback is raised as an

@@ -34,8 +34,17 @@ bool IsSubDelim(char c)
 {
     switch (c)
     {
-        case '!': case '$': case '&': case '\'': case '(': case ')':
-        case '*': case '+': case ',': case ';': case '=':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
             return true;
         default:
             return false;
@@ -167,7 +176,8 @@ Url Url::ParseReference(std::string_view text)
     if (text.substr(pos, 2) == "//")
     {
         size_t end = text.find_first_of("/?#", pos + 2);
-        std::string_view authority = text.substr(pos + 2, end == std::string_view::npos ? std::string_view::npos : end - pos - 2);
+        std::string_view authority =
+            text.substr(pos + 2, end == std::string_view::npos ? std::string_view::npos : end - pos - 2);
         CheckAuthority(authority);
         url.m_Authority = std::string(authority);
         pos = end == std::string_view::npos ? text.size() : end;
@@ -273,7 +283,8 @@ Url Url::Resolve(const Url& reference) const
                     else
                     {
                         size_t slash = m_Path.rfind('/');
-                        merged = (slash == std::string::npos ? std::string() : m_Path.substr(0, slash + 1)) + reference.m_Path;
+                        merged = (slash == std::string::npos ? std::string() : m_Path.substr(0, slash + 1)) +
+                                 reference.m_Path;
                     }
                     target.m_Path = RemoveDotSegments(merged);
                 }
@@ -385,7 +396,8 @@ std::string Url::WithoutUserInfo(std::string_view text)
     }
     start += 3;
     size_t end = text.find_first_of("/?#", start);
-    std::string_view authority = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view authority =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     size_t at = authority.rfind('@');
     if (at == std::string_view::npos)
     {

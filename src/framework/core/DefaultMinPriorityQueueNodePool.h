@@ -83,7 +83,7 @@ public:
     {
         for (std::byte* block : m_Blocks)
         {
-            ::operator delete(block, std::align_val_t{kLine});
+            ::operator delete (block, std::align_val_t{kLine});
         }
     }
 
@@ -101,7 +101,7 @@ private:
         // Blocks grow with the pool, so a small queue stays small.
         const size_t slots = std::min(kMaxSlotsPerBlock, size_t{16} << std::min<size_t>(m_Blocks.size(), 8));
         m_Blocks.reserve(m_Blocks.size() + 1);
-        auto* block = static_cast<std::byte*>(::operator new(slots * m_SlotSize, std::align_val_t{kLine}));
+        auto* block = static_cast<std::byte*>(::operator new (slots* m_SlotSize, std::align_val_t{kLine}));
         m_Blocks.push_back(block);
         m_Bump = block;
         m_BumpEnd = block + slots * m_SlotSize;

@@ -11,7 +11,8 @@ DefaultNetChannelFactory::DefaultNetChannelFactory() : m_MaxPacketLength(TcpChan
 {
 }
 
-DefaultNetChannelFactory::DefaultNetChannelFactory(int32_t maxPacketLength) : m_MaxPacketLength(maxPacketLength)
+DefaultNetChannelFactory::DefaultNetChannelFactory(int32_t maxPacketLength)
+    : m_MaxPacketLength(maxPacketLength)
 {
     if (maxPacketLength < 0)
     {
@@ -23,7 +24,8 @@ std::shared_ptr<INetChannel> DefaultNetChannelFactory::Create(const std::string&
                                                               std::shared_ptr<INetChannelHandler> handler,
                                                               int32_t receivePacketHeaderLength)
 {
-    return std::make_shared<TcpChannel>(name, std::move(handler), receivePacketHeaderLength, m_MaxPacketLength);
+    return std::make_shared<TcpChannel>(name, std::move(handler), receivePacketHeaderLength,
+                                        m_MaxPacketLength);
 }
 
 }  // namespace VEX::Kestrel::Core::Net

@@ -46,7 +46,8 @@ private:
 class ArgumentNullException : public ArgumentException
 {
 public:
-    explicit ArgumentNullException(std::string paramName, const std::string& message = "Value cannot be null.")
+    explicit ArgumentNullException(std::string paramName,
+                                   const std::string& message = "Value cannot be null.")
         : ArgumentException(message, std::move(paramName))
     {
     }
@@ -55,8 +56,9 @@ public:
 class ArgumentOutOfRangeException : public ArgumentException
 {
 public:
-    explicit ArgumentOutOfRangeException(std::string paramName,
-                                         const std::string& message = "Specified argument was out of the range of valid values.")
+    explicit ArgumentOutOfRangeException(
+        std::string paramName,
+        const std::string& message = "Specified argument was out of the range of valid values.")
         : ArgumentException(message, std::move(paramName))
     {
     }
@@ -71,7 +73,8 @@ public:
 class IndexOutOfRangeException : public Exception
 {
 public:
-    explicit IndexOutOfRangeException(const std::string& message = "Index was outside the bounds of the array.")
+    explicit IndexOutOfRangeException(
+        const std::string& message = "Index was outside the bounds of the array.")
         : Exception(message)
     {
     }

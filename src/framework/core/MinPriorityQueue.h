@@ -65,9 +65,9 @@ private:
         }
         T* allocate(size_t count)
         {
-            return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{kLine}));
+            return static_cast<T*>(::operator new (count * sizeof(T), std::align_val_t{kLine}));
         }
-        void deallocate(T* items, size_t) { ::operator delete(items, std::align_val_t{kLine}); }
+        void deallocate(T* items, size_t) { ::operator delete (items, std::align_val_t{kLine}); }
         template <class U>
         bool operator==(const LineAllocator<U>&) const
         {
@@ -115,7 +115,9 @@ public:
     };
 
     MinPriorityQueue() : MinPriorityQueue(0, nullptr) {}
-    explicit MinPriorityQueue(std::shared_ptr<NodePool> nodePool) : MinPriorityQueue(0, std::move(nodePool)) {}
+    explicit MinPriorityQueue(std::shared_ptr<NodePool> nodePool) : MinPriorityQueue(0, std::move(nodePool))
+    {
+    }
     explicit MinPriorityQueue(int32_t capacity) : MinPriorityQueue(capacity, nullptr) {}
 
     MinPriorityQueue(int32_t capacity, std::shared_ptr<NodePool> nodePool)
@@ -130,7 +132,8 @@ public:
         m_Rows.reserve(count);
         m_Positions.reserve(count);
         ReserveBuckets(count);
-        m_NodePool = nodePool ? std::move(nodePool) : std::make_shared<DefaultMinPriorityQueueNodePool<TKey, TValue>>();
+        m_NodePool = nodePool ? std::move(nodePool)
+                              : std::make_shared<DefaultMinPriorityQueueNodePool<TKey, TValue>>();
     }
 
     // Nodes still held are freed here, so none keeps pointing at a queue that is gone.
@@ -336,9 +339,9 @@ private:
         }
         // The largest primes below the powers of two from 2^3 to 2^32.
         static constexpr uint32_t kPrimes[] = {
-            7u,        13u,        31u,        61u,        127u,       251u,        509u,        1021u,
-            2039u,     4093u,      8191u,      16381u,     32749u,     65521u,     131071u,     262139u,
-            524287u,   1048573u,   2097143u,   4194301u,   8388593u,   16777213u,  33554393u,   67108859u,
+            7u,         13u,        31u,        61u,         127u,        251u,       509u,      1021u,
+            2039u,      4093u,      8191u,      16381u,      32749u,      65521u,     131071u,   262139u,
+            524287u,    1048573u,   2097143u,   4194301u,    8388593u,    16777213u,  33554393u, 67108859u,
             134217689u, 268435399u, 536870909u, 1073741789u, 2147483647u, 4294967291u};
         uint32_t buckets = kPrimes[std::size(kPrimes) - 1];
         for (uint32_t prime : kPrimes)

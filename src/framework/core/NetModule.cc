@@ -9,9 +9,7 @@ namespace VEX::Kestrel::Core::Net
 NetModule::NetModule() = default;
 NetModule::~NetModule() = default;
 
-void NetModule::Init()
-{
-}
+void NetModule::Init() {}
 
 void NetModule::Update(TimeStruct timeStruct)
 {

@@ -73,7 +73,8 @@ public:
 class RedDotModule::NonLeafNode final : public Node
 {
 public:
-    NonLeafNode(std::string key, uint32_t id, NonLeafOperation operation, std::vector<std::string> dependencies)
+    NonLeafNode(std::string key, uint32_t id, NonLeafOperation operation,
+                std::vector<std::string> dependencies)
         : Node(std::move(key), id), Operation(operation), Dependencies(std::move(dependencies))
     {
     }
@@ -168,8 +169,8 @@ void RedDotModule::CheckNodeType(RedDotNodeType nodeType)
 {
     if (nodeType != RedDotNodeType::Leaf && nodeType != RedDotNodeType::NonLeaf)
     {
-        throw ArgumentException(Utility::Text::Format("Unknown node type [{0}].", static_cast<int32_t>(nodeType)),
-                                "nodeType");
+        throw ArgumentException(
+            Utility::Text::Format("Unknown node type [{0}].", static_cast<int32_t>(nodeType)), "nodeType");
     }
 }
 
@@ -244,7 +245,8 @@ void RedDotModule::AddNonLeaf(const std::string& key, NonLeafOperation operation
     if (operation != NonLeafOperation::Or && operation != NonLeafOperation::Sum)
     {
         throw ArgumentException(
-            Utility::Text::Format("Unknown non-leaf operation [{0}].", static_cast<int32_t>(operation)), "operation");
+            Utility::Text::Format("Unknown non-leaf operation [{0}].", static_cast<int32_t>(operation)),
+            "operation");
     }
     if (dependencies == nullptr)
     {
@@ -292,14 +294,16 @@ void RedDotModule::SetUp()
         }
     }
 
-    auto successors = [](Node* const& node) -> const std::vector<std::string>* {
+    auto successors = [](Node* const& node) -> const std::vector<std::string>*
+    {
         return node->Type() == RedDotNodeType::NonLeaf ? &static_cast<const NonLeafNode*>(node)->Dependencies
                                                        : nullptr;
     };
     auto sccs = Algorithm::Graph::TarjanScc(&m_Nodes, nullptr, successors, false);
     if (!sccs.empty())
     {
-        std::string message = "Loop dependency detected. One strongly connected components shown as follows:\n[";
+        std::string message =
+            "Loop dependency detected. One strongly connected components shown as follows:\n[";
         for (size_t i = 0; i < sccs[0].size(); ++i)
         {
             message += (i > 0 ? ", " : "") + sccs[0][i];
@@ -452,7 +456,8 @@ bool RedDotModule::HasNode(const std::string& key, RedDotNodeType nodeType) cons
 {
     CheckKey(key, "key");
     CheckNodeType(nodeType);
-    return nodeType == RedDotNodeType::Leaf ? m_LeafNodes.Get(key) != nullptr : m_NonLeafNodes.Get(key) != nullptr;
+    return nodeType == RedDotNodeType::Leaf ? m_LeafNodes.Get(key) != nullptr
+                                            : m_NonLeafNodes.Get(key) != nullptr;
 }
 
 RedDotNodeType RedDotModule::GetNodeType(const std::string& key) const
@@ -479,7 +484,8 @@ int32_t RedDotModule::NodeCount() const
 int32_t RedDotModule::GetNodeCount(RedDotNodeType nodeType) const
 {
     CheckNodeType(nodeType);
-    return static_cast<int32_t>(nodeType == RedDotNodeType::Leaf ? m_LeafNodes.Count() : m_NonLeafNodes.Count());
+    return static_cast<int32_t>(nodeType == RedDotNodeType::Leaf ? m_LeafNodes.Count()
+                                                                 : m_NonLeafNodes.Count());
 }
 
 std::vector<std::string> RedDotModule::GetDependencies(const std::string& key) const
@@ -710,7 +716,8 @@ void RedDotModule::RestoreModifiedLeaves()
     }
     m_LeafKeysWithModifiedValue.swap(merged);
     m_TickLeaves.clear();
-    std::erase_if(m_KeysNeedingRecalc, [this](const auto& entry) { return m_MarkStamps[entry.first] != entry.second; });
+    std::erase_if(m_KeysNeedingRecalc,
+                  [this](const auto& entry) { return m_MarkStamps[entry.first] != entry.second; });
 }
 
 }  // namespace VEX::Kestrel::Core::RedDot

@@ -115,7 +115,8 @@ private:
         typename Entries::const_iterator find(const std::string& key) const
         {
             auto it = m_Index.find(key);
-            return it == m_Index.end() ? m_Entries.end() : m_Entries.begin() + static_cast<ptrdiff_t>(it->second);
+            return it == m_Index.end() ? m_Entries.end()
+                                       : m_Entries.begin() + static_cast<ptrdiff_t>(it->second);
         }
         T* Get(const std::string& key) const
         {

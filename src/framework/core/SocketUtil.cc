@@ -101,7 +101,8 @@ std::optional<IPEndPoint> SocketUtil::FromSockAddr(const sockaddr* address, unsi
 
 int SocketUtil::OpenTcpSocket(const IPAddress& family, int& error)
 {
-    int fd = ::socket(family.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    int fd =
+        ::socket(family.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0)
     {
         error = errno;

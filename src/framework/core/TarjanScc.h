@@ -32,8 +32,9 @@ public:
     using K = typename Map::key_type;
     using V = typename Map::mapped_type;
 
-    TarjanSccExecutor(const Map& vertices, KeyEqualFunc<K> keyEqualFunc, SuccessorKeysFunc<K, V> getSuccessorKeysFunc,
-                      bool includeSingleVertices, std::vector<std::vector<K>>& sccs)
+    TarjanSccExecutor(const Map& vertices, KeyEqualFunc<K> keyEqualFunc,
+                      SuccessorKeysFunc<K, V> getSuccessorKeysFunc, bool includeSingleVertices,
+                      std::vector<std::vector<K>>& sccs)
         : m_Vertices(vertices),
           m_KeyEqualFunc(std::move(keyEqualFunc)),
           m_GetSuccessorKeysFunc(std::move(getSuccessorKeysFunc)),
@@ -204,8 +205,8 @@ void TarjanScc(const Map* vertices, KeyEqualFunc<typename Map::key_type> keyEqua
         keyEqualFunc = DefaultKeyEqualFunc<typename Map::key_type>();
     }
     sccs->clear();
-    TarjanSccExecutor<Map>(*vertices, std::move(keyEqualFunc), std::move(getSuccessorKeysFunc), includeSingleVertices,
-                           *sccs)
+    TarjanSccExecutor<Map>(*vertices, std::move(keyEqualFunc), std::move(getSuccessorKeysFunc),
+                           includeSingleVertices, *sccs)
         .Execute();
 }
 
@@ -225,7 +226,8 @@ std::vector<std::vector<typename Map::key_type>> TarjanScc(
         throw ArgumentNullException("getSuccessorKeysFunc");
     }
     std::vector<std::vector<typename Map::key_type>> sccs;
-    TarjanScc(vertices, std::move(keyEqualFunc), std::move(getSuccessorKeysFunc), includeSingleVertices, &sccs);
+    TarjanScc(vertices, std::move(keyEqualFunc), std::move(getSuccessorKeysFunc), includeSingleVertices,
+              &sccs);
     return sccs;
 }
 

@@ -277,7 +277,8 @@ bool TcpChannel::OnReceiveCompleted(std::ptrdiff_t received, int error)
     {
         m_ReceiveStream.resize(end);
     }
-    std::memcpy(m_ReceiveStream.data() + m_ReceiveStreamLength, m_ReceiveBuffer.data(), static_cast<size_t>(received));
+    std::memcpy(m_ReceiveStream.data() + m_ReceiveStreamLength, m_ReceiveBuffer.data(),
+                static_cast<size_t>(received));
     m_ReceiveStreamLength = end;
     if (!CutPackets())
     {
@@ -317,7 +318,8 @@ bool TcpChannel::CutPackets()
                 {
                     // Refused before anything is buffered for it.
                     Close();
-                    ReportError(Utility::Text::Format("Packet length {0} is out of range.", length), std::any());
+                    ReportError(Utility::Text::Format("Packet length {0} is out of range.", length),
+                                std::any());
                     return false;
                 }
                 m_CurrentPacketHeader = std::move(header);
@@ -367,7 +369,8 @@ bool TcpChannel::CutPackets()
 
 void TcpChannel::Send(std::shared_ptr<Packet> packet)
 {
-    auto refuse = [] {
+    auto refuse = []
+    {
         throw InvalidOperationException(
             Utility::Text::Format("Send() can be called only on state '{0}'.", NetChannelState::Connected));
     };
@@ -432,7 +435,8 @@ void TcpChannel::DoSend()
         return;
     }
     std::span<const uint8_t> bytes = m_SendingStream->View();
-    size_t length = std::min(static_cast<size_t>(std::max<int64_t>(m_SendingStream->Position(), 0)), bytes.size());
+    size_t length =
+        std::min(static_cast<size_t>(std::max<int64_t>(m_SendingStream->Position(), 0)), bytes.size());
     m_SendBufferList.push_back(bytes.first(length));
     m_SendOffset = 0;
     m_SendInFlight = true;

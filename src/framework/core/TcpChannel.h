@@ -31,8 +31,8 @@ public:
 
     // An incoming header announcing a negative body length, or one above maxPacketLength, closes
     // the channel with an error report.
-    TcpChannel(const std::string& name, std::shared_ptr<INetChannelHandler> handler, int32_t receivePacketHeaderLength,
-               int32_t maxPacketLength = DefaultMaxPacketLength);
+    TcpChannel(const std::string& name, std::shared_ptr<INetChannelHandler> handler,
+               int32_t receivePacketHeaderLength, int32_t maxPacketLength = DefaultMaxPacketLength);
     ~TcpChannel() override;
 
     TcpChannel(const TcpChannel&) = delete;

@@ -101,7 +101,8 @@ void IO::SyncToDisk(const std::string& path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
     {
-        throw IOException(Text::Format("Cannot open '{0}' to sync it: {1}.", path, std::string(std::strerror(errno))));
+        throw IOException(
+            Text::Format("Cannot open '{0}' to sync it: {1}.", path, std::string(std::strerror(errno))));
     }
     int rc;
     do

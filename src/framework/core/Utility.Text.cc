@@ -73,7 +73,8 @@ std::string Text::Format(FormatText format, const FormatArg& arg0, const FormatA
     return FormatWith(format, args, 2);
 }
 
-std::string Text::Format(FormatText format, const FormatArg& arg0, const FormatArg& arg1, const FormatArg& arg2)
+std::string Text::Format(FormatText format, const FormatArg& arg0, const FormatArg& arg1,
+                         const FormatArg& arg2)
 {
     const FormatArg args[] = {arg0, arg1, arg2};
     return FormatWith(format, args, 3);
@@ -138,7 +139,8 @@ void Text::AppendFormat(StringBuilder& sb, std::string_view format, const Format
         if (index >= count)
         {
             throw FormatException(
-                "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+                "Index (zero based) must be greater than or equal to zero and less than the size of the "
+                "argument list.");
         }
         args[index].AppendTo(sb);
         i = j + 1;
@@ -153,10 +155,14 @@ namespace
 // Length in bytes of the UTF-8 sequence starting with lead byte b, or 0 when b cannot start one.
 size_t SequenceLength(unsigned char b)
 {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
     return 0;
 }
 

@@ -16,15 +16,27 @@ class StringBuilder;
 
 // An enumeration formats as its name when an unqualified ToString(E) is found for it.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-    { ToString(e) } -> std::convertible_to<std::string_view>;
+concept NamedEnum = std::is_enum_v<E> && requires(E e)
+{
+    {
+        ToString(e)
+        } -> std::convertible_to<std::string_view>;
 };
 
 // One format argument: none, text, integer, floating point, bool or an enumeration.
 class FormatArg
 {
 public:
-    enum class Kind : uint8_t { None, Text, Signed, Unsigned, Float, Double, Bool };
+    enum class Kind : uint8_t
+    {
+        None,
+        Text,
+        Signed,
+        Unsigned,
+        Float,
+        Double,
+        Bool
+    };
 
     FormatArg(std::nullptr_t) {}
     FormatArg(const char* text) : m_Kind(text ? Kind::Text : Kind::None), m_Text(text ? text : "") {}
@@ -33,22 +45,19 @@ public:
     FormatArg(bool value) : m_Kind(Kind::Bool) { m_Int = value ? 1 : 0; }
     FormatArg(char c) : m_Kind(Kind::Text), m_Text(&m_Char, 1), m_Char(c) {}
     template <std::signed_integral T>
-        requires(!std::same_as<T, char>)
-    FormatArg(T value) : m_Kind(Kind::Signed)
+    requires(!std::same_as<T, char>) FormatArg(T value) : m_Kind(Kind::Signed)
     {
         m_Int = static_cast<int64_t>(value);
     }
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    FormatArg(T value) : m_Kind(Kind::Unsigned)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value) : m_Kind(Kind::Unsigned)
     {
         m_UInt = static_cast<uint64_t>(value);
     }
     FormatArg(float value) : m_Kind(Kind::Float) { m_Float = value; }
     FormatArg(double value) : m_Kind(Kind::Double) { m_Double = value; }
     template <class E>
-        requires std::is_enum_v<E>
-    FormatArg(E value)
+    requires std::is_enum_v<E> FormatArg(E value)
     {
         if constexpr (NamedEnum<E>)
         {

@@ -82,7 +82,8 @@ void Fill(AssetIndexBase& index)
     asset->DependencyAssetPaths() = {"Assets/Fonts/Main.ttf", "Assets/UI/Atlas.png"};
     index.AssetInfos()[asset->Path()] = asset;
 
-    for (auto [path, crc, size, hash] : {std::tuple<const char*, uint32_t, int64_t, const char*>{"ui/common", 0xFFFFFFFFu, 123456789012LL, "h1"},
+    for (auto [path, crc, size, hash] : {std::tuple<const char*, uint32_t, int64_t, const char*>{
+                                             "ui/common", 0xFFFFFFFFu, 123456789012LL, "h1"},
                                          {"fonts/main", 0u, 0, ""},
                                          {"cars/\xE8\xBD\xA6", 0x80000001u, -5, "\xE6\x97\xA5"}})
     {
@@ -161,7 +162,8 @@ TEST(AssetIndexLayout, EmptyIndexesAreHeaderAndZeroCounts)
     installer.SetPlatform("Android");
     installer.SetBundleVersion("1.2");
     installer.SetInternalAssetVersion(0x01020304);
-    Bytes expected = Concat({{0x03, 'C', 'R', 'I'}, Str("Android"), Str("1.2"), {0x04, 0x03, 0x02, 0x01}, Bytes(16, 0)});
+    Bytes expected =
+        Concat({{0x03, 'C', 'R', 'I'}, Str("Android"), Str("1.2"), {0x04, 0x03, 0x02, 0x01}, Bytes(16, 0)});
     EXPECT_EQ(Write(installer), expected);
 
     AssetIndexForRemote remote;
@@ -302,7 +304,15 @@ TEST(AssetIndexRead, HeaderMismatchLeavesTheIndexUnchanged)
 
 TEST(AssetIndexRead, RepeatedSetPathIsOneMemberButRepeatedRecordFails)
 {
-    Bytes group = Concat({{0x03, 'P', 'R', 'I'}, kOne32, {5, 0, 0, 0}, {2, 0, 0, 0}, Str("x"), Str("x"), kZero32, kZero32, kZero32});
+    Bytes group = Concat({{0x03, 'P', 'R', 'I'},
+                          kOne32,
+                          {5, 0, 0, 0},
+                          {2, 0, 0, 0},
+                          Str("x"),
+                          Str("x"),
+                          kZero32,
+                          kZero32,
+                          kZero32});
     AssetIndexForReadWrite index;
     Read(index, group);
     ASSERT_EQ(index.ResourceGroupInfos().size(), 1u);
@@ -310,7 +320,8 @@ TEST(AssetIndexRead, RepeatedSetPathIsOneMemberButRepeatedRecordFails)
     EXPECT_EQ(index.ResourceGroupInfos()[0]->ResourcePaths(), PathSet{"x"});
 
     Bytes resource = Concat({Str("a"), {1, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, Str("h")});
-    Bytes twice = Concat({{0x03, 'P', 'R', 'I'}, kZero32, kZero32, kZero32, {2, 0, 0, 0}, resource, resource});
+    Bytes twice =
+        Concat({{0x03, 'P', 'R', 'I'}, kZero32, kZero32, kZero32, {2, 0, 0, 0}, resource, resource});
     AssetIndexForReadWrite dup;
     EXPECT_EQ(ThrowsWhat<ArgumentException>([&] { Read(dup, twice); }),
               "An item with the same key has already been added. Key: a");
@@ -319,8 +330,13 @@ TEST(AssetIndexRead, RepeatedSetPathIsOneMemberButRepeatedRecordFails)
 TEST(AssetIndexRead, NegativeCountReadsNoRecordsAndGoesOn)
 {
     Bytes resource = Concat({Str("a"), {1, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, Str("h")});
-    Bytes bytes = Concat({{0x03, 'P', 'R', 'I'}, {0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0x80}, {0xFE, 0xFF, 0xFF, 0xFF},
-                          kOne32, resource, {0xAA, 0xBB}});  // trailing bytes are ignored
+    Bytes bytes = Concat({{0x03, 'P', 'R', 'I'},
+                          {0xFF, 0xFF, 0xFF, 0xFF},
+                          {0, 0, 0, 0x80},
+                          {0xFE, 0xFF, 0xFF, 0xFF},
+                          kOne32,
+                          resource,
+                          {0xAA, 0xBB}});  // trailing bytes are ignored
     AssetIndexForReadWrite index;
     Fill(index);
     Read(index, bytes);
@@ -347,27 +363,56 @@ TEST(AssetIndexRead, ErrorAfterTheHeaderKeepsLaterCollections)
 
 TEST(AssetIndexRead, UnsafePathsFailWithFormatErrorWherEverTheyAppear)
 {
-    const std::vector<std::string> unsafe = {"", "/etc/passwd", "..", "../x", "a/../b", "a/..", "a\\b",
-                                             std::string("a\0b", 3), "a//b", "a/", "/",
-                                             // Longer than a machine word, so word-wise scans meet
-                                             // the bad bytes at every offset.
-                                             "abcdef/../x", "abcdefg/..", "abcdefgh/../i", std::string("abcdefghi\0", 10),
-                                             "assets/ui\\x", "assets/ui/textures//a.png", "assets/ui/textures/"};
-    const std::vector<std::string> safe = {"a", "a/b.c", ".hidden/x", "a/.../b", "x..y", "\xE8\xBD\xA6/\xE6\x97\xA5",
-                                           "assets/ui/textures/a..b.png", "abcdefgh/ijklmnop/qrstuvwx.y"};
+    const std::vector<std::string> unsafe = {
+        "", "/etc/passwd", "..", "../x", "a/../b", "a/..", "a\\b", std::string("a\0b", 3), "a//b", "a/", "/",
+        // Longer than a machine word, so word-wise scans meet
+        // the bad bytes at every offset.
+        "abcdef/../x", "abcdefg/..", "abcdefgh/../i", std::string("abcdefghi\0", 10), "assets/ui\\x",
+        "assets/ui/textures//a.png", "assets/ui/textures/"};
+    const std::vector<std::string> safe = {"a",
+                                           "a/b.c",
+                                           ".hidden/x",
+                                           "a/.../b",
+                                           "x..y",
+                                           "\xE8\xBD\xA6/\xE6\x97\xA5",
+                                           "assets/ui/textures/a..b.png",
+                                           "abcdefgh/ijklmnop/qrstuvwx.y"};
 
     // Each place a path is read, built around the path under test.
     using Builder = std::function<Bytes(const std::string&)>;
-    auto S = [](const std::string& s) { return Concat({{static_cast<uint8_t>(s.size())}, Bytes(s.begin(), s.end())}); };
+    auto S = [](const std::string& s) {
+        return Concat({{static_cast<uint8_t>(s.size())}, Bytes(s.begin(), s.end())});
+    };
     const Bytes pri = {0x03, 'P', 'R', 'I'};
     std::vector<std::pair<const char*, Builder>> places = {
-        {"group path", [&](const std::string& p) { return Concat({pri, kOne32, kZero32, kOne32, S(p), kZero32, kZero32, kZero32}); }},
-        {"basic path", [&](const std::string& p) { return Concat({pri, kZero32, kOne32, S(p), kZero32, kZero32, kZero32, kZero32}); }},
-        {"depending path", [&](const std::string& p) { return Concat({pri, kZero32, kOne32, S("k"), kZero32, kOne32, S(p), kZero32, kZero32}); }},
-        {"asset path", [&](const std::string& p) { return Concat({pri, kZero32, kZero32, kOne32, S(p), S("r"), kZero32, kZero32}); }},
-        {"asset resource path", [&](const std::string& p) { return Concat({pri, kZero32, kZero32, kOne32, S("k"), S(p), kZero32, kZero32}); }},
-        {"dependency asset path", [&](const std::string& p) { return Concat({pri, kZero32, kZero32, kOne32, S("k"), S("r"), kOne32, S(p), kZero32}); }},
-        {"resource path", [&](const std::string& p) { return Concat({pri, kZero32, kZero32, kZero32, kOne32, S(p), kZero32, Bytes(8, 0), S("h")}); }},
+        {"group path",
+         [&](const std::string& p) {
+             return Concat({pri, kOne32, kZero32, kOne32, S(p), kZero32, kZero32, kZero32});
+         }},
+        {"basic path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kOne32, S(p), kZero32, kZero32, kZero32, kZero32});
+         }},
+        {"depending path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kOne32, S("k"), kZero32, kOne32, S(p), kZero32, kZero32});
+         }},
+        {"asset path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kZero32, kOne32, S(p), S("r"), kZero32, kZero32});
+         }},
+        {"asset resource path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kZero32, kOne32, S("k"), S(p), kZero32, kZero32});
+         }},
+        {"dependency asset path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kZero32, kOne32, S("k"), S("r"), kOne32, S(p), kZero32});
+         }},
+        {"resource path",
+         [&](const std::string& p) {
+             return Concat({pri, kZero32, kZero32, kZero32, kOne32, S(p), kZero32, Bytes(8, 0), S("h")});
+         }},
     };
     for (const auto& [place, build] : places)
     {
@@ -392,8 +437,8 @@ TEST(AssetIndexRead, ClearResetsTheAugmentedValues)
     index.SetBundleVersion("1");
     index.SetInternalAssetVersion(3);
     index.Clear();
-    EXPECT_TRUE(index.ResourceInfos().empty() && index.AssetInfos().empty() && index.ResourceGroupInfos().empty() &&
-                index.ResourceBasicInfos().empty());
+    EXPECT_TRUE(index.ResourceInfos().empty() && index.AssetInfos().empty() &&
+                index.ResourceGroupInfos().empty() && index.ResourceBasicInfos().empty());
     EXPECT_EQ(index.Platform(), "");
     EXPECT_EQ(index.BundleVersion(), "");
     EXPECT_EQ(index.InternalAssetVersion(), 0);
@@ -407,8 +452,8 @@ TEST(AssetIndexRemoteFileInfoTest, ChecksVersionThenSize)
         int64_t size;
         const char* param;  // null when accepted
     };
-    for (Case c : {Case{0, 0, "internalAssetVersion"}, Case{-1, 5, "internalAssetVersion"}, Case{1, 0, "fileSize"},
-                   Case{1, -7, "fileSize"}, Case{1, 1, nullptr}})
+    for (Case c : {Case{0, 0, "internalAssetVersion"}, Case{-1, 5, "internalAssetVersion"},
+                   Case{1, 0, "fileSize"}, Case{1, -7, "fileSize"}, Case{1, 1, nullptr}})
     {
         if (c.param == nullptr)
         {

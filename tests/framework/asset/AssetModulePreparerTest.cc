@@ -28,7 +28,8 @@ AssetIndexForInstaller InstallerWith(std::initializer_list<TestResource> resourc
 
 std::string CopyPathFor(const Rig& rig, const AssetIndexForInstaller& index)
 {
-    return rig.InReadWrite("local_index.dat_" + std::to_string(Crc(VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index)))));
+    return rig.InReadWrite("local_index.dat_" +
+                           std::to_string(Crc(VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index)))));
 }
 
 // Files of the read-write folder, relative, sorted.
@@ -109,7 +110,7 @@ TEST(AssetModulePreparerTest, OnlyIndexCopiesInTheReadWriteFolderAreDeletedForAP
 {
     Rig rig;
     const std::string victims[] = {
-        rig.dir / "elsewhere/local_index.dat_1",  // our pattern, other folder
+        rig.dir / "elsewhere/local_index.dat_1",   // our pattern, other folder
         rig.InReadWrite("notes.txt"),              // our folder, other name
         rig.InReadWrite("sub/local_index.dat_2"),  // below the folder
         rig.InReadWrite("remote_index.dat_3"),     // the other kind of copy
@@ -156,7 +157,8 @@ TEST(AssetModulePreparerTest, ADamagedReadWriteIndexIsWipedWithTheAssetFilesAndP
 
     ASSERT_EQ(log->lines.size(), 1u);
     EXPECT_EQ(log->lines[0].first, LogLevel::Warning);
-    EXPECT_EQ(log->lines[0].second.rfind("Cannot parse the index file with exception '", 0), 0u) << log->lines[0].second;
+    EXPECT_EQ(log->lines[0].second.rfind("Cannot parse the index file with exception '", 0), 0u)
+        << log->lines[0].second;
     EXPECT_NE(log->lines[0].second.find("'. Will try to clean up read-write path."), std::string::npos);
     EXPECT_TRUE(rig.module->ReadWriteIndex().ResourceInfos().empty());
     EXPECT_TRUE(rig.module->ReadWriteIndex().ResourceGroupInfos().empty());
@@ -200,7 +202,9 @@ TEST(AssetModulePreparerTest, UnpackAndParseFailuresReachTheFailureCallbackAndLe
     const Case cases[] = {
         {"damaged gzip", damaged, AssetModule::DefaultMaxUnpackedIndexSize},
         {"cut gzip", Bytes(packed.begin(), packed.begin() + 20), AssetModule::DefaultMaxUnpackedIndexSize},
-        {"not an installer index", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(AssetIndexForRemote())), AssetModule::DefaultMaxUnpackedIndexSize},
+        {"not an installer index",
+         VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(AssetIndexForRemote())),
+         AssetModule::DefaultMaxUnpackedIndexSize},
         {"larger than the cap", packed, 16},
     };
     for (const Case& c : cases)
@@ -210,7 +214,9 @@ TEST(AssetModulePreparerTest, UnpackAndParseFailuresReachTheFailureCallbackAndLe
         WriteFile(rig.InstallerPath() + "/index.dat", c.file);
         rig.NewModule([&](AssetModule& m) { m.SetMaxUnpackedIndexSize(c.cap); });
         std::string message = rig.Prepare();
-        EXPECT_EQ(message.rfind("Cannot parse the index file in the installer path. Inner exception is '", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("Cannot parse the index file in the installer path. Inner exception is '", 0),
+                  0u)
+            << message;
         EXPECT_EQ(rig.module->GetPreparer()->Status, PreparerStatus::None);
         EXPECT_EQ(ReadWriteFiles(rig), std::vector<std::string>{});  // no copy, no temp
     }

@@ -64,44 +64,53 @@ std::vector<SettingCase> SettingCases()
     auto loader = std::make_shared<FakeInstallerLoader>();
     auto prefs = std::make_shared<MemoryPreferenceStore>();
     return {
-        {"DownloadModule", [](AssetModule& m) { m.DownloadModule(); }, [](AssetModule& m) { m.SetDownloadModule(&g_Downloads); },
+        {"DownloadModule", [](AssetModule& m) { m.DownloadModule(); },
+         [](AssetModule& m) { m.SetDownloadModule(&g_Downloads); },
          [](AssetModule& m) { m.SetDownloadModule(nullptr); }, "Value cannot be null."},
-        {"RefPoolModule", [](AssetModule& m) { m.RefPoolModule(); }, [](AssetModule& m) { m.SetRefPoolModule(&g_RefPools); },
+        {"RefPoolModule", [](AssetModule& m) { m.RefPoolModule(); },
+         [](AssetModule& m) { m.SetRefPoolModule(&g_RefPools); },
          [](AssetModule& m) { m.SetRefPoolModule(nullptr); }, "Value cannot be null."},
         {"IndexForInstallerLoader", [](AssetModule& m) { m.IndexForInstallerLoader(); },
          [loader](AssetModule& m) { m.SetIndexForInstallerLoader(loader); },
          [](AssetModule& m) { m.SetIndexForInstallerLoader(nullptr); }, "Value cannot be null."},
-        {"PreferenceStore", [](AssetModule& m) { m.PreferenceStore(); }, [prefs](AssetModule& m) { m.SetPreferenceStore(prefs); },
+        {"PreferenceStore", [](AssetModule& m) { m.PreferenceStore(); },
+         [prefs](AssetModule& m) { m.SetPreferenceStore(prefs); },
          [](AssetModule& m) { m.SetPreferenceStore(nullptr); }, "Value cannot be null."},
         {"ConcurrentAssetLoaderCount", [](AssetModule& m) { m.ConcurrentAssetLoaderCount(); },
          [](AssetModule& m) { m.SetConcurrentAssetLoaderCount(-3); }, nullptr, nullptr},
         {"ConcurrentResourceLoaderCount", [](AssetModule& m) { m.ConcurrentResourceLoaderCount(); },
          [](AssetModule& m) { m.SetConcurrentResourceLoaderCount(0); }, nullptr, nullptr},
         {"AssetCachePoolCapacity", [](AssetModule& m) { m.AssetCachePoolCapacity(); },
-         [](AssetModule& m) { m.SetAssetCachePoolCapacity(1); }, [](AssetModule& m) { m.SetAssetCachePoolCapacity(0); },
-         "Must be greater than 0."},
+         [](AssetModule& m) { m.SetAssetCachePoolCapacity(1); },
+         [](AssetModule& m) { m.SetAssetCachePoolCapacity(0); }, "Must be greater than 0."},
         {"ResourceCachePoolCapacity", [](AssetModule& m) { m.ResourceCachePoolCapacity(); },
          [](AssetModule& m) { m.SetResourceCachePoolCapacity(128); },
          [](AssetModule& m) { m.SetResourceCachePoolCapacity(-1); }, "Must be greater than 0."},
         {"AssetAccessorPoolCapacity", [](AssetModule& m) { m.AssetAccessorPoolCapacity(); },
          [](AssetModule& m) { m.SetAssetAccessorPoolCapacity(1024); },
          [](AssetModule& m) { m.SetAssetAccessorPoolCapacity(0); }, "Must be greater than 0."},
-        {"DownloadRetryCount", [](AssetModule& m) { m.DownloadRetryCount(); }, [](AssetModule& m) { m.SetDownloadRetryCount(0); },
+        {"DownloadRetryCount", [](AssetModule& m) { m.DownloadRetryCount(); },
+         [](AssetModule& m) { m.SetDownloadRetryCount(0); },
          [](AssetModule& m) { m.SetDownloadRetryCount(-1); }, "Must be non-negative."},
-        {"UpdateSizeBeforeSavingReadWriteIndex", [](AssetModule& m) { m.UpdateSizeBeforeSavingReadWriteIndex(); },
+        {"UpdateSizeBeforeSavingReadWriteIndex",
+         [](AssetModule& m) { m.UpdateSizeBeforeSavingReadWriteIndex(); },
          [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); },
          [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(-1); }, "Must be non-negative."},
-        {"UpdateIsEnabled", [](AssetModule& m) { m.UpdateIsEnabled(); }, [](AssetModule& m) { m.SetUpdateIsEnabled(false); },
-         nullptr, nullptr},
+        {"UpdateIsEnabled", [](AssetModule& m) { m.UpdateIsEnabled(); },
+         [](AssetModule& m) { m.SetUpdateIsEnabled(false); }, nullptr, nullptr},
         {"UpdateRelativePathFormat", [](AssetModule& m) { m.UpdateRelativePathFormat(); },
          [](AssetModule& m) { m.SetUpdateRelativePathFormat(""); }, nullptr, nullptr},
-        {"BundleVersion", [](AssetModule& m) { m.BundleVersion(); }, [](AssetModule& m) { m.SetBundleVersion("1.4.2"); },
-         [](AssetModule& m) { m.SetBundleVersion(""); }, "Shouldn't be null or empty."},
-        {"ReadWritePath", [](AssetModule& m) { m.ReadWritePath(); }, [](AssetModule& m) { m.SetReadWritePath("/rw"); },
-         [](AssetModule& m) { m.SetReadWritePath(""); }, "Shouldn't be null or empty."},
-        {"InstallerPath", [](AssetModule& m) { m.InstallerPath(); }, [](AssetModule& m) { m.SetInstallerPath("/app"); },
-         [](AssetModule& m) { m.SetInstallerPath(""); }, "Shouldn't be null or empty."},
-        {"RunningPlatform", [](AssetModule& m) { m.RunningPlatform(); }, [](AssetModule& m) { m.SetRunningPlatform("iOS"); },
+        {"BundleVersion", [](AssetModule& m) { m.BundleVersion(); },
+         [](AssetModule& m) { m.SetBundleVersion("1.4.2"); }, [](AssetModule& m) { m.SetBundleVersion(""); },
+         "Shouldn't be null or empty."},
+        {"ReadWritePath", [](AssetModule& m) { m.ReadWritePath(); },
+         [](AssetModule& m) { m.SetReadWritePath("/rw"); }, [](AssetModule& m) { m.SetReadWritePath(""); },
+         "Shouldn't be null or empty."},
+        {"InstallerPath", [](AssetModule& m) { m.InstallerPath(); },
+         [](AssetModule& m) { m.SetInstallerPath("/app"); }, [](AssetModule& m) { m.SetInstallerPath(""); },
+         "Shouldn't be null or empty."},
+        {"RunningPlatform", [](AssetModule& m) { m.RunningPlatform(); },
+         [](AssetModule& m) { m.SetRunningPlatform("iOS"); },
          [](AssetModule& m) { m.SetRunningPlatform(""); }, "Shouldn't be null or empty."},
     };
 }
@@ -304,7 +313,8 @@ TEST(AssetModuleHelpersTest, ReadWritePathStaysInsideThePersistentDataFolder)
         }
         else
         {
-            EXPECT_EQ(ParamOf([&] { AssetModule::JoinReadWritePath("/data/app", c.relative); }), "relativePath");
+            EXPECT_EQ(ParamOf([&] { AssetModule::JoinReadWritePath("/data/app", c.relative); }),
+                      "relativePath");
         }
     }
 }
@@ -337,11 +347,14 @@ TEST(AssetModuleFilesTest, AFailedSaveLeavesTheOldIndexAndReportsThroughFailFunc
     fs::create_directories(rig.InReadWrite("index.dat.writing/blocker"));  // the temp file cannot be made
 
     std::string reported;
-    bool ok = m.TrySaveReadWriteIndexOrFail([&](std::exception_ptr error, const std::string& format) {
-        reported = Utility::Text::Format(format, AssetModule::ErrorDescription(error));
-    });
+    bool ok = m.TrySaveReadWriteIndexOrFail(
+        [&](std::exception_ptr error, const std::string& format)
+        { reported = Utility::Text::Format(format, AssetModule::ErrorDescription(error)); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(reported.rfind("Cannot write to read-write index file. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0), 0u)
+    EXPECT_EQ(
+        reported.rfind(
+            "Cannot write to read-write index file. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0),
+        0u)
         << reported;
     EXPECT_EQ(ReadFile(rig.InReadWrite("index.dat")), old);
 }
@@ -351,12 +364,19 @@ TEST(AssetModuleFilesTest, CleanUpDeletesOnlyWhatTheAssetSystemOwns)
     Rig rig;
     AssetModule& m = rig.NewModule();
     const std::vector<std::string> owned = {
-        "index.dat",          "remote_index.dat",  "remote_index.dat.tmp", "local_index.dat_123",
-        "remote_index.dat_4294967295", "index.dat.writing", "local_index.dat_9.writing", "ui/main/atlas.dat",
-        "ui/main/atlas.dat.tmp", "ui/icons.dat.writing",
+        "index.dat",
+        "remote_index.dat",
+        "remote_index.dat.tmp",
+        "local_index.dat_123",
+        "remote_index.dat_4294967295",
+        "index.dat.writing",
+        "local_index.dat_9.writing",
+        "ui/main/atlas.dat",
+        "ui/main/atlas.dat.tmp",
+        "ui/icons.dat.writing",
     };
     const std::vector<std::string> foreign = {
-        "notificationsEx.bin", "pictures/1.bytes", "ui/readme.txt", "local_index.dat_abc",
+        "notificationsEx.bin",         "pictures/1.bytes",       "ui/readme.txt", "local_index.dat_abc",
         "local_index.dat_99999999999", "deep/local_index.dat_5", "prefs.dat.bak",
     };
     for (const std::string& f : owned)
@@ -399,8 +419,11 @@ TEST(AssetModuleFilesTest, CleanUpFailureReachesFailFunc)
     fs::permissions(rig.InReadWrite("locked"), fs::perms::owner_read | fs::perms::owner_exec);
     std::string reported;
     bool ok = m.TryCleanUpReadWritePathOrFail(
-        [&](std::exception_ptr error, const std::string& format) { reported = Utility::Text::Format(format, AssetModule::ErrorDescription(error)); });
+        [&](std::exception_ptr error, const std::string& format)
+        { reported = Utility::Text::Format(format, AssetModule::ErrorDescription(error)); });
     fs::permissions(rig.InReadWrite("locked"), fs::perms::owner_all);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(reported.rfind("Cannot clean up read-write path. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0), 0u);
+    EXPECT_EQ(reported.rfind(
+                  "Cannot clean up read-write path. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0),
+              0u);
 }

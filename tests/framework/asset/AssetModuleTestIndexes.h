@@ -18,10 +18,10 @@
 
 #include "framework/asset/AssetIndexBase.h"
 #include "framework/asset/BinaryWriter.h"
+#include "framework/asset/Gzip.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/MemoryStream.h"
 #include "support/TempDir.h"
-#include "framework/asset/Gzip.h"
 
 namespace AssetModuleTest
 {
@@ -72,20 +72,25 @@ struct TestResource
 {
     TestResource(std::string path, int32_t group, int64_t size, std::string hash = {},
                  std::vector<std::string> dependingPaths = {})
-        : path(std::move(path)), group(group), size(size), hash(std::move(hash)), dependingPaths(std::move(dependingPaths))
+        : path(std::move(path)),
+          group(group),
+          size(size),
+          hash(std::move(hash)),
+          dependingPaths(std::move(dependingPaths))
     {
     }
 
     std::string path;
     int32_t group = 0;
     int64_t size = 0;
-    std::string hash;  // "h:" and the path when empty
+    std::string hash;                         // "h:" and the path when empty
     std::vector<std::string> dependingPaths;  // resources that depend on this one
 };
 
 inline Bytes ContentOf(const TestResource& resource)
 {
-    return KestrelTest::PatternBytes(static_cast<size_t>(resource.size), Algorithm::Crc32::Sum(resource.path + resource.hash));
+    return KestrelTest::PatternBytes(static_cast<size_t>(resource.size),
+                                     Algorithm::Crc32::Sum(resource.path + resource.hash));
 }
 
 // An empty group (when it is not there yet).

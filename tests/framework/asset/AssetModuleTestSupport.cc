@@ -146,8 +146,8 @@ void FakeDownloadModule::ServeAll()
     }
 }
 
-void FakeInstallerLoader::Load(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
-                               std::any context)
+void FakeInstallerLoader::Load(const std::string& path,
+                               const LoadAssetIndexForInstallerCallbackSet& callbackSet, std::any context)
 {
     ++loads;
     if (deferred)
@@ -168,7 +168,8 @@ void FakeInstallerLoader::Release()
     }
 }
 
-void FakeInstallerLoader::Deliver(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
+void FakeInstallerLoader::Deliver(const std::string& path,
+                                  const LoadAssetIndexForInstallerCallbackSet& callbackSet,
                                   const std::any& context)
 {
     if (!FileExists(path))
@@ -210,7 +211,8 @@ void Rig::WriteInstallerIndex(const AssetIndexForInstaller& index)
     WriteFile(InstallerPath() + "/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index)));
 }
 
-AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& index, const std::vector<std::string>& rootTexts)
+AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& index,
+                                                 const std::vector<std::string>& rootTexts)
 {
     remoteIndexBytes = VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(index));
     uint32_t crc = Crc(remoteIndexBytes);
@@ -221,7 +223,8 @@ AssetIndexRemoteFileInfo Rig::PublishRemoteIndex(const AssetIndexForRemote& inde
     return AssetIndexRemoteFileInfo(1, crc, static_cast<int64_t>(remoteIndexBytes.size()));
 }
 
-void Rig::PublishResources(const std::vector<TestResource>& resources, const std::vector<std::string>& rootTexts)
+void Rig::PublishResources(const std::vector<TestResource>& resources,
+                           const std::vector<std::string>& rootTexts)
 {
     for (const TestResource& resource : resources)
     {
@@ -260,7 +263,8 @@ AssetModule& Rig::NewModule(const std::function<void(AssetModule&)>& configure)
         configure(m);
     }
     // Settings the test's configure did not give take the manager's defaults.
-    auto orDefault = [](auto read, auto write) {
+    auto orDefault = [](auto read, auto write)
+    {
         try
         {
             read();
@@ -271,7 +275,8 @@ AssetModule& Rig::NewModule(const std::function<void(AssetModule&)>& configure)
         }
     };
     orDefault([&] { m.DownloadRetryCount(); }, [&] { m.SetDownloadRetryCount(2); });
-    orDefault([&] { m.UpdateSizeBeforeSavingReadWriteIndex(); }, [&] { m.SetUpdateSizeBeforeSavingReadWriteIndex(1048576); });
+    orDefault([&] { m.UpdateSizeBeforeSavingReadWriteIndex(); },
+              [&] { m.SetUpdateSizeBeforeSavingReadWriteIndex(1048576); });
     orDefault([&] { m.UpdateIsEnabled(); }, [&] { m.SetUpdateIsEnabled(true); });
     orDefault([&] { m.UpdateRelativePathFormat(); }, [&] { m.SetUpdateRelativePathFormat("{0}/"); });
     orDefault([&] { m.RunningPlatform(); }, [&] { m.SetRunningPlatform("Android"); });

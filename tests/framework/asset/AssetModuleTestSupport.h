@@ -43,7 +43,10 @@ public:
     void Init() override {}
     void Update(TimeStruct) override {}
     void ShutDown() override {}
-    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override { return nullptr; }
+    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override
+    {
+        return nullptr;
+    }
     void SetDownloadTaskImplFactory(std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>>) override {}
     IRefPoolModule* RefPoolModule() const override { return nullptr; }
     void SetRefPoolModule(IRefPoolModule*) override {}
@@ -117,7 +120,10 @@ public:
     ~LogCapture() override;
 
     void WriteLog(LogLevel level, const FormatArg& message) override;
-    void WriteLog(LogLevel level, const FormatArg& message, const std::any&) override { WriteLog(level, message); }
+    void WriteLog(LogLevel level, const FormatArg& message, const std::any&) override
+    {
+        WriteLog(level, message);
+    }
 
     std::vector<std::pair<LogLevel, std::string>> lines;
 };
@@ -140,7 +146,8 @@ public:
     AssetIndexRemoteFileInfo PublishRemoteIndex(const AssetIndexForRemote& index,
                                                 const std::vector<std::string>& rootTexts);
     // Puts every resource's content on the fake server under the given root texts.
-    void PublishResources(const std::vector<TestResource>& resources, const std::vector<std::string>& rootTexts);
+    void PublishResources(const std::vector<TestResource>& resources,
+                          const std::vector<std::string>& rootTexts);
 
     // A new module with the engine-side manager's defaults, the given roots, then configure; Init.
     AssetModule& NewModule(const std::function<void(AssetModule&)>& configure = {});

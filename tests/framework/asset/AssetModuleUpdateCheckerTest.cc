@@ -30,7 +30,8 @@ Index IndexWith(std::initializer_list<TestResource> resources)
 
 // Writes the installer index, publishes the remote one under the rewritten roots, makes a module
 // and prepares it; returns what the launch learns of the remote index.
-AssetIndexRemoteFileInfo Launch(Rig& rig, const AssetIndexForInstaller& installer, const AssetIndexForRemote& remote,
+AssetIndexRemoteFileInfo Launch(Rig& rig, const AssetIndexForInstaller& installer,
+                                const AssetIndexForRemote& remote,
                                 const std::function<void(AssetModule&)>& configure = {},
                                 const std::vector<std::string>& rewrittenRoots = {kRoot})
 {
@@ -54,7 +55,8 @@ TEST(AssetModuleUpdateCheckerTest, UpdatesDisabledUseTheInstallerContentAndIgnor
 {
     Rig rig;
     rig.rootUrls.clear();  // no root at all: they are not looked at
-    AssetIndexForInstaller installer = IndexWith<AssetIndexForInstaller>({{"base", 0, 10}, {"lang/en", 1, 20}});
+    AssetIndexForInstaller installer =
+        IndexWith<AssetIndexForInstaller>({{"base", 0, 10}, {"lang/en", 1, 20}});
     rig.WriteInstallerIndex(installer);
     WriteFile(rig.InReadWrite("old/bundle.dat"), Bytes(5, 1));
     WriteFile(rig.InReadWrite("remote_index.dat"), Bytes(5, 1));
@@ -74,7 +76,8 @@ TEST(AssetModuleUpdateCheckerTest, UpdatesDisabledUseTheInstallerContentAndIgnor
     EXPECT_TRUE(FileExists(rig.InReadWrite("notificationsEx.bin")));
     const AssetIndexForReadWrite& readWrite = rig.module->ReadWriteIndex();
     EXPECT_TRUE(readWrite.ResourceInfos().empty());
-    EXPECT_EQ(readWrite.ResourceGroupInfos(), rig.module->InstallerIndex().ResourceGroupInfos());  // shared records
+    EXPECT_EQ(readWrite.ResourceGroupInfos(),
+              rig.module->InstallerIndex().ResourceGroupInfos());  // shared records
     EXPECT_EQ(readWrite.AssetInfos().size(), rig.module->InstallerIndex().AssetInfos().size());
     IResourceUpdater& updater = *rig.module->ResourceUpdater();
     EXPECT_EQ(updater.GetAvailableResourceGroupIds(), (std::vector<int32_t>{0, 1}));
@@ -124,7 +127,8 @@ TEST(AssetModuleUpdateCheckerTest, EveryRootGetsItsAttemptsInOrderThenTheLastErr
     rig.downloads.faults[IndexUrl(rootA, info)] = {3, DownloadErrorCode::Timeout};
     rig.downloads.faults[IndexUrl(rootB, info)] = {3, DownloadErrorCode::Timeout};
 
-    EXPECT_EQ(rig.CheckUpdate(info), "Cannot update remote index file. Error code is 'Timeout'. Error message is 'scripted fault'.");
+    EXPECT_EQ(rig.CheckUpdate(info),
+              "Cannot update remote index file. Error code is 'Timeout'. Error message is 'scripted fault'.");
     std::vector<std::string> expected = {IndexUrl(rootA, info), IndexUrl(rootA, info), IndexUrl(rootA, info),
                                          IndexUrl(rootB, info), IndexUrl(rootB, info), IndexUrl(rootB, info)};
     EXPECT_EQ(rig.downloads.StartedUrls(), expected);
@@ -149,15 +153,17 @@ TEST(AssetModuleUpdateCheckerTest, TheSecondRootServesAfterTheFirstSpentItsAttem
     AssetIndexForRemote remote = IndexWith<AssetIndexForRemote>({{"base", 0, 10}});
     AssetIndexRemoteFileInfo info = Launch(rig, kNoInstaller, remote, {}, {rootB});
     EXPECT_EQ(rig.CheckUpdate(info), "");
-    EXPECT_EQ(rig.downloads.StartedUrls(), (std::vector<std::string>{IndexUrl(rootA, info), IndexUrl(rootA, info),
-                                                                     IndexUrl(rootA, info), IndexUrl(rootB, info)}));
+    EXPECT_EQ(rig.downloads.StartedUrls(),
+              (std::vector<std::string>{IndexUrl(rootA, info), IndexUrl(rootA, info), IndexUrl(rootA, info),
+                                        IndexUrl(rootB, info)}));
 
     // With no retries, one attempt per root.
     Rig once;
     once.rootUrls = rig.rootUrls;
     info = Launch(once, kNoInstaller, remote, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {rootB});
     EXPECT_EQ(once.CheckUpdate(info), "");
-    EXPECT_EQ(once.downloads.StartedUrls(), (std::vector<std::string>{IndexUrl(rootA, info), IndexUrl(rootB, info)}));
+    EXPECT_EQ(once.downloads.StartedUrls(),
+              (std::vector<std::string>{IndexUrl(rootA, info), IndexUrl(rootB, info)}));
 }
 
 TEST(AssetModuleUpdateCheckerTest, RootUrlsAreRewrittenOnceEachFromItsOwnText)
@@ -186,7 +192,8 @@ TEST(AssetModuleUpdateCheckerTest, RootUrlsAreRewrittenOnceEachFromItsOwnText)
         rig.rootUrls = {c.root};
         AssetIndexForRemote remote = IndexWith<AssetIndexForRemote>({{"base", 0, 10}});
         AssetIndexRemoteFileInfo info =
-            Launch(rig, kNoInstaller, remote, [&](AssetModule& m) { m.SetUpdateRelativePathFormat(c.format); }, {c.rewritten});
+            Launch(rig, kNoInstaller, remote,
+                   [&](AssetModule& m) { m.SetUpdateRelativePathFormat(c.format); }, {c.rewritten});
         EXPECT_EQ(rig.CheckUpdate(info), "");
         EXPECT_EQ(rig.module->UpdateServerRootUrls()[0].ToString(), c.rewritten);
     }
@@ -199,7 +206,8 @@ TEST(AssetModuleUpdateCheckerTest, TheRewriteSurvivesAFailedCheckAndLogsNoUserIn
     const std::string root = "https://deploy:s3cret@cdn.example.com/res/Android/1.4.2/";
     AssetIndexForRemote remote = IndexWith<AssetIndexForRemote>({{"base", 0, 10}});
     auto log = LogCapture::Install();
-    AssetIndexRemoteFileInfo info = Launch(rig, kNoInstaller, remote, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {});
+    AssetIndexRemoteFileInfo info =
+        Launch(rig, kNoInstaller, remote, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {});
     EXPECT_NE(rig.CheckUpdate(info), "");
     rig.downloads.files[IndexUrl(root, info)] = rig.remoteIndexBytes;
     EXPECT_EQ(rig.CheckUpdate(info), "");
@@ -232,7 +240,8 @@ TEST(AssetModuleUpdateCheckerTest, TheThreePartyComparisonDecidesWhatIsDeletedAn
         {"rw-diff", 1, 30, "h-old"},
     });
     WriteFile(rig.InReadWrite("index.dat"), IndexBytes(previous));
-    for (const char* f : {"rw-only.dat", "rw-only.dat.tmp", "sub/gone.dat", "inst-same.dat", "rw-same.dat", "rw-diff.dat"})
+    for (const char* f :
+         {"rw-only.dat", "rw-only.dat.tmp", "sub/gone.dat", "inst-same.dat", "rw-same.dat", "rw-diff.dat"})
     {
         WriteFile(rig.InReadWrite(f), Bytes(5, 7));
     }
@@ -265,7 +274,8 @@ TEST(AssetModuleUpdateCheckerTest, TheThreePartyComparisonDecidesWhatIsDeletedAn
     EXPECT_EQ(group0.ResourcePathToSizeMap(), (ResourceGroupUpdateSummary::Map{{"inst-diff", 12}}));
     EXPECT_EQ(group1.TotalSize(), 70);
     EXPECT_EQ(group1.RemainingSize(), 70);
-    EXPECT_EQ(group1.ResourcePathToSizeMap(), (ResourceGroupUpdateSummary::Map{{"remote-only", 40}, {"rw-diff", 30}}));
+    EXPECT_EQ(group1.ResourcePathToSizeMap(),
+              (ResourceGroupUpdateSummary::Map{{"remote-only", 40}, {"rw-diff", 30}}));
 
     // The read-write index now carries the remote view, the records shared.
     EXPECT_EQ(m.ReadWriteIndex().ResourceBasicInfos().at("remote-only").get(),
@@ -300,10 +310,19 @@ TEST(AssetModuleUpdateCheckerTest, AnInconsistentRemoteIndexFailsThroughTheCallb
     const Case cases[] = {
         {"resource without basic info", [](AssetIndexForRemote& r) { r.ResourceBasicInfos().erase("b"); }},
         {"group not listed", [](AssetIndexForRemote& r) { r.ResourceBasicInfos().at("b")->GroupId = 7; }},
-        {"depending resource unknown", [](AssetIndexForRemote& r) { r.ResourceBasicInfos().at("b")->DependingResourcePaths().insert("ghost"); }},
-        {"group listed twice", [](AssetIndexForRemote& r) { AddGroup(r, 9); r.ResourceGroupInfos().push_back(r.ResourceGroupInfos().back()); }},
+        {"depending resource unknown", [](AssetIndexForRemote& r)
+         { r.ResourceBasicInfos().at("b")->DependingResourcePaths().insert("ghost"); }},
+        {"group listed twice",
+         [](AssetIndexForRemote& r)
+         {
+             AddGroup(r, 9);
+             r.ResourceGroupInfos().push_back(r.ResourceGroupInfos().back());
+         }},
         {"negative size", [](AssetIndexForRemote& r) { r.ResourceInfos().at("b")->Size = -5; }},
-        {"resource named like the index", [](AssetIndexForRemote& r) { AddResource(r, {"Index", 0, 3}); }},
+        {"resource named like the index",
+         [](AssetIndexForRemote& r) {
+             AddResource(r, {"Index", 0, 3});
+         }},
     };
     for (const Case& c : cases)
     {
@@ -315,7 +334,8 @@ TEST(AssetModuleUpdateCheckerTest, AnInconsistentRemoteIndexFailsThroughTheCallb
         WriteFile(rig.InReadWrite("index.dat"), IndexBytes(previous));
         AssetIndexRemoteFileInfo info = Launch(rig, kNoInstaller, remote);
         std::string message = rig.CheckUpdate(info);
-        EXPECT_EQ(message.rfind("Cannot parse cached remote index file. Inner exception is '", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("Cannot parse cached remote index file. Inner exception is '", 0), 0u)
+            << message;
         EXPECT_EQ(rig.module->GetUpdateChecker()->Status, UpdateCheckerStatus::None);
         // Nothing of the bad index reached the read-write index.
         EXPECT_EQ(SavedReadWriteIndex(rig).ResourceInfos().count("old"), 1u);
@@ -405,7 +425,8 @@ TEST(AssetModuleUpdateCheckerTest, FailuresWithoutAFailureCallbackAreRaised)
 {
     Rig rig;
     AssetIndexForRemote remote = IndexWith<AssetIndexForRemote>({{"a", 0, 10}});
-    AssetIndexRemoteFileInfo info = Launch(rig, kNoInstaller, remote, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {});
+    AssetIndexRemoteFileInfo info =
+        Launch(rig, kNoInstaller, remote, [](AssetModule& m) { m.SetDownloadRetryCount(0); }, {});
     rig.module->CheckUpdate(&info, {}, {});
     try
     {
@@ -414,7 +435,8 @@ TEST(AssetModuleUpdateCheckerTest, FailuresWithoutAFailureCallbackAreRaised)
     }
     catch (const InvalidOperationException& e)
     {
-        EXPECT_STREQ(e.what(), "Cannot update remote index file. Error code is 'Web'. Error message is 'HTTP 404'.");
+        EXPECT_STREQ(e.what(),
+                     "Cannot update remote index file. Error code is 'Web'. Error message is 'HTTP 404'.");
     }
     EXPECT_EQ(rig.module->GetUpdateChecker()->Status, UpdateCheckerStatus::None);
 

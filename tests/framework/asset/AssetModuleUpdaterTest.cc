@@ -36,7 +36,8 @@ class AssetModuleUpdaterTest : public ::testing::Test
 protected:
     // Checks against a remote index of resources with an empty installer and no earlier downloads;
     // the index and the files are on the fake server under the rewritten roots given.
-    void Check(const std::vector<TestResource>& resources, const std::function<void(AssetModule&)>& configure = {},
+    void Check(const std::vector<TestResource>& resources,
+               const std::function<void(AssetModule&)>& configure = {},
                const std::vector<std::string>& rewrittenRoots = {kRoot})
     {
         AssetIndexForRemote remote;
@@ -57,19 +58,21 @@ protected:
     ResourceGroupUpdateCallbackSet Callbacks()
     {
         ResourceGroupUpdateCallbackSet set;
-        set.OnSingleSuccess = [this](const std::string& path, int64_t size, const std::any& context) {
-            events.push_back("success " + path + " " + std::to_string(size) + Ctx(context));
+        set.OnSingleSuccess = [this](const std::string& path, int64_t size, const std::any& context)
+        { events.push_back("success " + path + " " + std::to_string(size) + Ctx(context)); };
+        set.OnSingleFailure =
+            [this](const std::string& path, const std::string& message, const std::any& context)
+        { events.push_back("failure " + path + ": " + message + Ctx(context)); };
+        set.OnSingleProgress =
+            [this](const std::string& path, int64_t done, int64_t size, const std::any& context)
+        {
+            events.push_back("progress " + path + " " + std::to_string(done) + "/" + std::to_string(size) +
+                             Ctx(context));
         };
-        set.OnSingleFailure = [this](const std::string& path, const std::string& message, const std::any& context) {
-            events.push_back("failure " + path + ": " + message + Ctx(context));
-        };
-        set.OnSingleProgress = [this](const std::string& path, int64_t done, int64_t size, const std::any& context) {
-            events.push_back("progress " + path + " " + std::to_string(done) + "/" + std::to_string(size) + Ctx(context));
-        };
-        set.OnAllFailure = [this](const std::string& message, const std::any& context) {
-            events.push_back("all-failure: " + message + Ctx(context));
-        };
-        set.OnAllSuccess = [this](const std::any& context) { events.push_back("all-success" + Ctx(context)); };
+        set.OnAllFailure = [this](const std::string& message, const std::any& context)
+        { events.push_back("all-failure: " + message + Ctx(context)); };
+        set.OnAllSuccess = [this](const std::any& context)
+        { events.push_back("all-success" + Ctx(context)); };
         return set;
     }
 
@@ -98,7 +101,8 @@ protected:
 
     size_t SavedCount()
     {
-        return FileExists(rig->InReadWrite("index.dat")) ? SavedReadWriteIndex(*rig).ResourceInfos().size() : 0;
+        return FileExists(rig->InReadWrite("index.dat")) ? SavedReadWriteIndex(*rig).ResourceInfos().size()
+                                                         : 0;
     }
 
     std::unique_ptr<Rig> rig = std::make_unique<Rig>();
@@ -115,9 +119,9 @@ TEST_F(AssetModuleUpdaterTest, EveryMemberWaitsForTheUpdateCheck)
     EXPECT_FALSE(u.IsReady());
     std::vector<int32_t> ids;
     const std::vector<std::function<void()>> calls = {
-        [&] { u.GetAvailableResourceGroupIds(); },      [&] { u.GetAvailableResourceGroupIds(&ids); },
-        [&] { u.GetResourceGroupStatus(0); },           [&] { u.StartUpdatingResourceGroup(0, {}, {}); },
-        [&] { u.StopUpdatingResourceGroup(0); },        [&] { u.StopAllUpdatingResourceGroups(); },
+        [&] { u.GetAvailableResourceGroupIds(); },   [&] { u.GetAvailableResourceGroupIds(&ids); },
+        [&] { u.GetResourceGroupStatus(0); },        [&] { u.StartUpdatingResourceGroup(0, {}, {}); },
+        [&] { u.StopUpdatingResourceGroup(0); },     [&] { u.StopAllUpdatingResourceGroups(); },
         [&] { u.GetResourceGroupUpdateSummary(0); },
     };
     for (const auto& call : calls)
@@ -136,7 +140,8 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_THROW(updater->GetAvailableResourceGroupIds(nullptr), ArgumentNullException);
 
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(5, {}, {}); }), "Resource group '5' is not available.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(5, {}, {}); }),
+              "Resource group '5' is not available.");
     try
     {
         updater->GetResourceGroupStatus(5);
@@ -145,14 +150,18 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     {
         EXPECT_EQ(e.ParamName(), "groupId");
     }
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }), "You have to update resource group 0 first.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
+              "You have to update resource group 0 first.");
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::BeingUpdated);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }), "Resource group '0' is being updated.");
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(2, {}, {}); }), "You have to update resource group 0 first.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
+              "Resource group '0' is being updated.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(2, {}, {}); }),
+              "You have to update resource group 0 first.");
     rig->downloads.ServeAll();
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::UpToDate);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }), "Resource group '0' is already up-to-date.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
+              "Resource group '0' is already up-to-date.");
 
     // Groups other than 0 may run together.
     updater->StartUpdatingResourceGroup(2, Callbacks(), {});
@@ -160,7 +169,8 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     EXPECT_EQ(rig->downloads.RunningIds().size(), 2u);
 
     rig->module->ResourceGroupUpdateSummaries.erase(1);
-    EXPECT_EQ(What([&] { updater->GetResourceGroupUpdateSummary(1); }), "Oops! Cannot find resource summary for group '1'.");
+    EXPECT_EQ(What([&] { updater->GetResourceGroupUpdateSummary(1); }),
+              "Oops! Cannot find resource summary for group '1'.");
 }
 
 TEST_F(AssetModuleUpdaterTest, WithoutAGroupZeroAnyGroupMayStart)
@@ -194,7 +204,8 @@ TEST_F(AssetModuleUpdaterTest, TheReadWriteIndexIsSavedPerStepAndAtTheGroupsEnd)
         EXPECT_EQ(savedAtCheck, 0u);
         std::vector<size_t> listed;
         ResourceGroupUpdateCallbackSet set;
-        set.OnSingleSuccess = [&](const std::string&, int64_t, const std::any&) { listed.push_back(SavedCount()); };
+        set.OnSingleSuccess = [&](const std::string&, int64_t, const std::any&)
+        { listed.push_back(SavedCount()); };
         updater->StartUpdatingResourceGroup(0, set, {});
         for (int i = 0; i < c.files; ++i)
         {
@@ -217,8 +228,9 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingOnTheFirstRootSucceedsOnTheSecond)
     updater->StartUpdatingResourceGroup(0, Callbacks(), 7);
     rig->downloads.ServeAll();
     EXPECT_EQ(events, (std::vector<std::string>{"success ui/main 1000 #7", "all-success #7"}));
-    EXPECT_EQ(rig->downloads.StartedUrls(), (std::vector<std::string>{ResourceUrl(rootA, file), ResourceUrl(rootA, file),
-                                                                     ResourceUrl(rootA, file), ResourceUrl(rootB, file)}));
+    EXPECT_EQ(rig->downloads.StartedUrls(),
+              (std::vector<std::string>{ResourceUrl(rootA, file), ResourceUrl(rootA, file),
+                                        ResourceUrl(rootA, file), ResourceUrl(rootB, file)}));
     EXPECT_EQ(ReadFile(rig->InReadWrite("ui/main.dat")), ContentOf(file));
     EXPECT_EQ(SavedReadWriteIndex(*rig).ResourceInfos().count("ui/main"), 1u);
 }
@@ -233,10 +245,12 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingEverywhereFailsTheGroupWhichThenResum
     {
         rig->downloads.Fail(IdOf("x"), DownloadErrorCode::Network, "cut");
     }
-    std::string url = kRoot + "x_" + std::to_string(rig->module->RemoteIndex().ResourceInfos().at("x")->Crc32) + ".dat";
+    std::string url =
+        kRoot + "x_" + std::to_string(rig->module->RemoteIndex().ResourceInfos().at("x")->Crc32) + ".dat";
     std::string message = "Download failed for 'x' from '" + url +
                           "'. Inner error code is 'Network'. Inner error message is 'cut'.";
-    EXPECT_EQ(events, (std::vector<std::string>{"success y 200 #1", "failure x: " + message + " #1", "all-failure: " + message + " #1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"success y 200 #1", "failure x: " + message + " #1",
+                                                "all-failure: " + message + " #1"}));
     EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{z, true}}));
     EXPECT_TRUE(rig->downloads.RunningIds().empty());
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::OutOfDate);
@@ -295,8 +309,8 @@ TEST_F(AssetModuleUpdaterTest, TheGroupIsUpToDateWhenItsSuccessIsReportedAndProg
     Finish("x");
     Finish("y");
     EXPECT_EQ(seen, ResourceGroupStatus::UpToDate);
-    EXPECT_EQ(events, (std::vector<std::string>{"progress x 40/100 #3", "progress y 150/200 #3", "success x 100 #3",
-                                                "success y 200 #3"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"progress x 40/100 #3", "progress y 150/200 #3",
+                                                "success x 100 #3", "success y 200 #3"}));
     std::shared_ptr<ResourceGroupUpdateSummary> summary = updater->GetResourceGroupUpdateSummary(0);
     EXPECT_EQ(summary->TotalSize(), 300);
     EXPECT_EQ(summary->RemainingSize(), 0);
@@ -333,16 +347,21 @@ TEST_F(AssetModuleUpdaterTest, MissingFailureCallbacksRaiseAfterTheGroupIsForgot
 
 TEST_F(AssetModuleUpdaterTest, AReadWriteIndexThatCannotBeSavedFailsTheFileAndTheGroup)
 {
-    Check({{"x", 0, 100}, {"y", 0, 200}}, [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); });
+    Check({{"x", 0, 100}, {"y", 0, 200}},
+          [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); });
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     int y = IdOf("y");
     fs::remove(rig->InReadWrite("index.dat"));
     WriteFile(rig->InReadWrite("index.dat/blocker"), Bytes{1});
     Finish("x");
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].rfind("failure x: Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0), 0u)
+    EXPECT_EQ(
+        events[0].rfind(
+            "failure x: Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: ", 0),
+        0u)
         << events[0];
-    EXPECT_EQ(events[1].rfind("all-failure: Cannot save read-write index. Inner exception is '", 0), 0u) << events[1];
+    EXPECT_EQ(events[1].rfind("all-failure: Cannot save read-write index. Inner exception is '", 0), 0u)
+        << events[1];
     EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{y, true}}));
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::OutOfDate);
 }
@@ -353,10 +372,12 @@ TEST_F(AssetModuleUpdaterTest, EachSaveFirstSyncsTheFilesItIsAboutToListAndTheir
           [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(150); });
     std::vector<std::string> synced;
     std::vector<size_t> listedWhenSynced;
-    rig->module->GetUpdater()->SetSyncToDisk([&](const std::string& path) {
-        synced.push_back(path);
-        listedWhenSynced.push_back(SavedCount());
-    });
+    rig->module->GetUpdater()->SetSyncToDisk(
+        [&](const std::string& path)
+        {
+            synced.push_back(path);
+            listedWhenSynced.push_back(SavedCount());
+        });
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     // The updater's own syncs replace the download module's per-file one.
     for (int id : rig->downloads.RunningIds())
@@ -368,8 +389,8 @@ TEST_F(AssetModuleUpdaterTest, EachSaveFirstSyncsTheFilesItIsAboutToListAndTheir
     Finish("ui/a");
     EXPECT_TRUE(synced.empty());  // below the save step: no save, nothing to sync yet
     Finish("ui/b");
-    EXPECT_EQ(synced, (std::vector<std::string>{rig->InReadWrite("ui/a.dat"), rig->InReadWrite("ui/b.dat"), root,
-                                                rig->InReadWrite("ui")}));
+    EXPECT_EQ(synced, (std::vector<std::string>{rig->InReadWrite("ui/a.dat"), rig->InReadWrite("ui/b.dat"),
+                                                root, rig->InReadWrite("ui")}));
     EXPECT_EQ(listedWhenSynced, (std::vector<size_t>(4, 0)));  // all before the index lists them
     EXPECT_EQ(SavedCount(), 2u);
     EXPECT_TRUE(rig->module->GetUpdater()->ResourcesToSyncBeforeSaving().empty());
@@ -382,21 +403,25 @@ TEST_F(AssetModuleUpdaterTest, EachSaveFirstSyncsTheFilesItIsAboutToListAndTheir
 
 TEST_F(AssetModuleUpdaterTest, AFailingSyncFailsTheSaveAndKeepsTheFilesForTheNextOne)
 {
-    Check({{"x", 0, 100}, {"y", 0, 200}}, [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); });
+    Check({{"x", 0, 100}, {"y", 0, 200}},
+          [](AssetModule& m) { m.SetUpdateSizeBeforeSavingReadWriteIndex(0); });
     AssetModule::Updater& u = *rig->module->GetUpdater();
     bool failing = true;
     std::vector<std::string> synced;
-    u.SetSyncToDisk([&](const std::string& path) {
-        if (failing)
+    u.SetSyncToDisk(
+        [&](const std::string& path)
         {
-            throw IOException("disk gone");
-        }
-        synced.push_back(path);
-    });
+            if (failing)
+            {
+                throw IOException("disk gone");
+            }
+            synced.push_back(path);
+        });
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     int y = IdOf("y");
     Finish("x");
-    const std::string message = "Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: disk gone'.";
+    const std::string message =
+        "Cannot save read-write index. Inner exception is 'VEX.Kestrel.Core.IOException: disk gone'.";
     EXPECT_EQ(events, (std::vector<std::string>{"failure x: " + message, "all-failure: " + message}));
     EXPECT_EQ(rig->downloads.stopped, (std::vector<std::pair<int, bool>>{{y, true}}));
     EXPECT_EQ(SavedCount(), 0u);  // nothing listed that may not be on the disk
@@ -419,7 +444,8 @@ TEST_F(AssetModuleUpdaterTest, OnlyZeroSizedFilesLeftMeansUpToDate)
     Check({{"empty", 1, 0}, {"x", 0, 10}});
     EXPECT_EQ(updater->GetResourceGroupUpdateSummary(1)->Count(), 1);
     EXPECT_EQ(updater->GetResourceGroupStatus(1), ResourceGroupStatus::UpToDate);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }), "Resource group '1' is already up-to-date.");
+    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
+              "Resource group '1' is already up-to-date.");
 }
 
 TEST_F(AssetModuleUpdaterTest, TheSummaryIsAReadOnlyDictionary)
@@ -447,9 +473,17 @@ TEST_F(AssetModuleUpdaterTest, TheSummaryIsAReadOnlyDictionary)
 
     std::vector<std::pair<std::string, int64_t>> array;
     const std::vector<std::function<void()>> mutators = {
-        [&] { s->Set("a", 1); },     [&] { s->Add("c", 1); },    [&] { s->Remove("a"); },
-        [&] { s->Add(ResourceGroupUpdateSummary::Pair{"c", 1}); },   [&] { s->Clear(); },        [&] { s->CopyTo(array, 0); },
-        [&] { s->Remove(ResourceGroupUpdateSummary::Pair{"a", 10}); },
+        [&] { s->Set("a", 1); },
+        [&] { s->Add("c", 1); },
+        [&] { s->Remove("a"); },
+        [&] {
+            s->Add(ResourceGroupUpdateSummary::Pair{"c", 1});
+        },
+        [&] { s->Clear(); },
+        [&] { s->CopyTo(array, 0); },
+        [&] {
+            s->Remove(ResourceGroupUpdateSummary::Pair{"a", 10});
+        },
     };
     for (const auto& mutate : mutators)
     {
@@ -468,7 +502,8 @@ TEST_F(AssetModuleUpdaterTest, FailureMessagesCarryNoUserInformation)
     EXPECT_EQ(rig->downloads.Info(IdOf("x")).UrlStr().rfind(root, 0), 0u);  // the request keeps it
     rig->downloads.ServeAll();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_NE(events[0].find("from 'https://cdn.example.com/res/Android/1.4.2/x_"), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find("from 'https://cdn.example.com/res/Android/1.4.2/x_"), std::string::npos)
+        << events[0];
     for (const std::string& e : events)
     {
         EXPECT_EQ(e.find("s3cret"), std::string::npos) << e;

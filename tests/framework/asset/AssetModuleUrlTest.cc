@@ -96,8 +96,8 @@ TEST(AssetModuleUrlTest, ParsesComponentsAndRefusesMalformedText)
     EXPECT_EQ(url.ToString(), "https://user:pw@Cdn.Example.com:8443/a/b?q=1#f");
     EXPECT_EQ(url.ToDisplayString(), "https://Cdn.Example.com:8443/a/b?q=1#f");
 
-    for (const char* bad : {"http://a b/", "http://a/%4", "http://a/%G0", "http://a/\x01", "http://[::1/", "http://a:x/",
-                            "http://a/b\\c", "a:b:c:\"", "http://a/[x]"})
+    for (const char* bad : {"http://a b/", "http://a/%4", "http://a/%G0", "http://a/\x01", "http://[::1/",
+                            "http://a:x/", "http://a/b\\c", "a:b:c:\"", "http://a/[x]"})
     {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Url::ParseReference(bad), FormatException);

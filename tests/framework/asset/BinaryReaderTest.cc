@@ -49,7 +49,8 @@ TEST(BinaryReaderTest, ReadsLittleEndianValuesWrittenByTheWriter)
     writer.WriteInt64(-0x0102030405060708LL);
     writer.Write7BitEncodedInt(0x7FFFFFFF);
     Bytes bytes = stream.ToArray();
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8),
+              (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1}));
     EXPECT_EQ(Bytes(bytes.end() - 5, bytes.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x07}));
 
     TrickleStream in(bytes);

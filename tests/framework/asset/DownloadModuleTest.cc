@@ -33,10 +33,26 @@ namespace
 struct FakeFile
 {
     explicit FakeFile(Bytes body = {}) : body(std::move(body)) {}
-    FakeFile& PerTick(size_t n) { bytesPerTick = n; return *this; }
-    FakeFile& CutAfter(size_t n) { cutAfter = n; return *this; }
-    FakeFile& Stalled() { stall = true; return *this; }
-    FakeFile& IgnoringRange() { ignoreRange = true; return *this; }
+    FakeFile& PerTick(size_t n)
+    {
+        bytesPerTick = n;
+        return *this;
+    }
+    FakeFile& CutAfter(size_t n)
+    {
+        cutAfter = n;
+        return *this;
+    }
+    FakeFile& Stalled()
+    {
+        stall = true;
+        return *this;
+    }
+    FakeFile& IgnoringRange()
+    {
+        ignoreRange = true;
+        return *this;
+    }
 
     Bytes body;
     size_t bytesPerTick = SIZE_MAX;
@@ -254,11 +270,16 @@ protected:
     DownloadCallbackSet Callbacks()
     {
         DownloadCallbackSet set;
-        set.OnFailure = [this](int id, const DownloadTaskInfo&, DownloadErrorCode code, const std::string& message) {
+        set.OnFailure = [this](int id, const DownloadTaskInfo&, DownloadErrorCode code,
+                               const std::string& message) {
             m_Reports.push_back({"failure", id, 0, code, message});
         };
-        set.OnProgress = [this](int id, const DownloadTaskInfo&, int64_t size) { m_Reports.push_back({"progress", id, size, DownloadErrorCode::Unknown, ""}); };
-        set.OnSuccess = [this](int id, const DownloadTaskInfo&) { m_Reports.push_back({"success", id, 0, DownloadErrorCode::Unknown, ""}); };
+        set.OnProgress = [this](int id, const DownloadTaskInfo&, int64_t size) {
+            m_Reports.push_back({"progress", id, size, DownloadErrorCode::Unknown, ""});
+        };
+        set.OnSuccess = [this](int id, const DownloadTaskInfo&) {
+            m_Reports.push_back({"success", id, 0, DownloadErrorCode::Unknown, ""});
+        };
         return set;
     }
 
@@ -267,7 +288,8 @@ protected:
     {
         std::string url = "http://cdn.test/" + name;
         m_Server.files[url] = file;
-        return m_Module->StartDownloading(DownloadTaskInfo(url, m_Dir / name, size, crc, Callbacks(), std::any(name)));
+        return m_Module->StartDownloading(
+            DownloadTaskInfo(url, m_Dir / name, size, crc, Callbacks(), std::any(name)));
     }
 
     int64_t FileSize(const std::string& name) const
@@ -327,7 +349,8 @@ TEST_F(DownloadModuleTest, SuccessReportsEachNewSizeThenMovesTheFileIntoPlace)
 {
     Bytes body = PatternBytes(10000, 7);
     m_Dir.Write("out/file.dat", "old content");
-    int id = Download("out/file.dat", FakeFile(body).PerTick(3000), static_cast<int64_t>(body.size()), Crc(body));
+    int id =
+        Download("out/file.dat", FakeFile(body).PerTick(3000), static_cast<int64_t>(body.size()), Crc(body));
     TickUntilReported(id);
 
     std::vector<int64_t> sizes;
@@ -437,9 +460,10 @@ TEST_F(DownloadModuleTest, FailedChecksDeleteTheTempFile)
     uint32_t wrongCrc = Crc(body) ^ 1u;
     std::vector<Case> cases = {
         {"crc.dat", body, 2000, wrongCrc, DownloadErrorCode::WrongChecksum,
-         "CRC 32 inconsistency: expects '" + std::to_string(wrongCrc) + "' but actually is '" + std::to_string(Crc(body)) + "'."},
-        {"short.dat", Bytes(body.begin(), body.begin() + 1200), 2000, std::nullopt, DownloadErrorCode::WrongSize,
-         "Expected size is '2000' while actual size is '1200'"},
+         "CRC 32 inconsistency: expects '" + std::to_string(wrongCrc) + "' but actually is '" +
+             std::to_string(Crc(body)) + "'."},
+        {"short.dat", Bytes(body.begin(), body.begin() + 1200), 2000, std::nullopt,
+         DownloadErrorCode::WrongSize, "Expected size is '2000' while actual size is '1200'"},
     };
     for (const Case& c : cases)
     {
@@ -594,7 +618,8 @@ TEST_F(DownloadModuleTest, ThrowingCallbackDoesNotMakeTheTaskReportAgain)
     m_Server.files[url] = FakeFile(PatternBytes(100, 19));
     int successes = 0;
     DownloadCallbackSet set;
-    set.OnSuccess = [&](int, const DownloadTaskInfo&) {
+    set.OnSuccess = [&](int, const DownloadTaskInfo&)
+    {
         ++successes;
         throw std::runtime_error("caller bug");
     };
@@ -641,7 +666,8 @@ TEST_F(DownloadModuleTest, FileSystemFailuresAreReportedAsFileIOException)
 TEST(DownloadModuleSettings, EachSettingIsSetOnceAndReadOnlyWhenSet)
 {
     DownloadModule module;
-    auto what = [](auto&& f) -> std::string {
+    auto what = [](auto&& f) -> std::string
+    {
         try
         {
             f();
@@ -653,14 +679,17 @@ TEST(DownloadModuleSettings, EachSettingIsSetOnceAndReadOnlyWhenSet)
         return "(nothing thrown)";
     };
     EXPECT_EQ(what([&] { (void)module.TempFileExtension(); }), "Temp file extension is not set.");
-    EXPECT_EQ(what([&] { (void)module.ConcurrentDownloadCountLimit(); }), "Concurrent download count limit is not set.");
+    EXPECT_EQ(what([&] { (void)module.ConcurrentDownloadCountLimit(); }),
+              "Concurrent download count limit is not set.");
     EXPECT_EQ(what([&] { (void)module.ChunkSizeToSave(); }), "Not set.");
     EXPECT_EQ(what([&] { (void)module.Timeout(); }), "Not set.");
     EXPECT_EQ(module.RefPoolModule(), nullptr);
 
     EXPECT_EQ(what([&] { module.SetTempFileExtension(""); }), "Temp file extension is invalid.");
-    EXPECT_EQ(what([&] { module.SetTempFileExtension("tmp"); }), "Temp file extension must start with a full stop.");
-    EXPECT_EQ(what([&] { module.SetTempFileExtension(".t/mp"); }), "Temp file extension contains invalid characters.");
+    EXPECT_EQ(what([&] { module.SetTempFileExtension("tmp"); }),
+              "Temp file extension must start with a full stop.");
+    EXPECT_EQ(what([&] { module.SetTempFileExtension(".t/mp"); }),
+              "Temp file extension contains invalid characters.");
     EXPECT_EQ(what([&] { module.SetConcurrentDownloadCountLimit(0); }), "Must be positive.");
     EXPECT_THROW(module.SetRefPoolModule(nullptr), ArgumentNullException);
 
@@ -672,7 +701,8 @@ TEST(DownloadModuleSettings, EachSettingIsSetOnceAndReadOnlyWhenSet)
     RefPoolModule otherRefPools;
     module.SetRefPoolModule(&refPools);
     EXPECT_EQ(what([&] { module.SetTempFileExtension(".x"); }), "Temp file extension can be set only once.");
-    EXPECT_EQ(what([&] { module.SetConcurrentDownloadCountLimit(3); }), "Concurrent download count limit can be set only once.");
+    EXPECT_EQ(what([&] { module.SetConcurrentDownloadCountLimit(3); }),
+              "Concurrent download count limit can be set only once.");
     EXPECT_EQ(what([&] { module.SetChunkSizeToSave(1); }), "Already set.");
     EXPECT_EQ(what([&] { module.SetTimeout(1); }), "Already set.");
     EXPECT_EQ(what([&] { module.SetRefPoolModule(&otherRefPools); }), "Object pool module is already set.");
@@ -691,7 +721,8 @@ TEST(DownloadModuleSettings, StateCheckNamesTheFirstMissingSetting)
     module.SetDownloadTaskPool(pool);
     module.SetRefPoolModule(refPools.get());
     module.SetConcurrentDownloadCountLimit(3);
-    auto what = [&] {
+    auto what = [&]
+    {
         try
         {
             module.CheckStateOrThrow();
@@ -729,7 +760,8 @@ TEST(DownloadModuleSettings, StateCheckNamesTheFirstMissingSetting)
 
 TEST(DownloadTaskInfoTest, UrlThenSavePathMustBeGiven)
 {
-    auto message = [](const std::string& url, const std::string& path) {
+    auto message = [](const std::string& url, const std::string& path)
+    {
         try
         {
             DownloadTaskInfo info(url, path, DownloadCallbackSet{});

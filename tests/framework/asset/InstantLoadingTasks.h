@@ -121,8 +121,9 @@ private:
 
 // Settings of a module that loads from the installer index `index` (serialised, gzipped here)
 // with the instant tasks and no update, its files under `folder`; Init is the caller's.
-inline void ConfigureInstantModule(AssetModule& module, RefPoolModule& pools, const std::filesystem::path& folder,
-                                   std::span<const uint8_t> index, std::shared_ptr<IObjectDestroyer<std::any>> destroyer)
+inline void ConfigureInstantModule(AssetModule& module, RefPoolModule& pools,
+                                   const std::filesystem::path& folder, std::span<const uint8_t> index,
+                                   std::shared_ptr<IObjectDestroyer<std::any>> destroyer)
 {
     module.SetRefPoolModule(&pools);
     module.SetConcurrentAssetLoaderCount(16);
@@ -141,7 +142,8 @@ inline void ConfigureInstantModule(AssetModule& module, RefPoolModule& pools, co
     module.SetInstallerPath((folder / "installer").string());
     module.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
     module.SetIndexForInstallerLoader(std::make_shared<MemoryInstallerLoader>(Gzip::Compress(index)));
-    module.SetAssetLoadingTaskImplFactory(std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
+    module.SetAssetLoadingTaskImplFactory(
+        std::make_shared<Factory<IAssetLoadingTaskImpl, InstantAssetTask>>());
     module.SetResourceLoadingTaskImplFactory(
         std::make_shared<Factory<IResourceLoadingTaskImpl, InstantResourceTask>>());
     module.SetResourceDestroyer(std::move(destroyer));

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -208,9 +208,10 @@ TEST(MinPriorityQueue, RandomOperationsMatchAnOrderedReference)
                 if (!reference.empty())
                 {
                     std::string minKey = queue.Min()->Key();
-                    ASSERT_EQ(reference.at(minKey), std::min_element(reference.begin(), reference.end(),
-                                                                     [](auto& a, auto& b) { return a.second < b.second; })
-                                                        ->second);
+                    ASSERT_EQ(reference.at(minKey),
+                              std::min_element(reference.begin(), reference.end(),
+                                               [](auto& a, auto& b) { return a.second < b.second; })
+                                  ->second);
                     queue.PopMin();
                     reference.erase(minKey);
                 }

@@ -84,13 +84,16 @@ TEST(NetModule, ChannelFactoryIsSetOnce)
 {
     NetModule module;
     EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.ChannelFactory(); }), "Not set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.AddChannel("a", "", nullptr, 1); }), "Not set.");
+    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.AddChannel("a", "", nullptr, 1); }),
+              "Not set.");
     EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { module.SetChannelFactory(nullptr); }), "value");
     auto factory = std::make_shared<FakeFactory>();
     module.SetChannelFactory(factory);
     EXPECT_EQ(module.ChannelFactory(), factory);
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(factory); }), "Already set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(nullptr); }), "Already set.");
+    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(factory); }),
+              "Already set.");
+    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(nullptr); }),
+              "Already set.");
 }
 
 TEST(NetModule, ChannelsByNameInTheOrderAdded)
@@ -98,7 +101,8 @@ TEST(NetModule, ChannelsByNameInTheOrderAdded)
     NetModule module;
     auto factory = std::make_shared<FakeFactory>();
     module.SetChannelFactory(factory);
-    EXPECT_EQ(ErrorText<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }), "Invalid name.");
+    EXPECT_EQ(ErrorText<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }),
+              "Invalid name.");
     EXPECT_EQ(ErrorParam<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }), "name");
 
     auto first = module.AddChannel("game", "tcp", nullptr, 4);
@@ -132,7 +136,8 @@ TEST(NetModule, TicksASnapshotAndShutsDownByClosing)
     module.Init();
     auto a = std::static_pointer_cast<FakeChannel>(module.AddChannel("a", "", nullptr, 1));
     module.AddChannel("b", "", nullptr, 1);
-    a->onUpdate = [&] {
+    a->onUpdate = [&]
+    {
         a->onUpdate = nullptr;
         module.AddChannel("c", "", nullptr, 1);
     };
@@ -161,7 +166,8 @@ TEST(NetModule, DefaultFactoryMakesTcpChannels)
     EXPECT_EQ(tcp->ReceivePacketHeaderLength(), 6);
     EXPECT_EQ(tcp->MaxPacketLength(), 512);
     EXPECT_EQ(DefaultNetChannelFactory().Create("x", "", handler, 1)->Name(), "x");
-    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { DefaultNetChannelFactory(-1); }), "maxPacketLength");
+    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { DefaultNetChannelFactory(-1); }),
+              "maxPacketLength");
     // Channel argument errors come from the channel itself.
     EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { module.AddChannel("bad", "", handler, 0); }),
               "receivePacketHeaderLength");

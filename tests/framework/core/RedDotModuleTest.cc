@@ -162,19 +162,22 @@ TEST(RedDotModule, SetUpRejectsLoopsAndMissingKeys)
     };
     const Case cases[] = {
         {"two-node loop",
-         [](Graph& g) {
+         [](Graph& g)
+         {
              g.NonLeaf("X", NonLeafOperation::Or, {"Y"});
              g.NonLeaf("Y", NonLeafOperation::Or, {"X"});
          },
          "Loop dependency detected. One strongly connected components shown as follows:\n[Y, X]"},
         {"self dependency",
-         [](Graph& g) {
+         [](Graph& g)
+         {
              g.module.AddLeaf("A");
              g.NonLeaf("X", NonLeafOperation::Sum, {"A", "X"});
          },
          "Loop dependency detected. One strongly connected components shown as follows:\n[X]"},
         {"missing dependency",
-         [](Graph& g) {
+         [](Graph& g)
+         {
              g.module.AddLeaf("A");
              g.NonLeaf("S", NonLeafOperation::Sum, {"A", "Nope"});
          },
@@ -207,10 +210,12 @@ TEST(RedDotModule, PhasesGuardTheirOperations)
 
     int setUpCalls = 0;
     bool setUpSeen = false;
-    auto counted = Delegate<void()>::FromCallable([&] {
-        ++setUpCalls;
-        setUpSeen = g.module.IsSetUp();
-    });
+    auto counted = Delegate<void()>::FromCallable(
+        [&]
+        {
+            ++setUpCalls;
+            setUpSeen = g.module.IsSetUp();
+        });
     auto removed = Delegate<void()>::FromCallable([&] { setUpCalls += 100; });
     g.module.AddOnSetUp(counted);
     g.module.AddOnSetUp(removed);
@@ -221,7 +226,8 @@ TEST(RedDotModule, PhasesGuardTheirOperations)
 
     const std::vector<std::string> keys{"B"};
     const std::vector<std::string> deps{"A"};
-    for (auto& call : std::vector<std::function<void()>>{
+    for (auto& call :
+         std::vector<std::function<void()>>{
              [&] { g.module.SetUp(); },
              [&] { g.module.AddLeaf("B"); },
              [&] { g.module.AddLeaves(&keys); },
@@ -257,7 +263,8 @@ TEST(RedDotModule, ArgumentErrors)
         {[&] { building.module.AddLeaf("A"); }, "Key [A] already exists.", "key"},
         {[&] { building.module.AddLeaves(nullptr); }, "Value cannot be null.", "keys"},
         {[&] { building.module.AddNonLeaf("", NonLeafOperation::Or, &deps); }, "Invalid key.", "key"},
-        {[&] { building.module.AddNonLeaf("A", NonLeafOperation::Or, &deps); }, "Key [A] already exists.", "key"},
+        {[&] { building.module.AddNonLeaf("A", NonLeafOperation::Or, &deps); }, "Key [A] already exists.",
+         "key"},
         {[&] { building.module.AddNonLeaf("S", static_cast<NonLeafOperation>(5), &deps); },
          "Unknown non-leaf operation [5].", "operation"},
         {[&] { building.module.AddNonLeaf("S", NonLeafOperation::Sum, nullptr); }, "Value cannot be null.",
@@ -289,7 +296,8 @@ TEST(RedDotModule, ArgumentErrors)
     EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { g.module.SetLeafValue("A", -1); }), "value");
     EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.SetLeafValue("S", 1); }),
               "There is no leaf with key [S].");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.GetValue("Q"); }), "There is no node with key [Q].");
+    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.GetValue("Q"); }),
+              "There is no node with key [Q].");
     EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.AddObserver("Q", g.recorder); }),
               "There is no node with key [Q].");
     EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { g.module.AddObserver("S", nullptr); }), "observer");
@@ -314,7 +322,8 @@ TEST(RedDotModule, NodeKeysInInsertionOrderCheckedWhenWalked)
     g.NonLeaf("N1", NonLeafOperation::Or, {"L1"});
     g.module.AddLeaf("L2");
     g.NonLeaf("N2", NonLeafOperation::Sum, {"L2", "N1", "L2"});
-    auto collect = [](const RedDotModule::KeyRange& range) {
+    auto collect = [](const RedDotModule::KeyRange& range)
+    {
         std::vector<std::string> keys;
         for (const std::string& key : range)
         {
@@ -342,7 +351,8 @@ TEST(RedDotModule, ThrowingObserverAbortsTheTickAndItIsRepeated)
     g.ObserveAll();
     int failures = 0;
     auto thrower = std::make_shared<Recorder>(g.log);
-    thrower->action = [&](const std::string&, int32_t) {
+    thrower->action = [&](const std::string&, int32_t)
+    {
         if (failures-- > 0)
         {
             throw InvalidOperationException("observer failed");
@@ -378,7 +388,8 @@ TEST(RedDotModule, RecalculationAbortedHalfWayResumesAtTheNextTick)
     g.module.SetUp();
     g.ObserveAll();
     bool fail = true;
-    g.recorder->action = [&](const std::string& key, int32_t) {
+    g.recorder->action = [&](const std::string& key, int32_t)
+    {
         if (key == "S" && std::exchange(fail, false))
         {
             throw InvalidOperationException("observer failed");
@@ -407,7 +418,8 @@ TEST(RedDotModule, LeafSetByAnObserverDuringATickIsHeardAtTheNext)
     Graph g;
     BuildSumOr(g);
     g.ObserveAll();
-    g.recorder->action = [&](const std::string& key, int32_t value) {
+    g.recorder->action = [&](const std::string& key, int32_t value)
+    {
         if (key == "S" && value == 1)
         {
             g.module.SetLeafValue("B", 7);

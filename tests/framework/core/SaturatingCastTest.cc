@@ -22,9 +22,17 @@ TEST(SaturatingCast, FloatsToInt)
         float value;
         int expected;
     } cases[] = {
-        {2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {inf, kMax}, {-inf, kMin},
+        {2.9f, 2},
+        {-2.9f, -2},
+        {0.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, kMax},
+        {-inf, kMin},
         {2147483648.0f, kMax},  // 2^31: the first float past the range
-        {-2147483648.0f, kMin}, {3e9f, kMax}, {-3e9f, kMin}, {2147483520.0f, 2147483520},
+        {-2147483648.0f, kMin},
+        {3e9f, kMax},
+        {-3e9f, kMin},
+        {2147483520.0f, 2147483520},
     };
     for (const auto& c : cases)
     {

@@ -84,7 +84,8 @@ TEST(TarjanScc, ChecksArgumentsInOrder)
     const StringGraph* noGraph = nullptr;
     Graph::SuccessorKeysFunc<std::string, Edges> noFunc;
     Components sccs;
-    auto paramOf = [](auto&& call) {
+    auto paramOf = [](auto&& call)
+    {
         try
         {
             call();
@@ -98,7 +99,8 @@ TEST(TarjanScc, ChecksArgumentsInOrder)
     EXPECT_EQ(paramOf([&] { Graph::TarjanScc(noGraph, nullptr, noFunc, true); }), "vertices");
     EXPECT_EQ(paramOf([&] { Graph::TarjanScc(&graph, nullptr, noFunc, true); }), "getSuccessorKeysFunc");
     EXPECT_EQ(paramOf([&] { Graph::TarjanScc(noGraph, nullptr, noFunc, true, nullptr); }), "vertices");
-    EXPECT_EQ(paramOf([&] { Graph::TarjanScc(&graph, nullptr, noFunc, true, nullptr); }), "getSuccessorKeysFunc");
+    EXPECT_EQ(paramOf([&] { Graph::TarjanScc(&graph, nullptr, noFunc, true, nullptr); }),
+              "getSuccessorKeysFunc");
     EXPECT_EQ(paramOf([&] { Graph::TarjanScc(&graph, nullptr, Successors, true, nullptr); }), "sccs");
 }
 
@@ -117,7 +119,8 @@ TEST(TarjanScc, CustomKeyEqualityEndsThePop)
     // The pop ends at the first key the given equality accepts as the root.
     StringGraph graph{{"A", {"B"}}, {"B", {"A"}}};
     int calls = 0;
-    auto equal = [&](const std::string& a, const std::string& b) {
+    auto equal = [&](const std::string& a, const std::string& b)
+    {
         ++calls;
         return a == b;
     };
@@ -154,7 +157,10 @@ namespace
 // The textbook recursive search, used as the reference for the listed order.
 struct RecursiveTarjan
 {
-    RecursiveTarjan(const std::map<int, std::vector<int>>& g, bool singles) : graph(g), includeSingles(singles) {}
+    RecursiveTarjan(const std::map<int, std::vector<int>>& g, bool singles)
+        : graph(g), includeSingles(singles)
+    {
+    }
 
     const std::map<int, std::vector<int>>& graph;
     bool includeSingles;
@@ -232,7 +238,8 @@ TEST(TarjanScc, AgreesWithRecursiveSearchOnRandomGraphs)
                     reference.Visit(entry.first);
                 }
             }
-            ASSERT_EQ(Graph::TarjanScc(&graph, nullptr, successors, singles), reference.out) << "round " << round;
+            ASSERT_EQ(Graph::TarjanScc(&graph, nullptr, successors, singles), reference.out)
+                << "round " << round;
         }
     }
 }

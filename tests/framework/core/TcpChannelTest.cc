@@ -70,7 +70,8 @@ void PutInt(Bytes& out, int32_t value)
 
 int32_t GetInt(const uint8_t* p)
 {
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
+    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
+                                p[3]);
 }
 
 // The wire form of the test protocol: body length and id, big-endian, then the body.
@@ -167,7 +168,8 @@ public:
         Note([&] { ++headers; });
         return header;
     }
-    std::shared_ptr<Packet> Deserialize(std::shared_ptr<IPacketHeader> packetHeader, Stream& sourceStream) override
+    std::shared_ptr<Packet> Deserialize(std::shared_ptr<IPacketHeader> packetHeader,
+                                        Stream& sourceStream) override
     {
         if (failDeserialize)
         {
@@ -378,7 +380,8 @@ struct Connection
 
     std::string FirstError()
     {
-        return handler->Read([&] { return handler->errors.empty() ? std::string() : handler->errors[0].message; });
+        return handler->Read(
+            [&] { return handler->errors.empty() ? std::string() : handler->errors[0].message; });
     }
 
     LoopbackPeer peer;
@@ -400,7 +403,8 @@ TEST(TcpChannel, ConstructorChecksArgumentsInOrder)
     auto handler = std::make_shared<RecordingHandler>();
     EXPECT_EQ(ErrorText<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "Name is invalid.");
     EXPECT_EQ(ErrorParam<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "name");
-    EXPECT_EQ(ErrorText<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, 0); }), "Must be positive.");
+    EXPECT_EQ(ErrorText<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, 0); }),
+              "Must be positive.");
     EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, -3); }),
               "receivePacketHeaderLength");
     EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { TcpChannel("c", nullptr, 4); }), "handler");
@@ -421,8 +425,9 @@ TEST(TcpChannel, ConnectChecksAddressAndPort)
     EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { channel.Connect(std::nullopt, 80); }), "remoteIP");
     for (int32_t port : {65536, -1, 1 << 20})
     {
-        EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { channel.Connect(IPAddress::Loopback(), port); }),
-                  "port")
+        EXPECT_EQ(
+            ErrorParam<ArgumentOutOfRangeException>([&] { channel.Connect(IPAddress::Loopback(), port); }),
+            "port")
             << port;
     }
     EXPECT_EQ(channel.State(), NetChannelState::Disconnected);
@@ -449,7 +454,8 @@ TEST(TcpChannel, ConnectsAndKnowsBothEndPoints)
     c.channel->Close();
     EXPECT_FALSE(c.channel->LocalEndPoint());
     EXPECT_TRUE(c.peer.SeesEndOfStream());
-    EXPECT_TRUE(c.handler->Read([&] { return c.handler->errors.empty(); })) << "a user's Close reports nothing";
+    EXPECT_TRUE(c.handler->Read([&] { return c.handler->errors.empty(); }))
+        << "a user's Close reports nothing";
 }
 
 TEST(TcpChannel, ConnectUnderAnotherStateIsReportedAndChangesNothing)
@@ -489,8 +495,9 @@ TEST(TcpChannel, HeldWhileConnectingThenClosed)
         ::close(filler);
         GTEST_SKIP() << "this kernel completed the connect at once";
     }
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { channel.Send(std::make_shared<TestPacket>(1, Bytes{})); }),
-              "Send() can be called only on state 'Connected'.");
+    EXPECT_EQ(
+        ErrorText<InvalidOperationException>([&] { channel.Send(std::make_shared<TestPacket>(1, Bytes{})); }),
+        "Send() can be called only on state 'Connected'.");
     channel.Connect(IPAddress::Loopback(), full.port);
     EXPECT_EQ(handler->Read([&] { return handler->errors.at(0).message; }),
               "Cannot connect under state 'Connecting'.");
@@ -523,7 +530,8 @@ TEST(TcpChannel, SendsWhileABatchIsInFlightLeaveTogetherInOrder)
     c.channel->Send(std::make_shared<TestPacket>(3, Bytes{}));
     c.channel->Send(std::make_shared<TestPacket>(4, Bytes{4}));
 
-    Bytes wire = c.peer.Read(kHeaderLength + big.size() + (kHeaderLength + 2) + kHeaderLength + (kHeaderLength + 1));
+    Bytes wire =
+        c.peer.Read(kHeaderLength + big.size() + (kHeaderLength + 2) + kHeaderLength + (kHeaderLength + 1));
     Bytes expected = Concat({Frame(1, big), Frame(2, {2, 2}), Frame(3, {}), Frame(4, {4})});
     EXPECT_TRUE(wire == expected) << "bytes on the wire differ";
 
@@ -627,7 +635,8 @@ TEST(TcpChannel, CloseHandsBackUndeliveredPacketsOnce)
     c.channel->Dispose();
     EXPECT_EQ(c.handler->Read([&] { return c.handler->recycled.size(); }), 2u);
     EXPECT_TRUE(c.handler->Read([&] { return c.handler->errors.empty(); }));
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { c.channel->Send(std::make_shared<TestPacket>(3, Bytes{})); }),
+    EXPECT_EQ(ErrorText<InvalidOperationException>(
+                  [&] { c.channel->Send(std::make_shared<TestPacket>(3, Bytes{})); }),
               "Send() can be called only on state 'Connected'.");
 }
 
@@ -651,7 +660,8 @@ TEST(TcpChannel, PacketLengthOutsideTheLimitClosesTheChannel)
         Connection c(limit);
         ASSERT_TRUE(c.Open());
         Bytes body = k.error.empty() ? Pattern(static_cast<size_t>(limit), 1) : Bytes{};
-        c.peer.Write(k.error.empty() ? Concat({Frame(1, body, k.announced), Sentinel()}) : Frame(1, body, k.announced));
+        c.peer.Write(k.error.empty() ? Concat({Frame(1, body, k.announced), Sentinel()})
+                                     : Frame(1, body, k.announced));
         if (k.error.empty())
         {
             EXPECT_EQ(c.DeliverUntil(1), 1u);
@@ -667,7 +677,8 @@ TEST(TcpChannel, PacketLengthOutsideTheLimitClosesTheChannel)
 
 TEST(TcpChannel, HandlerFailuresOnTheIoThreadAreReportedAndClose)
 {
-    auto innerMessage = [](const std::any& data) -> std::string {
+    auto innerMessage = [](const std::any& data) -> std::string
+    {
         const auto* failure = std::any_cast<std::exception_ptr>(&data);
         if (failure == nullptr)
         {
@@ -750,19 +761,22 @@ TEST(TcpChannel, SendsFromManyThreadsRaceCloseSafely)
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
     {
-        senders.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
+        senders.emplace_back(
+            [&, t]
             {
-                try
+                for (int i = 0; i < kPerThread; ++i)
                 {
-                    c.channel->Send(std::make_shared<TestPacket>(t * kPerThread + i, Bytes(64, uint8_t(i))));
-                    ++accepted;
+                    try
+                    {
+                        c.channel->Send(
+                            std::make_shared<TestPacket>(t * kPerThread + i, Bytes(64, uint8_t(i))));
+                        ++accepted;
+                    }
+                    catch (const InvalidOperationException&)
+                    {
+                    }
                 }
-                catch (const InvalidOperationException&)
-                {
-                }
-            }
-        });
+            });
     }
     c.handler->WaitFor([&] { return c.handler->recycled.size() >= 100; });
     c.channel->Close();
@@ -773,7 +787,8 @@ TEST(TcpChannel, SendsFromManyThreadsRaceCloseSafely)
     EXPECT_EQ(c.channel->State(), NetChannelState::Closed);
     auto recycled = c.handler->Read([&] { return c.handler->recycled; });
     std::sort(recycled.begin(), recycled.end());
-    EXPECT_EQ(std::adjacent_find(recycled.begin(), recycled.end()), recycled.end()) << "a packet came back twice";
+    EXPECT_EQ(std::adjacent_find(recycled.begin(), recycled.end()), recycled.end())
+        << "a packet came back twice";
     // Only a batch caught in flight by Close is not handed back.
     EXPECT_LE(recycled.size(), static_cast<size_t>(accepted.load()));
     EXPECT_GE(recycled.size(), 100u);

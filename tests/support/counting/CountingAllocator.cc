@@ -29,8 +29,9 @@ void* CountedAlloc(std::size_t size, std::size_t align = 0)
     {
         size = 1;
     }
-    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                                                : std::malloc(size);
+    void* p = align > alignof(std::max_align_t)
+                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                  : std::malloc(size);
     if (!p)
     {
         throw std::bad_alloc();

@@ -39,7 +39,8 @@ CommandRun RunPack(const MiniSource& mini, const std::string& args)
 {
     const std::string out = mini.Dir() / "stdout.txt";
     const std::string err = mini.Dir() / "stderr.txt";
-    const int status = std::system((Quote(KESTREL_PACK_EXE) + " " + args + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
+    const int status =
+        std::system((Quote(KESTREL_PACK_EXE) + " " + args + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
     CommandRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadText(out);
@@ -50,8 +51,8 @@ CommandRun RunPack(const MiniSource& mini, const std::string& args)
 TEST(PackCommand, PacksAndPrintsASummaryWithoutTheKey)
 {
     MiniSource mini;
-    const std::string args = "--source " + Quote(mini.Source().string()) + " --app " + Quote(mini.App().string()) +
-                             " --server " + Quote(mini.Server().string()) +
+    const std::string args = "--source " + Quote(mini.Source().string()) + " --app " +
+                             Quote(mini.App().string()) + " --server " + Quote(mini.Server().string()) +
                              " --server-url http://127.0.0.1:7000 --game-server 127.0.0.1:7001";
     const CommandRun first = RunPack(mini, args);
     ASSERT_EQ(first.code, 0) << first.err;
@@ -81,10 +82,12 @@ TEST(PackCommand, ExitCodesTellUsageFromPackingErrors)
     EXPECT_EQ(RunPack(mini, "--help").code, 0);
 
     mini.Edit("pack.json", "files/readme.txt", "../readme.txt");
-    const CommandRun bad = RunPack(mini, "--source " + Quote(mini.Source().string()) + " --app " + Quote(mini.App().string()) +
-                                      " --server " + Quote(mini.Server().string()));
+    const CommandRun bad =
+        RunPack(mini, "--source " + Quote(mini.Source().string()) + " --app " + Quote(mini.App().string()) +
+                          " --server " + Quote(mini.Server().string()));
     EXPECT_EQ(bad.code, 1);
-    EXPECT_THAT(bad.err, HasSubstr("kestrel-pack: pack.json group 0 bundle 1 asset 1 \"file\": '../readme.txt' is not a relative path"));
+    EXPECT_THAT(bad.err, HasSubstr("kestrel-pack: pack.json group 0 bundle 1 asset 1 \"file\": "
+                                   "'../readme.txt' is not a relative path"));
 }
 
 }  // namespace

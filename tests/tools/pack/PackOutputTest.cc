@@ -12,7 +12,7 @@
 #include <set>
 
 #include "PackTestSupport.h"
-#include "engine/AssetBundleFormat.h"
+#include "engine/assets/AssetBundleFormat.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/core/Crc32.h"
@@ -28,10 +28,10 @@ namespace
 
 namespace fs = std::filesystem;
 namespace Asset = VEX::Kestrel::Core::Asset;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Pack::PackedResource;
 using Pack::PackResult;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using VEX::Kestrel::Core::Algorithm::Crc32;
 
 // The settings the app package carries, through the system's loader; the script key with them.
@@ -58,8 +58,9 @@ std::map<std::string, std::vector<uint8_t>> ReadBundle(const std::vector<uint8_t
         EXPECT_EQ(entry.type, entry.name.ends_with(".asset") ? Engine::AssetType::ScriptableObject
                                                              : Engine::AssetType::TextAsset)
             << entry.name;
-        assets[entry.name].assign(container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset),
-                                  container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset + entry.dataLength));
+        assets[entry.name].assign(
+            container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset),
+            container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset + entry.dataLength));
     }
     return assets;
 }
@@ -81,13 +82,12 @@ std::vector<uint8_t> Bytes(const std::string& text)
 // Checks that hold for any pack: every resource of the remote index is on the server under its
 // CRC, with that CRC and size; the installer index lists the same records for the bundles it
 // ships; every asset of an index is in its bundle. Returns the remote index's bundles by path.
-std::map<std::string, std::map<std::string, std::vector<uint8_t>>> CheckConsistent(const PackResult& result,
-                                                                                   const fs::path& app,
-                                                                                   const fs::path& server,
-                                                                                   const std::string& installerFolder)
+std::map<std::string, std::map<std::string, std::vector<uint8_t>>> CheckConsistent(
+    const PackResult& result, const fs::path& app, const fs::path& server, const std::string& installerFolder)
 {
     const fs::path remoteFolder = server / result.remoteFolder;
-    const fs::path remoteIndexFile = remoteFolder / ("index_" + std::to_string(result.remoteIndexCrc32) + ".dat");
+    const fs::path remoteIndexFile =
+        remoteFolder / ("index_" + std::to_string(result.remoteIndexCrc32) + ".dat");
     const std::vector<uint8_t> remoteIndexBytes = ReadFile(remoteIndexFile);
     EXPECT_EQ(Crc32::Sum(std::span<const uint8_t>(remoteIndexBytes)), result.remoteIndexCrc32);
     EXPECT_EQ(static_cast<int64_t>(remoteIndexBytes.size()), result.remoteIndexSize);
@@ -138,7 +138,8 @@ std::map<std::string, std::map<std::string, std::vector<uint8_t>>> CheckConsiste
 TEST(PackOutput, MiniSourceReadsBackWithTheSystemReaders)
 {
     MiniSource mini;
-    const PackResult result = Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server(), {"http://127.0.0.1:8080"}, "127.0.0.1", 9000));
+    const PackResult result = Pack::Packer::Pack(
+        Request(mini.Source(), mini.App(), mini.Server(), {"http://127.0.0.1:8080"}, "127.0.0.1", 9000));
     EXPECT_EQ(result.keySource, PackResult::KeySource::Generated);
     EXPECT_EQ(result.remoteFolder, "Android/2.3.4");
     EXPECT_EQ(result.scripts, 2u);
@@ -146,7 +147,8 @@ TEST(PackOutput, MiniSourceReadsBackWithTheSystemReaders)
 
     // Indexes: header values, groups, basic infos and the derived resource dependency.
     Asset::AssetIndexForRemote remote;
-    ReadIndex(mini.Server() / "Android/2.3.4" / ("index_" + std::to_string(result.remoteIndexCrc32) + ".dat"), remote);
+    ReadIndex(mini.Server() / "Android/2.3.4" / ("index_" + std::to_string(result.remoteIndexCrc32) + ".dat"),
+              remote);
     EXPECT_EQ(remote.Platform(), "Android");
     EXPECT_EQ(remote.BundleVersion(), "2.3.4");
     EXPECT_EQ(remote.InternalAssetVersion(), 5);
@@ -155,7 +157,8 @@ TEST(PackOutput, MiniSourceReadsBackWithTheSystemReaders)
     EXPECT_EQ(remote.ResourceGroupInfos()[0]->ResourcePaths(), (Asset::PathSet{"base/code", "base/data"}));
     EXPECT_EQ(remote.ResourceGroupInfos()[1]->GroupId(), 7);
     EXPECT_EQ(remote.ResourceBasicInfos().at("extra/pack")->GroupId, 7);
-    EXPECT_EQ(remote.ResourceBasicInfos().at("base/data")->DependingResourcePaths(), (Asset::PathSet{"extra/pack"}));
+    EXPECT_EQ(remote.ResourceBasicInfos().at("base/data")->DependingResourcePaths(),
+              (Asset::PathSet{"extra/pack"}));
     EXPECT_EQ(remote.AssetInfos().at("Assets/Extra/more.txt")->DependencyAssetPaths(),
               (Asset::PathSet{"Assets/Notes/readme.txt"}));
 
@@ -171,13 +174,15 @@ TEST(PackOutput, MiniSourceReadsBackWithTheSystemReaders)
     // Scripts: the list names every script; each deciphers with the key of deployment.json.
     const std::vector<uint8_t> key = LoadKey(mini.App());
     const auto& code = bundles.at("base/code");
-    EXPECT_EQ(std::string(code.at("Assets/LuaScripts/list.txt").begin(), code.at("Assets/LuaScripts/list.txt").end()),
+    EXPECT_EQ(std::string(code.at("Assets/LuaScripts/list.txt").begin(),
+                          code.at("Assets/LuaScripts/list.txt").end()),
               "Assets/LuaScripts/Common/Main.lua.bytes\nAssets/LuaScripts/GameMain.lua.bytes\n");
     const std::vector<uint8_t> enciphered = code.at("Assets/LuaScripts/GameMain.lua.bytes");
     const std::vector<uint8_t> plain = ReadFile(mini.Source() / "lua/GameMain.lua");
     EXPECT_NE(enciphered, plain);
     EXPECT_EQ(Decipher(enciphered, key), plain);
-    EXPECT_EQ(Decipher(code.at("Assets/LuaScripts/Common/Main.lua.bytes"), key), Bytes("function Update() end\n"));
+    EXPECT_EQ(Decipher(code.at("Assets/LuaScripts/Common/Main.lua.bytes"), key),
+              Bytes("function Update() end\n"));
 
     // Tables parse into their rawdata messages, keyed by id (a negative sint32 key included).
     rawdata::text_conf text;
@@ -202,7 +207,8 @@ TEST(PackOutput, MiniSourceReadsBackWithTheSystemReaders)
     EXPECT_STREQ(entry["m_FirstServerUrl"].GetString(), "http://127.0.0.1:8080");
     EXPECT_STREQ(entry["m_GameServerUrl"].GetString(), "127.0.0.1");
     EXPECT_EQ(entry["m_GameServerPort"].GetInt(), 9000);
-    const rapidjson::Value& roots = scene["objects"][0]["children"][0]["components"][0]["fields"]["m_UpdateServerRootUrls"];
+    const rapidjson::Value& roots =
+        scene["objects"][0]["children"][0]["components"][0]["fields"]["m_UpdateServerRootUrls"];
     ASSERT_TRUE(roots.IsArray());
     ASSERT_EQ(roots.Size(), 1u);
     EXPECT_STREQ(roots[0].GetString(), "http://127.0.0.1:8080");
@@ -233,7 +239,8 @@ TEST(PackOutput, RepackingKeepsTheKeyAndEveryPublishedByte)
     const std::vector<uint8_t> key = LoadKey(mini.App());
 
     // Another server address changes the settings only.
-    const PackResult second = Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server(), {"http://127.0.0.1:1"}));
+    const PackResult second =
+        Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server(), {"http://127.0.0.1:1"}));
     EXPECT_EQ(first.keySource, PackResult::KeySource::Generated);
     EXPECT_EQ(second.keySource, PackResult::KeySource::Kept);
     EXPECT_EQ(LoadKey(mini.App()), key);
@@ -249,8 +256,10 @@ TEST(PackOutput, RepackingKeepsTheKeyAndEveryPublishedByte)
 
     // A key the source gives wins, and every script changes with it.
     mini.Edit("settings.json", "{", R"({ "ScriptKey": "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=" ,)");
-    EXPECT_THROW(Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server())), std::exception);  // 32 bytes
-    mini.Edit("settings.json", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHg==");
+    EXPECT_THROW(Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server())),
+                 std::exception);  // 32 bytes
+    mini.Edit("settings.json",
+              "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHg==");
     const PackResult given = Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server()));
     EXPECT_EQ(given.keySource, PackResult::KeySource::Given);
     std::vector<uint8_t> expected(31);
@@ -266,8 +275,11 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
 {
     KestrelTest::TempDir out("kestrel-pack-sample");
     const fs::path source = fs::path(KESTREL_SOURCE_DIR) / "samples/deployment";
-    const PackResult result = Pack::Packer::Pack(Request(source, fs::path(out.Path()) / "app", fs::path(out.Path()) / "server", {"http://127.0.0.1:1"}, "127.0.0.1", 2));
-    const auto bundles = CheckConsistent(result, fs::path(out.Path()) / "app", fs::path(out.Path()) / "server", "Bundles");
+    const PackResult result =
+        Pack::Packer::Pack(Request(source, fs::path(out.Path()) / "app", fs::path(out.Path()) / "server",
+                                   {"http://127.0.0.1:1"}, "127.0.0.1", 2));
+    const auto bundles =
+        CheckConsistent(result, fs::path(out.Path()) / "app", fs::path(out.Path()) / "server", "Bundles");
 
     // Two groups; some bundles ship in the app package, the rest only on the server.
     std::set<int32_t> groups;
@@ -298,7 +310,8 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
     }
     ASSERT_NE(scripts, nullptr);
     const std::vector<uint8_t>& list = scripts->at("Assets/LuaScripts/list.txt");
-    EXPECT_THAT(std::string(list.begin(), list.end()), HasSubstr("Assets/LuaScripts/Common/Main.lua.bytes\n"));
+    EXPECT_THAT(std::string(list.begin(), list.end()),
+                HasSubstr("Assets/LuaScripts/Common/Main.lua.bytes\n"));
     EXPECT_THAT(std::string(list.begin(), list.end()), HasSubstr("Assets/LuaScripts/GameMain.lua.bytes\n"));
     EXPECT_EQ(Decipher(scripts->at("Assets/LuaScripts/GameMain.lua.bytes"), key),
               ReadFile(source / "scripts/GameMain.lua"));
@@ -307,13 +320,16 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
     for (const char* sheet : {"LangBase", "LangCSText", "LangCSImg"})
     {
         rapidjson::Document json;
-        json.Parse(ReadText(fs::path(out.Path()) / "app/Resources/Language/ConfigData" / (std::string(sheet) + ".json")).c_str());
+        json.Parse(ReadText(fs::path(out.Path()) / "app/Resources/Language/ConfigData" /
+                            (std::string(sheet) + ".json"))
+                       .c_str());
         ASSERT_TRUE(json.IsObject()) << sheet;
         EXPECT_TRUE(json[(std::string(sheet) + "_Default").c_str()].IsArray()) << sheet;
     }
     // The launch texts are in the built-in table.
     rawdata::text_basic_conf basic;
-    const std::vector<uint8_t> basicBytes = ReadFile(fs::path(out.Path()) / "app/Resources/Tables/text_basic_conf.bytes");
+    const std::vector<uint8_t> basicBytes =
+        ReadFile(fs::path(out.Path()) / "app/Resources/Tables/text_basic_conf.bytes");
     ASSERT_TRUE(basic.ParseFromArray(basicBytes.data(), static_cast<int>(basicBytes.size())));
     for (int id : {3, 6, 7, 8, 12, 13})
     {
@@ -324,8 +340,9 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
 TEST(PackOutput, SchemasAssetIsADescriptorSetOfTheGameMessages)
 {
     MiniSource mini;
-    mini.Edit("pack.json", R"({ "asset": "Assets/Notes/readme.txt", "file": "files/readme.txt" })",
-              R"({ "asset": "Assets/Notes/readme.txt", "file": "files/readme.txt" }, { "asset": "Assets/Proto/All.bytes", "schemas": true })");
+    mini.Edit(
+        "pack.json", R"({ "asset": "Assets/Notes/readme.txt", "file": "files/readme.txt" })",
+        R"({ "asset": "Assets/Notes/readme.txt", "file": "files/readme.txt" }, { "asset": "Assets/Proto/All.bytes", "schemas": true })");
     const PackResult result = Pack::Packer::Pack(Request(mini.Source(), mini.App(), mini.Server()));
     const auto bundles = CheckConsistent(result, mini.App(), mini.Server(), "");
     const std::vector<uint8_t>& bytes = bundles.at("base/data").at("Assets/Proto/All.bytes");

@@ -8,7 +8,7 @@
 #include "../../shell/FakeScriptAssets.h"
 #include "../../shell/ShellTest.h"
 #include "PackTestSupport.h"
-#include "engine/AssetBundleFormat.h"
+#include "engine/assets/AssetBundleFormat.h"
 #include "online/DataUtils.h"
 #include "pack/Packer.h"
 #include "script/LuaEnv.h"
@@ -37,9 +37,9 @@ TEST_F(PackScripts, TheLuaHostLoadsDeciphersAndStartsThePackedGame)
     auto assets = std::make_shared<ShellTest::FakeScriptAssets>();
     for (const auto& entry : parsed.entries)
     {
-        assets->assets[entry.name].assign(container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset),
-                                          container.begin() +
-                                              static_cast<std::ptrdiff_t>(entry.dataOffset + entry.dataLength));
+        assets->assets[entry.name].assign(
+            container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset),
+            container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset + entry.dataLength));
     }
 
     DataUtils::LoadDeploymentSettings(ReadText(mini.App() / "deployment.json"));

@@ -66,7 +66,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Snapshot(const fs::pat
     {
         if (entry.is_regular_file())
         {
-            files.emplace_back(entry.path().lexically_relative(folder).generic_string(), ReadFile(entry.path()));
+            files.emplace_back(entry.path().lexically_relative(folder).generic_string(),
+                               ReadFile(entry.path()));
         }
     }
     std::sort(files.begin(), files.end());
@@ -115,15 +116,19 @@ MiniSource::MiniSource()
     Write("scenes/First.json", R"({ "name": "First", "objects": [
       { "name": "Boot", "components": [ { "type": "KTOV_Lumen.Slot.GameEntry", "fields": { "m_FirstServerUrl": "http://old" } } ],
         "children": [ { "name": "Assets", "components": [ { "type": "VEX.Kestrel.Engine.Asset.AssetManager" } ] } ] } ] })");
-    Write("builtin/Language/ConfigData/LangBase.json", R"({ "LangBase_Default": [ { "key": "GroupId", "en": "7" } ] })");
-    Write("tables/basic.json", R"({ "table": "text_basic_conf", "rows": [ { "id": 3, "content": "Update failed" } ] })");
-    Write("tables/text.json",
-          R"({ "table": "text_conf", "rows": [ { "id": -1, "content": "minus one" }, { "id": 1001, "content": "Hi", "comment": "c" } ] })");
+    Write("builtin/Language/ConfigData/LangBase.json",
+          R"({ "LangBase_Default": [ { "key": "GroupId", "en": "7" } ] })");
+    Write("tables/basic.json",
+          R"({ "table": "text_basic_conf", "rows": [ { "id": 3, "content": "Update failed" } ] })");
+    Write(
+        "tables/text.json",
+        R"({ "table": "text_conf", "rows": [ { "id": -1, "content": "minus one" }, { "id": 1001, "content": "Hi", "comment": "c" } ] })");
     Write("files/readme.txt", "read me\n");
     Write("files/more.txt", "more\n");
     Write("files/data.asset", R"({ "type": "SomeData", "fields": { "m_Value": 1 } })");
     Write("lua/Common/Main.lua", "function Update() end\n");
-    Write("lua/GameMain.lua", "GameMain = {}\nfunction GameMain.Start() started = 'yes' end\nreturn GameMain\n");
+    Write("lua/GameMain.lua",
+          "GameMain = {}\nfunction GameMain.Start() started = 'yes' end\nreturn GameMain\n");
 }
 
 void MiniSource::Write(const std::string& relative, const std::string& text) const

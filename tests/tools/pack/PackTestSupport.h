@@ -15,9 +15,9 @@ namespace PackTest
 {
 
 // A request with the options the test names.
-Pack::PackRequest Request(std::filesystem::path source, std::filesystem::path app, std::filesystem::path server,
-                          std::vector<std::string> serverUrls = {}, std::string gameServerHost = {},
-                          int gameServerPort = 0);
+Pack::PackRequest Request(std::filesystem::path source, std::filesystem::path app,
+                          std::filesystem::path server, std::vector<std::string> serverUrls = {},
+                          std::string gameServerHost = {}, int gameServerPort = 0);
 
 // The bytes of a file; fails the test (throws) when it is missing.
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);

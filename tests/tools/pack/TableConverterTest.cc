@@ -14,9 +14,9 @@ namespace PackTest
 namespace
 {
 
+using Pack::TableConverter;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Pack::TableConverter;
 
 TableConverter::Table Convert(const char* json)
 {
@@ -63,8 +63,10 @@ TEST(TableConverter, KeysUseTheMapsOwnEncoding)
 
 TEST(TableConverter, SameSourceSameBytesWhateverTheRowOrder)
 {
-    const auto a = Convert(R"({ "table": "asset_conf", "rows": [ { "id": 1, "path": "a" }, { "id": 2, "path": "b" }, { "id": 3, "path": "c" } ] })");
-    const auto b = Convert(R"({ "table": "asset_conf", "rows": [ { "id": 3, "path": "c" }, { "id": 1, "path": "a" }, { "id": 2, "path": "b" } ] })");
+    const auto a = Convert(
+        R"({ "table": "asset_conf", "rows": [ { "id": 1, "path": "a" }, { "id": 2, "path": "b" }, { "id": 3, "path": "c" } ] })");
+    const auto b = Convert(
+        R"({ "table": "asset_conf", "rows": [ { "id": 3, "path": "c" }, { "id": 1, "path": "a" }, { "id": 2, "path": "b" } ] })");
     EXPECT_EQ(a.bytes, b.bytes);
     EXPECT_EQ(Parse<rawdata::asset_conf>(a).assets().at(2).path(), "b");
     // An empty table is an empty file.
@@ -85,10 +87,14 @@ TEST(TableConverter, RefusesSourcesThatDoNotFitTheSchema)
         {R"({ "table": "asset_conf", "rows": [ 5 ] })", "row 0 must be an object"},
         {R"({ "table": "asset_conf", "rows": [ { "path": "a" } ] })", "row 0 has no \"id\""},
         {R"({ "table": "asset_conf", "rows": [ { "id": 1.5 } ] })", "\"id\" must be an integer"},
-        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "payline_table": 1 } ] })", "must be true or false"},
-        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "used_payline_array": "a" } ] })", "must be an array"},
-        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "used_payline_array": [ 1 ] } ] })", "must be a string"},
-        {R"({ "table": "activity_conf", "rows": [ { "id": 1, "cover_groupid": -2147483649 } ] })", "must be an integer that fits"},
+        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "payline_table": 1 } ] })",
+         "must be true or false"},
+        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "used_payline_array": "a" } ] })",
+         "must be an array"},
+        {R"({ "table": "machine_conf", "rows": [ { "id": 1, "used_payline_array": [ 1 ] } ] })",
+         "must be a string"},
+        {R"({ "table": "activity_conf", "rows": [ { "id": 1, "cover_groupid": -2147483649 } ] })",
+         "must be an integer that fits"},
     };
     for (const auto& c : cases)
     {

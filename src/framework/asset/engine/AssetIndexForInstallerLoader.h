@@ -4,8 +4,8 @@
 #include <any>
 #include <string>
 
-#include "engine/Coroutine.h"
-#include "engine/Ref.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/Ref.h"
 #include "framework/asset/IAssetIndexForInstallerLoader.h"
 #include "framework/core/engine/ComponentEx.h"
 

@@ -2,8 +2,8 @@
 // done, another attempt and the final error.
 #include "framework/asset/engine/AssetLoadingTaskImpl.h"
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"

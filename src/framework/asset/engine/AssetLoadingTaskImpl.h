@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AssetBundleRequest.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "framework/asset/IAssetLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset

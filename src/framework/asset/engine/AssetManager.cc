@@ -1,10 +1,10 @@
 // AssetManager: module creation from the scene values, the frame tick, and forwarding.
 #include "framework/asset/engine/AssetManager.h"
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Resources.h"
-#include "engine/TypeRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/asset/engine/AssetIndexForInstallerLoader.h"
 #include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
 #include "framework/asset/engine/AssetPreferenceStore.h"

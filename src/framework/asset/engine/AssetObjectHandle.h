@@ -3,8 +3,8 @@
 
 #include <any>
 
-#include "engine/Object.h"
-#include "engine/Ref.h"
+#include "engine/object/Object.h"
+#include "engine/object/Ref.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

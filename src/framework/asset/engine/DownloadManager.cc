@@ -1,8 +1,8 @@
 // DownloadManager: module creation from the scene values, the frame tick, and forwarding.
 #include "framework/asset/engine/DownloadManager.h"
 
-#include "engine/Debug.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/Debug.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/asset/DownloadTaskPool.h"
 #include "framework/asset/engine/DownloadTaskImplFactory.h"
 #include "framework/core/Exceptions.h"
@@ -32,7 +32,8 @@ void DownloadManager::Awake()
     module->SetChunkSizeToSave(m_ChunkSizeToSave);
     module->SetConcurrentDownloadCountLimit(m_ConcurrentDownloadCountLimit);
     module->SetTimeout(m_Timeout);
-    module->SetDownloadTaskImplFactory(std::make_shared<DownloadTaskImplFactory>(m_ConnectTimeout, m_LowSpeedTimeout));
+    module->SetDownloadTaskImplFactory(
+        std::make_shared<DownloadTaskImplFactory>(m_ConnectTimeout, m_LowSpeedTimeout));
     auto pool = std::make_shared<Core::DownloadTaskPool>();
     pool->SetDownloadModule(module.get());
     module->SetDownloadTaskPool(std::move(pool));

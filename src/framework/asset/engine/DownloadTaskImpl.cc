@@ -47,7 +47,9 @@ bool DownloadTaskImpl::DownloadHandler::ReceiveData(const uint8_t* data, int dat
 }
 
 DownloadTaskImpl::DownloadTaskImpl(float connectTimeout, int lowSpeedTimeout)
-    : m_InnerBuffer(InnerBufferSize), m_OuterBuffer(InnerBufferSize), m_ConnectTimeout(connectTimeout),
+    : m_InnerBuffer(InnerBufferSize),
+      m_OuterBuffer(InnerBufferSize),
+      m_ConnectTimeout(connectTimeout),
       m_LowSpeedTimeout(lowSpeedTimeout)
 {
 }
@@ -61,7 +63,8 @@ bool DownloadTaskImpl::IsDone() const
 
 int64_t DownloadTaskImpl::RealDownloadedSize() const
 {
-    return m_WebRequestAsyncOperation ? static_cast<int64_t>(m_WebRequestAsyncOperation->downloadedBytes()) : 0;
+    return m_WebRequestAsyncOperation ? static_cast<int64_t>(m_WebRequestAsyncOperation->downloadedBytes())
+                                      : 0;
 }
 
 bool DownloadTaskImpl::ReceiveData(const uint8_t* data, int dataLength)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/IDownloadTaskImpl.h"
 
 namespace VEX::Kestrel::Engine

@@ -1,7 +1,7 @@
 // ResourceDestroyer: AssetBundle::Unload(true) on a live bundle.
 #include "framework/asset/engine/ResourceDestroyer.h"
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"
 

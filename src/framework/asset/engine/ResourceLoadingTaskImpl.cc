@@ -3,8 +3,8 @@
 
 #include <exception>
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
 #include "framework/asset/Constant.h"
 #include "framework/asset/RelativePath.h"
 #include "framework/asset/engine/AssetObjectHandle.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AssetBundleCreateRequest.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset

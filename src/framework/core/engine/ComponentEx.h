@@ -1,9 +1,9 @@
 // ComponentEx: the base of the framework's engine components; caches the component's transform.
 #pragma once
 
-#include "engine/Ref.h"
-#include "engine/ScriptBehaviour.h"
-#include "engine/Transform.h"
+#include "engine/object/Ref.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/object/Transform.h"
 
 namespace VEX::Kestrel::Engine
 {

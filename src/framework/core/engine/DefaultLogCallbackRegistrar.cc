@@ -3,7 +3,7 @@
 // never calls into a registrar that is gone.
 #include "framework/core/engine/DefaultLogCallbackRegistrar.h"
 
-#include "engine/Application.h"
+#include "engine/device/Application.h"
 
 namespace VEX::Kestrel::Engine
 {

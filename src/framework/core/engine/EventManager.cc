@@ -1,7 +1,7 @@
 // EventManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/EventManager.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ThreadId.h"
 #include "framework/core/TypeName.h"

@@ -20,13 +20,14 @@ public:
     virtual std::shared_ptr<Core::Net::INetChannelFactory> ChannelFactory() const = 0;
     virtual void SetChannelFactory(std::shared_ptr<Core::Net::INetChannelFactory> value) = 0;
     virtual std::shared_ptr<Core::Net::INetChannel> AddChannel(
-        const std::string& name, const std::string& typeKey, std::shared_ptr<Core::Net::INetChannelHandler> handler,
-        int32_t receivePacketHeaderLength) = 0;
+        const std::string& name, const std::string& typeKey,
+        std::shared_ptr<Core::Net::INetChannelHandler> handler, int32_t receivePacketHeaderLength) = 0;
     virtual std::shared_ptr<Core::Net::INetChannel> GetChannel(const std::string& name) const = 0;
     virtual std::vector<std::shared_ptr<Core::Net::INetChannel>> GetChannels() const = 0;
     virtual void GetChannels(std::vector<std::shared_ptr<Core::Net::INetChannel>>& channels) const = 0;
     virtual bool HasChannel(const std::string& name) const = 0;
-    virtual bool TryGetChannel(const std::string& name, std::shared_ptr<Core::Net::INetChannel>& channel) const = 0;
+    virtual bool TryGetChannel(const std::string& name,
+                               std::shared_ptr<Core::Net::INetChannel>& channel) const = 0;
 };
 
 }  // namespace VEX::Kestrel::Engine::Net

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/object/Object.h"
 #include "framework/core/ILoggerImpl.h"
 #include "framework/core/Utility.Text.h"
 

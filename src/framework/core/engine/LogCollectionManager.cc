@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogType.h"
+#include "engine/object/LogType.h"
 #include "framework/core/engine/ComponentEx.h"
 #include "framework/core/engine/ILogCollectionManager.h"
 

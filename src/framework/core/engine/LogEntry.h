@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/LogType.h"
+#include "engine/object/LogType.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Object.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Object.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 

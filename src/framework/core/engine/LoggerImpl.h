@@ -4,7 +4,7 @@
 #include <any>
 #include <array>
 
-#include "engine/LogType.h"
+#include "engine/object/LogType.h"
 #include "framework/core/ILoggerImpl.h"
 
 namespace VEX::Kestrel::Engine

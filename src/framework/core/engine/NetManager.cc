@@ -1,7 +1,7 @@
 // NetManager: module creation, the frame tick, shut-down at destruction, and plain forwarding.
 #include "framework/core/engine/NetManager.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/NetModule.h"
 #include "framework/core/TypeName.h"
@@ -66,9 +66,9 @@ void NetManager::SetChannelFactory(std::shared_ptr<Core::Net::INetChannelFactory
     ModuleOrThrow().SetChannelFactory(std::move(value));
 }
 
-std::shared_ptr<Core::Net::INetChannel> NetManager::AddChannel(const std::string& name, const std::string& typeKey,
-                                                               std::shared_ptr<Core::Net::INetChannelHandler> handler,
-                                                               int32_t receivePacketHeaderLength)
+std::shared_ptr<Core::Net::INetChannel> NetManager::AddChannel(
+    const std::string& name, const std::string& typeKey,
+    std::shared_ptr<Core::Net::INetChannelHandler> handler, int32_t receivePacketHeaderLength)
 {
     return ModuleOrThrow().AddChannel(name, typeKey, std::move(handler), receivePacketHeaderLength);
 }
@@ -93,7 +93,8 @@ bool NetManager::HasChannel(const std::string& name) const
     return ModuleOrThrow().HasChannel(name);
 }
 
-bool NetManager::TryGetChannel(const std::string& name, std::shared_ptr<Core::Net::INetChannel>& channel) const
+bool NetManager::TryGetChannel(const std::string& name,
+                               std::shared_ptr<Core::Net::INetChannel>& channel) const
 {
     return ModuleOrThrow().TryGetChannel(name, channel);
 }

@@ -30,7 +30,8 @@ public:
     std::vector<std::shared_ptr<Core::Net::INetChannel>> GetChannels() const override;
     void GetChannels(std::vector<std::shared_ptr<Core::Net::INetChannel>>& channels) const override;
     bool HasChannel(const std::string& name) const override;
-    bool TryGetChannel(const std::string& name, std::shared_ptr<Core::Net::INetChannel>& channel) const override;
+    bool TryGetChannel(const std::string& name,
+                       std::shared_ptr<Core::Net::INetChannel>& channel) const override;
 
 protected:
     void Awake() override;

@@ -1,7 +1,7 @@
 // RedDotManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/RedDotManager.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
@@ -87,7 +87,8 @@ int32_t RedDotManager::GetValue(const std::string& key) const
     return ModuleOrThrow().GetValue(key);
 }
 
-void RedDotManager::AddObserver(const std::string& key, std::shared_ptr<Core::RedDot::IRedDotObserver> observer)
+void RedDotManager::AddObserver(const std::string& key,
+                                std::shared_ptr<Core::RedDot::IRedDotObserver> observer)
 {
     ModuleOrThrow().AddObserver(key, std::move(observer));
 }

@@ -31,7 +31,8 @@ public:
     void SetUp() override;
     void SetLeafValue(const std::string& key, int32_t value) override;
     int32_t GetValue(const std::string& key) const override;
-    void AddObserver(const std::string& key, std::shared_ptr<Core::RedDot::IRedDotObserver> observer) override;
+    void AddObserver(const std::string& key,
+                     std::shared_ptr<Core::RedDot::IRedDotObserver> observer) override;
     bool RemoveObserver(const std::string& key,
                         const std::shared_ptr<Core::RedDot::IRedDotObserver>& observer) override;
 

@@ -1,7 +1,7 @@
 // RefPoolManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/RefPoolManager.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../InstantLoadingTasks.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/BinaryWriter.h"
@@ -21,7 +22,6 @@
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/counting/CountingAllocator.h"
-#include "../InstantLoadingTasks.h"
 
 using KestrelTest::AllocationsDuring;
 
@@ -33,7 +33,6 @@ using namespace VEX::Kestrel::Core::Asset;
 
 // Engine tasks that finish when started.
 using namespace AssetTest;
-
 
 TEST(AssetLoaderAllocationTest, ATickWithNothingLoadingAllocatesNothing)
 {

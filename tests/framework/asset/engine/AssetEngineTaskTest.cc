@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "AssetEngineTestSupport.h"
-#include "engine/TextAsset.h"
+#include "engine/assets/TextAsset.h"
 #include "framework/asset/engine/AssetLoadingTaskImpl.h"
 #include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
 #include "framework/asset/engine/AssetObjectHandle.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleWriter.h"
-#include "engine/Debug.h"
-#include "engine/Player.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Player.h"
 #include "support/TempDir.h"
 
 namespace AssetEngineTest

@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "AssetEngineTestSupport.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/TextAsset.h"
-#include "engine/TypeRegistry.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/device/PlayerPrefs.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/BinaryWriter.h"
+#include "framework/asset/Gzip.h"
 #include "framework/asset/engine/AssetIndexForInstallerLoader.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
@@ -25,7 +26,6 @@
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "support/ErrorOf.h"
-#include "framework/asset/Gzip.h"
 
 namespace AssetEngineTest
 {

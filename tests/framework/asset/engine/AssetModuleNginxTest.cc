@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForReadWrite.h"
 #include "framework/asset/AssetIndexForRemote.h"
@@ -37,7 +37,8 @@ namespace
 class FileInstallerLoader : public IAssetIndexForInstallerLoader
 {
 public:
-    void Load(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbackSet, std::any context) override
+    void Load(const std::string& path, const LoadAssetIndexForInstallerCallbackSet& callbackSet,
+              std::any context) override
     {
         if (!FileExists(path))
         {
@@ -59,12 +60,24 @@ public:
     void Init() override { m_Inner.Init(); }
     void Update(TimeStruct t) override { m_Inner.Update(t); }
     void ShutDown() override { m_Inner.ShutDown(); }
-    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override { return m_Inner.DownloadTaskImplFactory(); }
-    void SetDownloadTaskImplFactory(std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> v) override { m_Inner.SetDownloadTaskImplFactory(v); }
+    std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> DownloadTaskImplFactory() const override
+    {
+        return m_Inner.DownloadTaskImplFactory();
+    }
+    void SetDownloadTaskImplFactory(std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> v) override
+    {
+        m_Inner.SetDownloadTaskImplFactory(v);
+    }
     IRefPoolModule* RefPoolModule() const override { return m_Inner.RefPoolModule(); }
     void SetRefPoolModule(IRefPoolModule* v) override { m_Inner.SetRefPoolModule(v); }
-    std::shared_ptr<IDownloadTaskPool> DownloadTaskPool() const override { return m_Inner.DownloadTaskPool(); }
-    void SetDownloadTaskPool(std::shared_ptr<IDownloadTaskPool> v) override { m_Inner.SetDownloadTaskPool(v); }
+    std::shared_ptr<IDownloadTaskPool> DownloadTaskPool() const override
+    {
+        return m_Inner.DownloadTaskPool();
+    }
+    void SetDownloadTaskPool(std::shared_ptr<IDownloadTaskPool> v) override
+    {
+        m_Inner.SetDownloadTaskPool(v);
+    }
     const std::string& TempFileExtension() const override { return m_Inner.TempFileExtension(); }
     void SetTempFileExtension(const std::string& v) override { m_Inner.SetTempFileExtension(v); }
     int ConcurrentDownloadCountLimit() const override { return m_Inner.ConcurrentDownloadCountLimit(); }
@@ -97,7 +110,9 @@ struct Launch
 
 std::vector<TestResource> Group0()
 {
-    return {{"common/shader", 0, 3000, "s1"}, {"common/ui/atlas", 0, 70000, "a2"}, {"common/font", 0, 20000, "f2"},
+    return {{"common/shader", 0, 3000, "s1"},
+            {"common/ui/atlas", 0, 70000, "a2"},
+            {"common/font", 0, 20000, "f2"},
             {"common/config", 0, 9000, "c1"}};
 }
 
@@ -117,9 +132,11 @@ protected:
     void SetUp() override
     {
         AssetIndexForInstaller installer;
-        AddResource(installer, {"common/shader", 0, 3000, "s1"});  // as the server has it: served from the app
-        AddResource(installer, {"common/font", 0, 20000, "f1"});   // older than the server's
-        WriteFile(m_Device / "app/index.dat", VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(installer)));
+        AddResource(installer,
+                    {"common/shader", 0, 3000, "s1"});            // as the server has it: served from the app
+        AddResource(installer, {"common/font", 0, 20000, "f1"});  // older than the server's
+        WriteFile(m_Device / "app/index.dat",
+                  VEX::Kestrel::Core::Asset::Gzip::Compress(IndexBytes(installer)));
         WriteFile(m_Device / "app/common/shader.dat", ContentOf({"common/shader", 0, 3000, "s1"}));
 
         AssetIndexForRemote remote;
@@ -161,7 +178,10 @@ protected:
         EXPECT_EQ(::Engine::WebRequest::InFlightCount(), 0);
     }
 
-    std::string ReadWritePath() const { return AssetModule::JoinReadWritePath(m_Device / "persistent", "Resources"); }
+    std::string ReadWritePath() const
+    {
+        return AssetModule::JoinReadWritePath(m_Device / "persistent", "Resources");
+    }
 
     // A fresh run of the app over the same folders and preferences.
     AssetModule& Start()
@@ -174,7 +194,8 @@ protected:
         l.downloads.SetConcurrentDownloadCountLimit(3);
         l.downloads.SetChunkSizeToSave(65536);
         l.downloads.SetTimeout(-1);
-        l.downloads.SetDownloadTaskImplFactory(std::make_shared<VEX::Kestrel::Engine::DownloadTaskImplFactory>(15.0f, 30));
+        l.downloads.SetDownloadTaskImplFactory(
+            std::make_shared<VEX::Kestrel::Engine::DownloadTaskImplFactory>(15.0f, 30));
         auto pool = std::make_shared<DownloadTaskPool>();
         pool->SetRefPoolModule(&l.refPools);
         pool->SetDownloadModule(&l.downloads);
@@ -247,7 +268,10 @@ protected:
         return checked;
     }
 
-    std::string File(const TestResource& resource) const { return ReadWritePath() + "/" + resource.path + ".dat"; }
+    std::string File(const TestResource& resource) const
+    {
+        return ReadWritePath() + "/" + resource.path + ".dat";
+    }
 
     std::set<std::string> SavedPaths() const
     {
@@ -283,16 +307,20 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     AssetModule& first = Start();
     ASSERT_EQ(PrepareAndCheck(), "");
     EXPECT_EQ(first.UpdateServerRootUrls()[0].ToString(), rootA);
-    EXPECT_EQ(m_Launch->recorder.urls, std::vector<std::string>{rootA + "index_" + std::to_string(m_RemoteCrc) + ".dat"});
+    EXPECT_EQ(m_Launch->recorder.urls,
+              std::vector<std::string>{rootA + "index_" + std::to_string(m_RemoteCrc) + ".dat"});
     IResourceUpdater& updater = *first.ResourceUpdater();
     EXPECT_EQ(updater.GetAvailableResourceGroupIds(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(updater.GetResourceGroupUpdateSummary(0)->Count(), 3);  // the shader comes with the app
 
     std::vector<std::string> events;
     ResourceGroupUpdateCallbackSet callbacks;
-    callbacks.OnSingleSuccess = [&](const std::string& path, int64_t, const std::any&) { events.push_back("ok " + path); };
-    callbacks.OnSingleFailure = [&](const std::string& path, const std::string& m, const std::any&) { events.push_back("fail " + path + " " + m); };
-    callbacks.OnAllFailure = [&](const std::string& m, const std::any&) { events.push_back("group failed " + m); };
+    callbacks.OnSingleSuccess = [&](const std::string& path, int64_t, const std::any&)
+    { events.push_back("ok " + path); };
+    callbacks.OnSingleFailure = [&](const std::string& path, const std::string& m, const std::any&)
+    { events.push_back("fail " + path + " " + m); };
+    callbacks.OnAllFailure = [&](const std::string& m, const std::any&)
+    { events.push_back("group failed " + m); };
     callbacks.OnAllSuccess = [&](const std::any&) { events.push_back("group done"); };
     m_Launch->recorder.urls.clear();
     updater.StartUpdatingResourceGroup(0, callbacks, {});
@@ -348,7 +376,8 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
     ASSERT_EQ(PrepareAndCheck(), "");
     for (const TestResource& resource : Group1())
     {
-        EXPECT_EQ(second.ReadWriteIndex().ResourceInfos().count(resource.path), saved.count(resource.path)) << resource.path;
+        EXPECT_EQ(second.ReadWriteIndex().ResourceInfos().count(resource.path), saved.count(resource.path))
+            << resource.path;
     }
     EXPECT_TRUE(m_Launch->recorder.urls.empty());  // no index download
     IResourceUpdater& again = *second.ResourceUpdater();
@@ -362,7 +391,8 @@ TEST_F(AssetModuleNginxTest, GroupsUpdateAcrossRootsAndSurviveAKillMidGroup)
         }
         else
         {
-            EXPECT_EQ(ReadFile(File(resource)), ContentOf(resource)) << resource.path;  // nothing downloaded is lost
+            EXPECT_EQ(ReadFile(File(resource)), ContentOf(resource))
+                << resource.path;  // nothing downloaded is lost
         }
     }
     events.clear();

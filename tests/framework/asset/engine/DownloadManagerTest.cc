@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/WebRequest.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/web/WebRequest.h"
 #include "framework/asset/DownloadTask.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/asset/engine/DownloadTaskImpl.h"
@@ -25,13 +25,13 @@
 #include "support/TempDir.h"
 
 using namespace VEX::Kestrel::Core;
-using VEX::Kestrel::Engine::DownloadManager;
-using VEX::Kestrel::Engine::DownloadTaskImpl;
 using KestrelTest::FaultRoute;
 using KestrelTest::FaultServer;
 using KestrelTest::NginxServer;
 using KestrelTest::PatternBytes;
 using KestrelTest::TempDir;
+using VEX::Kestrel::Engine::DownloadManager;
+using VEX::Kestrel::Engine::DownloadTaskImpl;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -82,7 +82,10 @@ protected:
         s_Content = nullptr;
     }
 
-    void SetUp() override { Make([](DownloadManager&) {}); }
+    void SetUp() override
+    {
+        Make([](DownloadManager&) {});
+    }
 
     void TearDown() override
     {
@@ -113,13 +116,16 @@ protected:
     int Download(const std::string& url, const std::string& name, int64_t size, std::optional<uint32_t> crc)
     {
         DownloadCallbackSet set;
-        set.OnFailure = [this](int id, const DownloadTaskInfo&, DownloadErrorCode code, const std::string& message) {
+        set.OnFailure = [this](int id, const DownloadTaskInfo&, DownloadErrorCode code,
+                               const std::string& message) {
             Record({"failure", id, 0, code, message});
         };
         set.OnProgress = [this](int id, const DownloadTaskInfo&, int64_t size) {
             Record({"progress", id, size, DownloadErrorCode::Unknown, ""});
         };
-        set.OnSuccess = [this](int id, const DownloadTaskInfo&) { Record({"success", id, 0, DownloadErrorCode::Unknown, ""}); };
+        set.OnSuccess = [this](int id, const DownloadTaskInfo&) {
+            Record({"success", id, 0, DownloadErrorCode::Unknown, ""});
+        };
         return m_Manager->StartDownloading(DownloadTaskInfo(url, m_Dir / name, size, crc, set, {}));
     }
 
@@ -198,7 +204,8 @@ TEST_F(DownloadManagerTest, SceneDefaultsReachTheModule)
 TEST_F(DownloadManagerTest, LargeFileFromNginxArrivesWholeAndChecked)
 {
     const Bytes& large = s_Content->large;
-    int id = Download(Nginx("sub/large.dat"), "cache/large.dat", static_cast<int64_t>(large.size()), Crc(large));
+    int id =
+        Download(Nginx("sub/large.dat"), "cache/large.dat", static_cast<int64_t>(large.size()), Crc(large));
     FramesUntilReported(id);
     ASSERT_EQ(End(id)->kind, "success") << End(id)->message;
     EXPECT_TRUE(m_Dir.Read("cache/large.dat") == large);
@@ -281,8 +288,10 @@ TEST_F(DownloadManagerTest, WrongChecksumOrSizeDeletesTheTempFile)
         {"crc.dat", 3000, Crc(small) + 1, DownloadErrorCode::WrongChecksum,
          "CRC 32 inconsistency: expects '" + std::to_string(Crc(small) + 1) + "' but actually is '" +
              std::to_string(Crc(small)) + "'."},
-        {"bigger.dat", 5000, std::nullopt, DownloadErrorCode::WrongSize, "Expected size is '5000' while actual size is '3000'"},
-        {"smaller.dat", 1000, std::nullopt, DownloadErrorCode::WrongSize, ""},  // stopped as soon as it passed 1000
+        {"bigger.dat", 5000, std::nullopt, DownloadErrorCode::WrongSize,
+         "Expected size is '5000' while actual size is '3000'"},
+        {"smaller.dat", 1000, std::nullopt, DownloadErrorCode::WrongSize,
+         ""},  // stopped as soon as it passed 1000
     };
     for (const Case& c : cases)
     {
@@ -385,7 +394,8 @@ TEST_F(DownloadManagerTest, AtMostThreeRunAndTheNewestWaitingStartsFirst)
     std::vector<int> ids;
     for (int i = 1; i <= 5; ++i)
     {
-        ids.push_back(Download(server.Url("/q" + std::to_string(i)), "q" + std::to_string(i), 5000, std::nullopt));
+        ids.push_back(
+            Download(server.Url("/q" + std::to_string(i)), "q" + std::to_string(i), 5000, std::nullopt));
     }
     Frame();
     auto* module = static_cast<DownloadModule*>(m_Manager->Module());
@@ -420,8 +430,9 @@ TEST_F(DownloadManagerTest, AtMostThreeRunAndTheNewestWaitingStartsFirst)
 TEST_F(DownloadManagerTest, DebugInfoLogsTheUrlOfEachOngoingDownload)
 {
     std::vector<std::string> lines;
-    int listener = ::Engine::Application::AddLogMessageReceived(
-        [&](const std::string& condition, const std::string&, ::Engine::LogType) { lines.push_back(condition); });
+    int listener =
+        ::Engine::Application::AddLogMessageReceived([&](const std::string& condition, const std::string&,
+                                                         ::Engine::LogType) { lines.push_back(condition); });
     m_Manager->DebugCurrentDownLoadInfo();
     EXPECT_TRUE(lines.empty());
 

@@ -6,18 +6,18 @@
 #include <mutex>
 #include <thread>
 
-#include "../../../engine/EngineTest.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ThreadId.h"
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/Utility.Time.h"
+#include "support/EngineTest.h"
 
 namespace
 {

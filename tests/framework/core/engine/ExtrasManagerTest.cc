@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../../../engine/EngineTest.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
-#include "engine/TypeRegistry.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/NetManager.h"
 #include "framework/core/engine/RedDotManager.h"
+#include "support/EngineTest.h"
 
 namespace
 {
@@ -29,7 +29,10 @@ using Core::Net::NetChannelState;
 class Recorder : public Core::RedDot::IRedDotObserver
 {
 public:
-    void OnChange(const std::string& key, int32_t value) override { heard.push_back(key + "=" + std::to_string(value)); }
+    void OnChange(const std::string& key, int32_t value) override
+    {
+        heard.push_back(key + "=" + std::to_string(value));
+    }
     std::vector<std::string> heard;
 };
 
@@ -47,7 +50,10 @@ public:
     void Connect(std::optional<Core::Net::IPAddress>, int32_t) override {}
     void Close() override { m_Log.push_back("close " + m_Name); }
     void Send(std::shared_ptr<Core::Net::Packet>) override {}
-    void Update(Core::TimeStruct time) override { m_Log.push_back("update " + m_Name + " " + std::to_string(time.UnscaledDeltaTime)); }
+    void Update(Core::TimeStruct time) override
+    {
+        m_Log.push_back("update " + m_Name + " " + std::to_string(time.UnscaledDeltaTime));
+    }
     void Dispose() override {}
 
 private:
@@ -79,7 +85,8 @@ protected:
 TEST_F(ExtrasManagerTest, RedDotManagerPropagatesOnTheFrameTick)
 {
     GameObject* go = GameObject::Create("RedDot");
-    ::Engine::Component* component = ::Engine::TypeRegistry::Get("VEX.Kestrel.Engine.RedDot.RedDotManager").AddTo(*go);
+    ::Engine::Component* component =
+        ::Engine::TypeRegistry::Get("VEX.Kestrel.Engine.RedDot.RedDotManager").AddTo(*go);
     auto* manager = dynamic_cast<VEX::Kestrel::Engine::RedDot::RedDotManager*>(component);
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->Module(), nullptr);
@@ -125,7 +132,8 @@ TEST_F(ExtrasManagerTest, RedDotManagerPropagatesOnTheFrameTick)
 TEST_F(ExtrasManagerTest, NetManagerTicksChannelsAndClosesThemAtDestruction)
 {
     GameObject* go = GameObject::Create("Net");
-    ::Engine::Component* component = ::Engine::TypeRegistry::Get("VEX.Kestrel.Engine.Net.NetManager").AddTo(*go);
+    ::Engine::Component* component =
+        ::Engine::TypeRegistry::Get("VEX.Kestrel.Engine.Net.NetManager").AddTo(*go);
     auto* manager = dynamic_cast<VEX::Kestrel::Engine::Net::NetManager*>(component);
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->Module(), nullptr);

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Player.h"
+#include "engine/device/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
 #include "framework/core/CoreLog.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "../../../engine/EngineTest.h"
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/RefPoolManager.h"
+#include "support/EngineTest.h"
 
 namespace
 {

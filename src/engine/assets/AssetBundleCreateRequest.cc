@@ -1,0 +1,20 @@
+// AssetBundleCreateRequest: its work is the store's file read.
+#include "engine/assets/AssetBundleCreateRequest.h"
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleStore.h"
+
+namespace Engine
+{
+
+AssetBundle* AssetBundleCreateRequest::assetBundle() const
+{
+    return m_Bundle.Get();
+}
+
+void AssetBundleCreateRequest::Execute()
+{
+    AssetBundleStore::Get().ReadBundle(*this);
+}
+
+}  // namespace Engine

@@ -1,0 +1,107 @@
+// AssetBundleWriter: the container's table and data, written atomically.
+#include "engine/assets/AssetBundleWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/object/EngineException.h"
+
+namespace Engine
+{
+
+namespace
+{
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+}  // namespace
+
+void AssetBundleWriter::Add(std::string name, AssetType type, std::vector<uint8_t> data)
+{
+    if (name.empty() || name.size() > AssetBundleFormat::kMaxNameLength ||
+        name.find('\0') != std::string::npos)
+    {
+        throw EngineException("AssetBundleWriter: '" + name + "' is not a valid asset name.");
+    }
+    if (!AssetBundleFormat::IsKnownType(static_cast<uint8_t>(type)))
+    {
+        throw EngineException("AssetBundleWriter: unknown asset type for '" + name + "'.");
+    }
+    if (data.size() > UINT32_MAX)
+    {
+        throw EngineException("AssetBundleWriter: the asset '" + name + "' is too large.");
+    }
+    for (const Item& item : m_Items)
+    {
+        if (item.name == name)
+        {
+            throw EngineException("AssetBundleWriter: the asset '" + name + "' was added twice.");
+        }
+    }
+    m_Items.push_back({std::move(name), type, std::move(data)});
+}
+
+void AssetBundleWriter::AddText(std::string name, const std::string& text)
+{
+    Add(std::move(name), AssetType::TextAsset, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> AssetBundleWriter::Build() const
+{
+    std::vector<uint8_t> out(std::begin(AssetBundleFormat::kMagic), std::end(AssetBundleFormat::kMagic));
+    PutU32(out, AssetBundleFormat::kVersion);
+    PutU32(out, static_cast<uint32_t>(m_Items.size()));
+    for (const Item& item : m_Items)
+    {
+        PutU16(out, static_cast<uint16_t>(item.name.size()));
+        out.insert(out.end(), item.name.begin(), item.name.end());
+        out.push_back(static_cast<uint8_t>(item.type));
+        PutU32(out, static_cast<uint32_t>(item.data.size()));
+    }
+    for (const Item& item : m_Items)
+    {
+        out.insert(out.end(), item.data.begin(), item.data.end());
+    }
+    return out;
+}
+
+void AssetBundleWriter::WriteFile(const std::string& path, std::span<const uint8_t> prefix) const
+{
+    const std::vector<uint8_t> container = Build();
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+        file.write(reinterpret_cast<const char*>(container.data()),
+                   static_cast<std::streamsize>(container.size()));
+        file.flush();
+        if (!file)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw EngineException("AssetBundleWriter: cannot write '" + temp + "'.");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error)
+    {
+        std::filesystem::remove(temp, error);
+        throw EngineException("AssetBundleWriter: cannot replace '" + path + "'.");
+    }
+}
+
+}  // namespace Engine

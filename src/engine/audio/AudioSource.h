@@ -1,0 +1,43 @@
+// AudioSource: plays a sound on an object; headless it records that it played.
+#pragma once
+
+#include "engine/object/Behaviour.h"
+
+namespace Engine
+{
+
+namespace detail
+{
+struct BuiltInComponents;
+}
+
+// Stands for the engine's audio source. Nothing is heard headless: Play counts and marks the
+// source as playing until Stop.
+class AudioSource : public Behaviour
+{
+public:
+    AudioSource() = default;
+
+    void Play();
+    void Stop() { m_IsPlaying = false; }
+    bool isPlaying() const { return m_IsPlaying; }
+    int playCount() const { return m_PlayCount; }
+
+    bool loop() const { return m_Loop; }
+    void SetLoop(bool value) { m_Loop = value; }
+    float volume() const { return m_Volume; }
+    void SetVolume(float value) { m_Volume = value; }
+    bool mute() const { return m_Mute; }
+    void SetMute(bool value) { m_Mute = value; }
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    bool m_IsPlaying = false;
+    int m_PlayCount = 0;
+    bool m_Loop = false;
+    float m_Volume = 1;
+    bool m_Mute = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,367 @@
+// Application: settable values under one lock; callback lists copied before they are called,
+// so a callback may add or remove callbacks.
+#include "engine/device/Application.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/object/Debug.h"
+
+namespace Engine
+{
+
+namespace
+{
+
+struct Values
+{
+    std::string persistentDataPath;
+    std::string temporaryCachePath;
+    std::string streamingAssetsPath;
+    std::string dataPath;
+    std::string platformName = "Android";
+    bool isEditor = false;
+    std::string version = "1.0.0";
+    std::string identifier;
+    SystemLanguage systemLanguage = SystemLanguage::English;
+    NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::vector<std::string> openedUrls;
+    int targetFrameRate = -1;
+};
+
+template <class Fn>
+struct CallbackList
+{
+    std::vector<std::pair<int, std::shared_ptr<Fn>>> entries;
+
+    int Add(Fn fn, int id)
+    {
+        entries.emplace_back(id, std::make_shared<Fn>(std::move(fn)));
+        return id;
+    }
+
+    void Remove(int id)
+    {
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+        {
+            if (it->first == id)
+            {
+                entries.erase(it);
+                return;
+            }
+        }
+    }
+
+    std::vector<std::shared_ptr<Fn>> Snapshot() const
+    {
+        std::vector<std::shared_ptr<Fn>> copy;
+        copy.reserve(entries.size());
+        for (const auto& entry : entries)
+        {
+            copy.push_back(entry.second);
+        }
+        return copy;
+    }
+};
+
+struct State
+{
+    std::mutex mutex;
+    Values values;
+    int nextId = 1;
+    CallbackList<LogCallback> mainLog;
+    CallbackList<LogCallback> threadedLog;
+    CallbackList<std::function<void()>> lowMemory;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> quitRequested{false};
+};
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+
+// Entries written by a log callback reach the callbacks again only to this depth.
+constexpr int kMaxLogDepth = 4;
+thread_local int t_LogDepth = 0;
+
+template <class M>
+M Read(M Values::*field)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.values.*field;
+}
+
+template <class M>
+void Store(M Values::*field, std::type_identity_t<M> value)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.*field = std::move(value);
+}
+
+}  // namespace
+
+std::string Application::persistentDataPath()
+{
+    return Read(&Values::persistentDataPath);
+}
+void Application::SetPersistentDataPath(std::string path)
+{
+    Store(&Values::persistentDataPath, std::move(path));
+}
+std::string Application::temporaryCachePath()
+{
+    return Read(&Values::temporaryCachePath);
+}
+void Application::SetTemporaryCachePath(std::string path)
+{
+    Store(&Values::temporaryCachePath, std::move(path));
+}
+std::string Application::streamingAssetsPath()
+{
+    return Read(&Values::streamingAssetsPath);
+}
+void Application::SetStreamingAssetsPath(std::string path)
+{
+    Store(&Values::streamingAssetsPath, std::move(path));
+}
+std::string Application::dataPath()
+{
+    return Read(&Values::dataPath);
+}
+void Application::SetDataPath(std::string path)
+{
+    Store(&Values::dataPath, std::move(path));
+}
+std::string Application::platformName()
+{
+    return Read(&Values::platformName);
+}
+void Application::SetPlatformName(std::string name)
+{
+    Store(&Values::platformName, std::move(name));
+}
+std::string Application::version()
+{
+    return Read(&Values::version);
+}
+void Application::SetVersion(std::string version)
+{
+    Store(&Values::version, std::move(version));
+}
+std::string Application::identifier()
+{
+    return Read(&Values::identifier);
+}
+void Application::SetIdentifier(std::string identifier)
+{
+    Store(&Values::identifier, std::move(identifier));
+}
+
+SystemLanguage Application::systemLanguage()
+{
+    return Read(&Values::systemLanguage);
+}
+void Application::SetSystemLanguage(SystemLanguage language)
+{
+    Store(&Values::systemLanguage, language);
+}
+NetworkReachability Application::internetReachability()
+{
+    return Read(&Values::internetReachability);
+}
+void Application::SetInternetReachability(NetworkReachability reachability)
+{
+    Store(&Values::internetReachability, reachability);
+}
+
+int Application::targetFrameRate()
+{
+    return Read(&Values::targetFrameRate);
+}
+void Application::SetTargetFrameRate(int frameRate)
+{
+    Store(&Values::targetFrameRate, frameRate);
+}
+
+void Application::OpenURL(const std::string& url)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.openedUrls.push_back(url);
+}
+std::vector<std::string> Application::openedURLs()
+{
+    return Read(&Values::openedUrls);
+}
+void Application::ClearOpenedURLs()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.values.openedUrls.clear();
+}
+
+bool Application::isEditor()
+{
+    return Read(&Values::isEditor);
+}
+
+void Application::SetIsEditor(bool isEditor)
+{
+    Store(&Values::isEditor, isEditor);
+}
+
+namespace
+{
+
+template <class Fn>
+int AddTo(CallbackList<Fn> State::*list, Fn fn)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return (s.*list).Add(std::move(fn), s.nextId++);
+}
+
+template <class Fn>
+void RemoveFrom(CallbackList<Fn> State::*list, int id)
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    (s.*list).Remove(id);
+}
+
+}  // namespace
+
+int Application::AddLogMessageReceived(LogCallback callback)
+{
+    return AddTo(&State::mainLog, std::move(callback));
+}
+void Application::RemoveLogMessageReceived(int id)
+{
+    RemoveFrom(&State::mainLog, id);
+}
+
+int Application::AddLogMessageReceivedThreaded(LogCallback callback)
+{
+    return AddTo(&State::threadedLog, std::move(callback));
+}
+
+void Application::RemoveLogMessageReceivedThreaded(int id)
+{
+    RemoveFrom(&State::threadedLog, id);
+}
+
+int Application::AddLowMemoryListener(std::function<void()> listener)
+{
+    return AddTo(&State::lowMemory, std::move(listener));
+}
+
+void Application::RemoveLowMemoryListener(int id)
+{
+    RemoveFrom(&State::lowMemory, id);
+}
+
+void Application::Quit()
+{
+    GetState().quitRequested.store(true);
+}
+
+bool Application::isQuitRequested()
+{
+    return GetState().quitRequested.load();
+}
+
+void Application::ClearQuitRequest()
+{
+    GetState().quitRequested.store(false);
+}
+
+bool Application::IsMainThread()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.mainThread == std::this_thread::get_id();
+}
+
+void Application::SetMainThreadToCurrent()
+{
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.mainThread = std::this_thread::get_id();
+}
+
+void Application::RaiseLogMessage(const std::string& condition, const std::string& stackTrace, LogType type)
+{
+    if (t_LogDepth >= kMaxLogDepth)
+    {
+        return;
+    }
+    State& s = GetState();
+    std::vector<std::shared_ptr<LogCallback>> threaded;
+    std::vector<std::shared_ptr<LogCallback>> main;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        threaded = s.threadedLog.Snapshot();
+        if (s.mainThread == std::this_thread::get_id())
+        {
+            main = s.mainLog.Snapshot();
+        }
+    }
+    ++t_LogDepth;
+    // A failing callback must not take the log down with it, nor keep the others from the entry.
+    for (const auto* list : {&threaded, &main})
+    {
+        for (const auto& callback : *list)
+        {
+            try
+            {
+                (*callback)(condition, stackTrace, type);
+            }
+            catch (const std::exception& e)
+            {
+                std::fprintf(stderr, "[Exception] a log callback failed: %s\n", e.what());
+            }
+            catch (...)
+            {
+                std::fprintf(stderr, "[Exception] a log callback failed\n");
+            }
+        }
+    }
+    --t_LogDepth;
+}
+
+void Application::RaiseLowMemory()
+{
+    std::vector<std::shared_ptr<std::function<void()>>> listeners;
+    {
+        State& s = GetState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        listeners = s.lowMemory.Snapshot();
+    }
+    for (const auto& listener : listeners)
+    {
+        try
+        {
+            (*listener)();
+        }
+        catch (const std::exception& e)
+        {
+            Debug::LogException(e);
+        }
+        catch (...)
+        {
+            Debug::Write(LogType::Exception, "unknown exception in a low-memory listener");
+        }
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,20 @@
+// Behaviour: the enabled flag; the World sends the hooks a change calls for.
+#include "engine/object/Behaviour.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+
+namespace Engine
+{
+
+void Behaviour::SetEnabled(bool enabled)
+{
+    detail::World::Get().SetEnabled(*this, enabled);
+}
+
+bool Behaviour::isActiveAndEnabled() const
+{
+    return m_Enabled && gameObject() && gameObject()->activeInHierarchy();
+}
+
+}  // namespace Engine

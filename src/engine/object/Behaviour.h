@@ -1,0 +1,28 @@
+// Behaviour: a component that can be switched on and off.
+#pragma once
+
+#include "engine/object/Component.h"
+
+namespace Engine
+{
+
+// Enabled components of active game objects take part in the player loop; turning one off
+// sends OnDisable, turning it on again OnEnable.
+class Behaviour : public Component
+{
+public:
+    bool enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, on a game object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+protected:
+    Behaviour() = default;
+
+private:
+    friend class detail::World;
+
+    bool m_Enabled = true;
+};
+
+}  // namespace Engine

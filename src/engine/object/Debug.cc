@@ -1,0 +1,119 @@
+// Debug: builds entries, echoes them to stderr and hands them to Application's callbacks.
+#include "engine/object/Debug.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <typeinfo>
+
+#include "engine/device/Application.h"
+#include "engine/object/Demangle.h"
+
+namespace Engine
+{
+
+namespace
+{
+
+std::atomic<LogEcho> g_Echo{LogEcho::All};
+std::mutex g_EchoMutex;
+
+bool Shows(LogEcho echo, LogType type)
+{
+    switch (echo)
+    {
+        case LogEcho::All:
+            return true;
+        case LogEcho::Warnings:
+            return type != LogType::Log;
+        case LogEcho::Errors:
+            return type != LogType::Log && type != LogType::Warning;
+        case LogEcho::None:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* LogTypeName(LogType type)
+{
+    switch (type)
+    {
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
+    }
+    return "Unknown";
+}
+
+void Debug::Log(const std::string& message, const Object* context)
+{
+    Write(LogType::Log, message, context);
+}
+
+void Debug::LogWarning(const std::string& message, const Object* context)
+{
+    Write(LogType::Warning, message, context);
+}
+
+void Debug::LogError(const std::string& message, const Object* context)
+{
+    Write(LogType::Error, message, context);
+}
+
+void Debug::LogAssertion(const std::string& message, const Object* context)
+{
+    Write(LogType::Assert, message, context);
+}
+
+void Debug::LogException(const std::exception& exception, const Object* context)
+{
+    Write(LogType::Exception, ExceptionText(exception), context);
+}
+
+void Debug::Write(LogType type, const std::string& message, const Object* /*context*/)
+{
+    WriteEntry(type, message, std::string());
+}
+
+void Debug::WriteEntry(LogType type, const std::string& condition, const std::string& stackTrace)
+{
+    if (Shows(g_Echo.load(std::memory_order_relaxed), type))
+    {
+        std::lock_guard<std::mutex> lock(g_EchoMutex);
+        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), condition.c_str());
+        if (!stackTrace.empty())
+        {
+            std::fprintf(stderr, "    %s\n", stackTrace.c_str());
+        }
+    }
+    Application::RaiseLogMessage(condition, stackTrace, type);
+}
+
+std::string Debug::ExceptionText(const std::exception& exception)
+{
+    std::string text = detail::DemangledName(typeid(exception).name());
+    text += ": ";
+    text += exception.what();
+    return text;
+}
+
+void Debug::SetEcho(LogEcho echo)
+{
+    g_Echo.store(echo, std::memory_order_relaxed);
+}
+
+LogEcho Debug::Echo()
+{
+    return g_Echo.load(std::memory_order_relaxed);
+}
+
+}  // namespace Engine

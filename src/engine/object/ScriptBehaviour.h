@@ -1,0 +1,50 @@
+// ScriptBehaviour: the base of scripted components, with the engine's lifecycle hooks.
+#pragma once
+
+#include "engine/object/Behaviour.h"
+#include "engine/object/Coroutine.h"
+
+namespace Engine
+{
+
+// The player calls the hooks on the main thread, in its order: Awake once when the game object
+// is first active (even while the component is disabled), OnEnable/OnDisable as the component
+// becomes active and enabled or stops being so, Start once before the first FixedUpdate or
+// Update, then FixedUpdate per fixed step, Update and LateUpdate per frame, and OnDestroy when
+// it is destroyed (only if it was awake). What a hook throws is logged as an exception entry.
+class ScriptBehaviour : public Behaviour
+{
+public:
+    // Runs the coroutine at once until its first wait, then once per frame after Update while
+    // it waits. Stops with the component, when its game object is deactivated, or by
+    // StopCoroutine. Refused (error entry, invalid handle) while the game object is inactive.
+    CoroutineHandle StartCoroutine(Coroutine coroutine);
+    void StopCoroutine(CoroutineHandle handle);
+    void StopAllCoroutines();
+
+protected:
+    ScriptBehaviour() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool hasFocus) {}
+    virtual void OnApplicationPause(bool pauseStatus) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class detail::World;
+
+    bool m_Awoken = false;
+    bool m_EnableNotified = false;
+    bool m_Started = false;
+    bool m_StartQueued = false;
+    size_t m_UpdateSlot = 0;
+};
+
+}  // namespace Engine

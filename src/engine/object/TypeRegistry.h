@@ -1,0 +1,537 @@
+// TypeRegistry: the component types by name with their scene-settable fields, for scene files
+// and the script layer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/object/ComponentType.h"
+#include "engine/object/Demangle.h"
+#include "engine/object/EngineException.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+
+namespace Engine
+{
+
+// Declares the fields of T to the registry:
+//   type.Field("m_Interval", &Heartbeat::m_Interval);
+// Member types: bool, int, enums, float, std::string, std::vector<std::string>, Vector2,
+// Vector3, Vector4, Color, Ref<U> and std::vector<Ref<U>> with U a GameObject or a component
+// class, Ref<A> and std::vector<Ref<A>> with A an asset class (resource paths in scene files),
+// and std::vector<R> of a
+// plain record type R whose sub-fields are declared the same way:
+//   type.Field("m_Stages", &UILaunch::m_Stages, [](Engine::RecordBuilder<UILaunch::Stage>& r)
+//              { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
+// Fields of a base class are declared the same way.
+template <class T>
+class ComponentTypeBuilder
+{
+public:
+    explicit ComponentTypeBuilder(FieldList& type) : m_Type(type) {}
+
+    template <class M, class C>
+    ComponentTypeBuilder& Field(std::string name, M C::*member);
+    template <class R, class C, class Declare>
+    ComponentTypeBuilder& Field(std::string name, std::vector<R> C::*member, Declare declareRecord);
+    // A field reached through accessors (settings nested in a plain member, for example); set
+    // may throw EngineException for a value it refuses. Scene files give it the JSON form of
+    // its kind; a record list cannot be declared this way.
+    ComponentTypeBuilder& Property(std::string name, FieldKind kind,
+                                   std::function<void(T&, const FieldValue&)> set,
+                                   std::function<FieldValue(const T&)> get);
+    // The fields of B, a registered base class of T (its fields are declared once, with it).
+    template <class B>
+    ComponentTypeBuilder& Base();
+
+private:
+    ComponentTypeBuilder& Add(FieldInfo info);
+
+    FieldList& m_Type;
+};
+
+// Process-wide; types register at static initialisation (KESTREL_REGISTER_COMPONENT) or
+// explicitly. Lookups may come from any thread.
+class TypeRegistry
+{
+public:
+    TypeRegistry() = delete;
+
+    // Registers T under a name; registering the same type under the same name again does
+    // nothing; a name or a type already taken otherwise throws.
+    template <class T>
+    static const ComponentType& Register(std::string name,
+                                         void (*declareFields)(ComponentTypeBuilder<T>&) = nullptr);
+
+    static const ComponentType* Find(const std::string& name);
+    static const ComponentType* Find(std::type_index type);
+    // Throws EngineException "Unknown component type '<name>'."
+    static const ComponentType& Get(const std::string& name);
+    static std::vector<std::string> Names();
+
+    // Sets a field by name; throws for an unknown field or a value of the wrong kind.
+    static void SetField(Component& component, const std::string& field, const FieldValue& value);
+    static FieldValue GetField(const Component& component, const std::string& field);
+
+    // The registered name of the component's class, else its demangled C++ name.
+    static std::string NameOf(const Component& component);
+    static std::string NameOf(std::type_index type);
+
+private:
+    static const ComponentType* FindRegistered(const std::string& name);
+    static const ComponentType& Add(std::unique_ptr<ComponentType> type);
+    static const ComponentType& TypeOf(const Component& component);
+};
+
+namespace detail
+{
+
+template <class M>
+struct IsRef : std::false_type
+{
+};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type
+{
+    using Target = U;
+};
+
+template <class M>
+struct IsRefList : std::false_type
+{
+};
+template <class U>
+struct IsRefList<std::vector<Ref<U>>> : std::true_type
+{
+    using Target = U;
+};
+
+[[noreturn]] void ThrowFieldKind(const std::string& field, FieldKind expected);
+[[noreturn]] void ThrowNoComponent(const std::string& field, const Object& object,
+                                   const std::string& typeName);
+[[noreturn]] void ThrowNoRecordField(const std::string& field, const std::string& subField);
+// Registers the engine's own component types once; lookups call it first.
+void RegisterBuiltInComponents();
+
+// Turns the object a scene or script names into the Ref<U> a field holds.
+template <class U>
+U* ResolveObjectFor(const std::string& field, Object* object)
+{
+    if (!object)
+    {
+        return nullptr;
+    }
+    if constexpr (std::is_same_v<U, GameObject>)
+    {
+        if (auto* go = dynamic_cast<GameObject*>(object))
+        {
+            return go;
+        }
+        if (auto* component = dynamic_cast<Component*>(object))
+        {
+            return component->gameObject();
+        }
+        ThrowNoComponent(field, *object, "GameObject");
+    }
+    else if constexpr (!std::is_base_of_v<Component, U>)
+    {
+        static_assert(std::is_base_of_v<Object, U>, "reference fields hold engine objects");
+        if (auto* typed = dynamic_cast<U*>(object))
+        {
+            return typed;
+        }
+        ThrowNoComponent(field, *object, DemangledName(typeid(U).name()));
+    }
+    else
+    {
+        if (auto* typed = dynamic_cast<U*>(object))
+        {
+            return typed;
+        }
+        GameObject* go = dynamic_cast<GameObject*>(object);
+        if (!go)
+        {
+            if (auto* component = dynamic_cast<Component*>(object))
+            {
+                go = component->gameObject();
+            }
+        }
+        U* found = go ? go->GetComponent<U>() : nullptr;
+        if (!found)
+        {
+            ThrowNoComponent(field, *object, TypeRegistry::NameOf(std::type_index(typeid(U))));
+        }
+        return found;
+    }
+}
+
+template <class M>
+constexpr bool IsPlainValue = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float> ||
+                              std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<std::string>> ||
+                              std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                              std::is_same_v<M, Vector4> || std::is_same_v<M, Color>;
+
+template <class M>
+constexpr FieldKind KindOf()
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int> || std::is_enum_v<M>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+        return FieldKind::StringList;
+    else if constexpr (std::is_same_v<M, Vector2>)
+        return FieldKind::Vector2;
+    else if constexpr (std::is_same_v<M, Vector3>)
+        return FieldKind::Vector3;
+    else if constexpr (std::is_same_v<M, Vector4>)
+        return FieldKind::Vector4;
+    else if constexpr (std::is_same_v<M, Color>)
+        return FieldKind::Color;
+    else if constexpr (IsRef<M>::value)
+        return std::is_same_v<typename IsRef<M>::Target, GameObject> ||
+                       std::is_base_of_v<Component, typename IsRef<M>::Target>
+                   ? FieldKind::Object
+                   : FieldKind::Asset;
+    else if constexpr (IsRefList<M>::value)
+        return std::is_same_v<typename IsRefList<M>::Target, GameObject> ||
+                       std::is_base_of_v<Component, typename IsRefList<M>::Target>
+                   ? FieldKind::ObjectList
+                   : FieldKind::AssetList;
+    else
+        static_assert(sizeof(M) == 0, "unsupported field type");
+}
+
+// Reads and writes one member of a holder H (a component, an asset or a record).
+template <class H>
+struct Accessor
+{
+    FieldInfo info;  // name, kind and record sub-fields only
+    std::function<void(H&, const FieldValue&)> set;
+    std::function<FieldValue(const H&)> get;
+};
+
+template <class H, class M, class C>
+Accessor<H> MakeAccessor(std::string name, M C::*member)
+{
+    Accessor<H> accessor;
+    accessor.info.name = name;
+    accessor.info.kind = KindOf<M>();
+    if constexpr (IsRef<M>::value)
+    {
+        accessor.info.objectType = typeid(typename IsRef<M>::Target);
+    }
+    else if constexpr (IsRefList<M>::value)
+    {
+        accessor.info.objectType = typeid(typename IsRefList<M>::Target);
+    }
+    const FieldKind kind = accessor.info.kind;
+    accessor.set = [name, kind, member](H& holder, const FieldValue& value)
+    {
+        if constexpr (std::is_enum_v<M>)
+        {
+            if (!std::holds_alternative<int>(value))
+            {
+                ThrowFieldKind(name, kind);
+            }
+            holder.*member = static_cast<M>(std::get<int>(value));
+        }
+        else if constexpr (IsRef<M>::value)
+        {
+            if (!std::holds_alternative<Object*>(value))
+            {
+                ThrowFieldKind(name, kind);
+            }
+            using U = typename IsRef<M>::Target;
+            holder.*member = M(ResolveObjectFor<U>(name, std::get<Object*>(value)));
+        }
+        else if constexpr (IsRefList<M>::value)
+        {
+            if (!std::holds_alternative<std::vector<Object*>>(value))
+            {
+                ThrowFieldKind(name, kind);
+            }
+            using U = typename IsRefList<M>::Target;
+            M list;
+            for (Object* object : std::get<std::vector<Object*>>(value))
+            {
+                list.emplace_back(ResolveObjectFor<U>(name, object));
+            }
+            holder.*member = std::move(list);
+        }
+        else
+        {
+            static_assert(IsPlainValue<M>);
+            if (!std::holds_alternative<M>(value))
+            {
+                ThrowFieldKind(name, kind);
+            }
+            holder.*member = std::get<M>(value);
+        }
+    };
+    accessor.get = [member](const H& holder) -> FieldValue
+    {
+        if constexpr (std::is_enum_v<M>)
+        {
+            return static_cast<int>(holder.*member);
+        }
+        else if constexpr (IsRef<M>::value)
+        {
+            return static_cast<Object*>((holder.*member).Get());
+        }
+        else if constexpr (IsRefList<M>::value)
+        {
+            std::vector<Object*> list;
+            for (const auto& ref : holder.*member)
+            {
+                list.push_back(static_cast<Object*>(ref.Get()));
+            }
+            return list;
+        }
+        else
+        {
+            return holder.*member;
+        }
+    };
+    return accessor;
+}
+
+}  // namespace detail
+
+// Declares the sub-fields of a plain record type R (default-constructible), as
+// ComponentTypeBuilder does for a component.
+template <class R>
+class RecordBuilder
+{
+public:
+    template <class M, class C>
+    RecordBuilder& Field(std::string name, M C::*member)
+    {
+        static_assert(std::is_base_of_v<C, R>, "the field must belong to the record type or a base");
+        Add(detail::MakeAccessor<R>(std::move(name), member));
+        return *this;
+    }
+    template <class E, class C, class Declare>
+    RecordBuilder& Field(std::string name, std::vector<E> C::*member, Declare declareRecord);
+
+    const std::vector<detail::Accessor<R>>& accessors() const { return m_Accessors; }
+
+private:
+    void Add(detail::Accessor<R> accessor)
+    {
+        for (const auto& existing : m_Accessors)
+        {
+            if (existing.info.name == accessor.info.name)
+            {
+                throw EngineException("Record field '" + accessor.info.name + "' is declared twice.");
+            }
+        }
+        m_Accessors.push_back(std::move(accessor));
+    }
+
+    std::vector<detail::Accessor<R>> m_Accessors;
+};
+
+namespace detail
+{
+
+// A std::vector<R> member whose records have the sub-fields that `declareRecord` declares.
+template <class H, class R, class C, class Declare>
+Accessor<H> MakeRecordListAccessor(std::string name, std::vector<R> C::*member, Declare declareRecord)
+{
+    static_assert(std::is_default_constructible_v<R>, "records are made with their defaults first");
+    auto builder = std::make_shared<RecordBuilder<R>>();
+    declareRecord(*builder);
+    Accessor<H> accessor;
+    accessor.info.name = name;
+    accessor.info.kind = FieldKind::RecordList;
+    for (const auto& sub : builder->accessors())
+    {
+        accessor.info.recordFields.push_back(sub.info);
+    }
+    accessor.set = [name, builder, member](H& holder, const FieldValue& value)
+    {
+        if (!std::holds_alternative<std::vector<FieldRecord>>(value))
+        {
+            ThrowFieldKind(name, FieldKind::RecordList);
+        }
+        std::vector<R> list;
+        for (const FieldRecord& record : std::get<std::vector<FieldRecord>>(value))
+        {
+            R item{};
+            for (const auto& [subName, subValue] : record.values)
+            {
+                const Accessor<R>* found = nullptr;
+                for (const auto& sub : builder->accessors())
+                {
+                    if (sub.info.name == subName)
+                    {
+                        found = &sub;
+                    }
+                }
+                if (!found)
+                {
+                    ThrowNoRecordField(name, subName);
+                }
+                found->set(item, subValue);
+            }
+            list.push_back(std::move(item));
+        }
+        holder.*member = std::move(list);
+    };
+    accessor.get = [builder, member](const H& holder) -> FieldValue
+    {
+        std::vector<FieldRecord> records;
+        for (const R& item : holder.*member)
+        {
+            FieldRecord record;
+            for (const auto& sub : builder->accessors())
+            {
+                record.values.emplace_back(sub.info.name, sub.get(item));
+            }
+            records.push_back(std::move(record));
+        }
+        return records;
+    };
+    return accessor;
+}
+
+}  // namespace detail
+
+template <class R>
+template <class E, class C, class Declare>
+RecordBuilder<R>& RecordBuilder<R>::Field(std::string name, std::vector<E> C::*member, Declare declareRecord)
+{
+    static_assert(std::is_base_of_v<C, R>, "the field must belong to the record type or a base");
+    Add(detail::MakeRecordListAccessor<R>(std::move(name), member, declareRecord));
+    return *this;
+}
+
+template <class T>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Add(FieldInfo info)
+{
+    m_Type.AddField(std::move(info));
+    return *this;
+}
+
+namespace detail
+{
+
+template <class T>
+FieldInfo ToFieldInfo(Accessor<T> accessor)
+{
+    FieldInfo info = std::move(accessor.info);
+    info.set = [set = std::move(accessor.set)](Object& object, const FieldValue& value)
+    { set(static_cast<T&>(object), value); };
+    info.get = [get = std::move(accessor.get)](const Object& object)
+    { return get(static_cast<const T&>(object)); };
+    return info;
+}
+
+}  // namespace detail
+
+template <class T>
+template <class M, class C>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Field(std::string name, M C::*member)
+{
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to the component class or a base");
+    return Add(detail::ToFieldInfo(detail::MakeAccessor<T>(std::move(name), member)));
+}
+
+template <class T>
+template <class B>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Base()
+{
+    static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "B must be a base class of T");
+    const ComponentType* base = TypeRegistry::Find(std::type_index(typeid(B)));
+    if (!base)
+    {
+        throw EngineException("Base class " + detail::DemangledName(typeid(B).name()) +
+                              " is not registered.");
+    }
+    for (const FieldInfo& field : base->fields())
+    {
+        m_Type.AddField(field);
+    }
+    return *this;
+}
+
+template <class T>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Property(std::string name, FieldKind kind,
+                                                           std::function<void(T&, const FieldValue&)> set,
+                                                           std::function<FieldValue(const T&)> get)
+{
+    if (kind == FieldKind::RecordList)
+    {
+        throw EngineException("Property '" + name + "' cannot be a record list.");
+    }
+    detail::Accessor<T> accessor;
+    accessor.info.name = std::move(name);
+    accessor.info.kind = kind;
+    accessor.set = std::move(set);
+    accessor.get = std::move(get);
+    return Add(detail::ToFieldInfo(std::move(accessor)));
+}
+
+template <class T>
+template <class R, class C, class Declare>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Field(std::string name, std::vector<R> C::*member,
+                                                        Declare declareRecord)
+{
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to the component class or a base");
+    return Add(
+        detail::ToFieldInfo(detail::MakeRecordListAccessor<T>(std::move(name), member, declareRecord)));
+}
+
+template <class T>
+const ComponentType& TypeRegistry::Register(std::string name, void (*declareFields)(ComponentTypeBuilder<T>&))
+{
+    static_assert(std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>,
+                  "only component classes are registered");
+    const std::type_index type(typeid(T));
+    if (const ComponentType* existing = FindRegistered(name))
+    {
+        if (existing->type() == type)
+        {
+            return *existing;
+        }
+        throw EngineException("Component type name '" + name + "' is already registered for another class.");
+    }
+    auto entry = std::make_unique<ComponentType>(
+        std::move(name), type, [](GameObject& go) -> Component* { return go.AddComponent<T>(); },
+        [](const Component& component) { return dynamic_cast<const T*>(&component) != nullptr; });
+    if (declareFields)
+    {
+        ComponentTypeBuilder<T> builder(*entry);
+        declareFields(builder);
+    }
+    return Add(std::move(entry));
+}
+
+}  // namespace Engine
+
+#define KESTREL_DETAIL_CAT2(a, b) a##b
+#define KESTREL_DETAIL_CAT(a, b) KESTREL_DETAIL_CAT2(a, b)
+
+// Registers a component class at static initialisation, in the class's .cc, with its fields:
+//   KESTREL_REGISTER_COMPONENT(Heartbeat, "Heartbeat")
+//   {
+//       type.Field("m_Interval", &Heartbeat::m_Interval);
+//   }
+// The registration runs only if the object file is linked; a library whose components are
+// reached by name alone also offers a function that calls TypeRegistry::Register.
+#define KESTREL_REGISTER_COMPONENT(Type, Name)                                                               \
+    static void KESTREL_DETAIL_CAT(kestrelDeclareFields_,                                                    \
+                                   __LINE__)(::Engine::ComponentTypeBuilder<Type> & type);                   \
+    [[maybe_unused]] static const bool KESTREL_DETAIL_CAT(kestrelRegistered_, __LINE__) =                    \
+        (::Engine::TypeRegistry::Register<Type>(Name, &KESTREL_DETAIL_CAT(kestrelDeclareFields_, __LINE__)), \
+         true);                                                                                              \
+    static void KESTREL_DETAIL_CAT(kestrelDeclareFields_,                                                    \
+                                   __LINE__)([[maybe_unused]] ::Engine::ComponentTypeBuilder<Type> & type)

@@ -1,0 +1,54 @@
+// Texture2D: a texture as data: its size and RGBA32 pixels, rows from the bottom up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color32.h"
+#include "engine/object/Object.h"
+
+namespace Engine
+{
+
+// Stands for the engine's 2D texture. Pixels are 4 bytes each (r, g, b, a), rows from the
+// bottom row up (row 0 is the bottom of the image, as the engine keeps textures; an image file
+// whose first row is its top is flipped on the way in and out). Nothing is uploaded anywhere,
+// so Apply does nothing. Made from code (new, or Create) and owned by whoever made it.
+class Texture2D final : public Object
+{
+public:
+    // Largest width or height accepted, so a size from outside data cannot make us allocate
+    // without bound.
+    static constexpr int kMaxSize = 16384;
+
+    // Throws EngineException for a size below 0 or above kMaxSize. Pixels start transparent black.
+    Texture2D(int width, int height, std::string name = {});
+    static std::unique_ptr<Texture2D> Create(int width, int height, std::string name = {});
+
+    int width() const { return m_Width; }
+    int height() const { return m_Height; }
+
+    // width * height * 4 bytes, bottom row first.
+    const std::vector<uint8_t>& GetRawTextureData() const { return m_Pixels; }
+    std::span<uint8_t> rawData() { return m_Pixels; }
+    // New size and pixels at once (bottom row first); throws EngineException for a bad size or
+    // a pixel count that does not match it, and then leaves the texture as it was.
+    void SetRawTextureData(int width, int height, std::vector<uint8_t> rgba);
+
+    // Throws EngineException for a point outside the texture.
+    Color32 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color32 color);
+
+private:
+    static void CheckSize(int width, int height);
+    size_t Offset(int x, int y) const;
+
+    int m_Width = 0;
+    int m_Height = 0;
+    std::vector<uint8_t> m_Pixels;
+};
+
+}  // namespace Engine

@@ -1,0 +1,17 @@
+// Button: a press reaches the listeners only through an interactable button.
+#include "engine/ui/Button.h"
+
+namespace Engine
+{
+
+bool Button::Press()
+{
+    if (!IsInteractable())
+    {
+        return false;
+    }
+    m_OnClick.Invoke();
+    return true;
+}
+
+}  // namespace Engine

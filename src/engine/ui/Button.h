@@ -1,0 +1,28 @@
+// Button: a UI control that tells its listeners when it is clicked.
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIEvent.h"
+
+namespace Engine
+{
+
+// Stands for the engine's UI button. Headless there is no pointer input: the host or a test
+// clicks it with Press, which invokes onClick only while the button is interactable.
+class Button : public Selectable
+{
+public:
+    using ButtonClickedEvent = UIEvent<>;
+
+    Button() = default;
+
+    ButtonClickedEvent& onClick() { return m_OnClick; }
+    // A click: invokes onClick when the button is active, enabled and interactable; returns
+    // whether it did.
+    bool Press();
+
+private:
+    ButtonClickedEvent m_OnClick;
+};
+
+}  // namespace Engine

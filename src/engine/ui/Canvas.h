@@ -1,0 +1,48 @@
+// Canvas: the root of a UI tree, or a nested one that sorts on its own.
+#pragma once
+
+#include "engine/object/ScriptBehaviour.h"
+
+namespace Engine
+{
+
+namespace detail
+{
+struct BuiltInComponents;
+}
+
+class RectTransform;
+
+// Stands for the engine's UI canvas: sorting data only, nothing is drawn. A root canvas (no
+// enabled canvas above it) keeps its RectTransform at screen size while it is enabled, so
+// components that follow their rect's size follow the screen. Main thread only.
+class Canvas : public ScriptBehaviour
+{
+public:
+    Canvas() = default;
+
+    bool overrideSorting() const { return m_OverrideSorting; }
+    void SetOverrideSorting(bool value) { m_OverrideSorting = value; }
+    int sortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int value) { m_SortingOrder = value; }
+
+    // No enabled canvas on an ancestor.
+    bool isRootCanvas() const;
+    // The outermost enabled canvas above this one, or this one.
+    Canvas* rootCanvas();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    void FollowScreen();
+
+    bool m_OverrideSorting = false;
+    int m_SortingOrder = 0;
+    int m_ScreenListener = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,57 @@
+// CanvasScaler: how a canvas's UI scales with the screen: the mode and the reference screen.
+#pragma once
+
+#include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
+
+namespace Engine
+{
+
+namespace detail
+{
+struct BuiltInComponents;
+}
+
+// Stands for the engine's canvas scaler: its settings only; headless nothing is scaled.
+class CanvasScaler : public Behaviour
+{
+public:
+    enum class ScaleMode
+    {
+        ConstantPixelSize = 0,
+        ScaleWithScreenSize = 1,
+        ConstantPhysicalSize = 2,
+    };
+
+    enum class ScreenMatchMode
+    {
+        MatchWidthOrHeight = 0,
+        Expand = 1,
+        Shrink = 2,
+    };
+
+    CanvasScaler() = default;
+
+    ScaleMode uiScaleMode() const { return m_UiScaleMode; }
+    void SetUiScaleMode(ScaleMode mode) { m_UiScaleMode = mode; }
+    Vector2 referenceResolution() const { return m_ReferenceResolution; }
+    void SetReferenceResolution(Vector2 value) { m_ReferenceResolution = value; }
+    ScreenMatchMode screenMatchMode() const { return m_ScreenMatchMode; }
+    void SetScreenMatchMode(ScreenMatchMode mode) { m_ScreenMatchMode = mode; }
+    // 0 matches the width, 1 the height; kept within 0..1.
+    float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
+    void SetMatchWidthOrHeight(float value);
+    float scaleFactor() const { return m_ScaleFactor; }
+    void SetScaleFactor(float value) { m_ScaleFactor = value; }
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    ScaleMode m_UiScaleMode = ScaleMode::ConstantPixelSize;
+    Vector2 m_ReferenceResolution{800, 600};
+    ScreenMatchMode m_ScreenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float m_MatchWidthOrHeight = 0;
+    float m_ScaleFactor = 1;
+};
+
+}  // namespace Engine

@@ -1,0 +1,42 @@
+// Graphic: the base of drawn UI elements: a colour, a ray-cast flag and a rect.
+#pragma once
+
+#include "engine/math/Color.h"
+#include "engine/object/ScriptBehaviour.h"
+
+namespace Engine
+{
+
+namespace detail
+{
+struct BuiltInComponents;
+}
+
+class Canvas;
+class RectTransform;
+
+// Stands for the engine's UI graphic; headless nothing is drawn. Its layout is the object's
+// RectTransform, added when missing the first time it is asked for. Main thread only.
+class Graphic : public ScriptBehaviour
+{
+public:
+    Color color() const { return m_Color; }
+    virtual void SetColor(Color color) { m_Color = color; }
+    bool raycastTarget() const { return m_RaycastTarget; }
+    void SetRaycastTarget(bool value) { m_RaycastTarget = value; }
+
+    RectTransform* rectTransform();
+    // The nearest canvas on this object or above it (inactive ones skipped), null when none.
+    Canvas* canvas() const;
+
+protected:
+    Graphic() = default;
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    Color m_Color;
+    bool m_RaycastTarget = true;
+};
+
+}  // namespace Engine

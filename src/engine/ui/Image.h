@@ -1,0 +1,51 @@
+// Image: a UI graphic that shows a sprite, optionally filled only in part.
+#pragma once
+
+#include "engine/object/Ref.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine
+{
+
+class Texture2D;
+
+// Stands for the engine's UI image; its width and height are those of its RectTransform.
+class Image : public Graphic
+{
+public:
+    enum class Type
+    {
+        Simple = 0,
+        Sliced = 1,
+        Tiled = 2,
+        Filled = 3,
+    };
+
+    Image() = default;
+
+    Sprite* sprite() const { return m_Sprite.Get(); }
+    void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
+    Type type() const { return m_Type; }
+    void SetType(Type type) { m_Type = type; }
+    // Kept within 0..1; NaN counts as 0.
+    float fillAmount() const { return m_FillAmount; }
+    void SetFillAmount(float value);
+    bool preserveAspect() const { return m_PreserveAspect; }
+    void SetPreserveAspect(bool value) { m_PreserveAspect = value; }
+
+    // The sprite's texture, null without a sprite.
+    Texture2D* mainTexture() const;
+    // Sizes the rect to the sprite's area in pixels; nothing without a sprite.
+    void SetNativeSize();
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    Ref<Sprite> m_Sprite;
+    Type m_Type = Type::Simple;
+    float m_FillAmount = 1;
+    bool m_PreserveAspect = false;
+};
+
+}  // namespace Engine

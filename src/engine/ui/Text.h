@@ -1,0 +1,37 @@
+// Text: a UI graphic that shows a line or block of text in a font.
+#pragma once
+
+#include <string>
+
+#include "engine/object/Ref.h"
+#include "engine/rendering/Font.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine
+{
+
+// Stands for the engine's built-in UI text; headless the text is kept, not laid out.
+class Text : public Graphic
+{
+public:
+    Text() = default;
+
+    const std::string& text() const { return m_Text; }
+    virtual void SetText(std::string text) { m_Text = std::move(text); }
+    Font* font() const { return m_Font.Get(); }
+    void SetFont(Font* font) { m_Font = font; }
+    int fontSize() const { return m_FontSize; }
+    void SetFontSize(int size) { m_FontSize = size; }
+    bool supportRichText() const { return m_SupportRichText; }
+    void SetSupportRichText(bool value) { m_SupportRichText = value; }
+
+private:
+    friend struct detail::BuiltInComponents;
+
+    std::string m_Text;
+    Ref<Font> m_Font;
+    int m_FontSize = 14;
+    bool m_SupportRichText = true;
+};
+
+}  // namespace Engine
