@@ -24,35 +24,21 @@
 #include "engine/device/Screen.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/SaturatingCast.h"
 #include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"
 #include "platform/JavaBridge.h"
-#include "platform/Messenger.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/LuaFunction.h"
-#include "script/LuaTable.h"
-#include "shell/LuaManager.h"
-#include "ui/UIDepth.h"
+#include "ui/UIOrder.h"
 
 namespace fs = std::filesystem;
 
 using VEX::Kestrel::Core::ArgumentException;
-using VEX::Kestrel::Core::ArgumentNullException;
 using VEX::Kestrel::Core::ArgumentOutOfRangeException;
 using VEX::Kestrel::Core::DirectoryNotFoundException;
-using VEX::Kestrel::Core::FormatArg;
 using VEX::Kestrel::Core::IOException;
 using VEX::Kestrel::Engine::Log;
-
-std::vector<::Engine::Transform*> GameUtility::s_TransformList;
 
 namespace
 {
@@ -75,55 +61,6 @@ std::shared_ptr<Platform::JavaObject> CurrentActivity()
 {
     return JavaObjectOf(
         Platform::JavaBridge::GetStatic(kUnityPlayerClass, "currentActivity", Platform::JavaType::Object));
-}
-
-// ---- Lua ----
-
-// The VM of the Lua host when both exist; asking never creates the host.
-std::shared_ptr<Script::LuaEnv> LuaVm()
-{
-    LuaManager* host = ::Engine::Object::FindObjectOfType<LuaManager>(true);
-    if (host == nullptr)
-    {
-        return nullptr;
-    }
-    std::shared_ptr<Script::LuaEnv> env = host->GetLuaEnv();
-    return env && !env->IsDisposed() ? env : nullptr;
-}
-
-// SlotManager:function(name, args...), when the VM, the table and the function are there. A Lua
-// error is logged with its traceback and goes no further.
-template <class... A>
-void CallSlotManager(const char* member, const char* function, const std::string& name, const A&... args)
-{
-    const std::shared_ptr<Script::LuaEnv> env = LuaVm();
-    if (!env)
-    {
-        return;
-    }
-    try
-    {
-        const auto slotManager = env->GetGlobal<Script::LuaValue>("SlotManager");
-        if (slotManager.Type() != LUA_TTABLE)
-        {
-            return;
-        }
-        const auto table = slotManager.As<Script::LuaTable>();
-        const auto target = table.Get<Script::LuaValue>(function);
-        if (target.IsNil())
-        {
-            return;
-        }
-        target.As<Script::LuaFunction>().Call(table, name, args...);
-    }
-    catch (const std::exception& e)
-    {
-        const auto* luaError = dynamic_cast<const Script::LuaException*>(&e);
-        // Kept here: the format arguments only view their texts.
-        const std::string traceback = luaError ? luaError->Traceback() : std::string();
-        const std::vector<FormatArg> logArgs{member, name, e.what(), traceback};
-        Log::ErrorFormat("{0} failed! name = {1} with err = {2}\n{3}", &logArgs);
-    }
 }
 
 // ---- Numbers ----
@@ -681,167 +618,87 @@ bool TouchHasPhase(int index, ::Engine::TouchPhase phase)
     return index < ::Engine::Input::touchCount() && ::Engine::Input::GetTouch(index).phase == phase;
 }
 
-::Engine::GameObject& Require(::Engine::GameObject* obj)
-{
-    if (obj == nullptr)
-    {
-        throw ArgumentNullException("obj");
-    }
-    return *obj;
-}
-
-void CollectBelow(::Engine::Transform* transform, std::vector<::Engine::Transform*>& list)
-{
-    list.push_back(transform);
-    for (::Engine::Transform* child : transform->children())
-    {
-        CollectBelow(child, list);
-    }
-}
-
 }  // namespace
 
 // ---- Messages between the car scene and Lua ----
 
 void GameUtility::SendMessageToLuaCarView(const std::string& name)
 {
-    CallSlotManager("SendMessageToLuaCarView", "SendMessageToLuaView", name);
+    CarSceneMessages::SendMessageToLuaCarView(name);
 }
 
 void GameUtility::SendMessageToLuaView(const std::string& name, const std::string& direction)
 {
-    CallSlotManager("SendMessageToLuaView", "SendMessageAndParamToLuaView", name, direction);
+    CarSceneMessages::SendMessageToLuaView(name, direction);
 }
 
 void GameUtility::SendMessageToLuaView(const std::string& name, const char* direction)
 {
-    SendMessageToLuaView(name, std::string(direction ? direction : ""));
+    CarSceneMessages::SendMessageToLuaView(name, direction);
 }
 
 void GameUtility::SendMessageToLuaView(const std::string& name, bool direction)
 {
-    CallSlotManager("SendMessageToLuaView", "SendMessageAndParamToLuaView", name, direction);
+    CarSceneMessages::SendMessageToLuaView(name, direction);
 }
 
 void GameUtility::SendMessageToLuaView(const std::string& name, int direction)
 {
-    CallSlotManager("SendMessageToLuaView", "SendMessageAndParamToLuaView", name, direction);
+    CarSceneMessages::SendMessageToLuaView(name, direction);
 }
 
 void GameUtility::DoCleanCarCallBack(float progress)
 {
-    if (OnCleanCarProgressCallback)
-    {
-        OnCleanCarProgressCallback(progress);
-    }
+    CarSceneMessages::DoCleanCarCallBack(progress);
 }
 
 void GameUtility::SendMessageToCar(const std::string& name)
 {
-    Platform::Messenger::Broadcast(name);
+    CarSceneMessages::SendMessageToCar(name);
 }
 
 void GameUtility::SendMessageToCSteal(const std::string& name)
 {
-    SendMessageToCar(name);
+    CarSceneMessages::SendMessageToCSteal(name);
 }
 
 void GameUtility::SendMessageToCar(const std::string& name, int type)
 {
-    Platform::Messenger::Broadcast<int>(name, type);
+    CarSceneMessages::SendMessageToCar(name, type);
 }
 
 void GameUtility::SendDataToCar(const std::string& name, const std::string& damageInfo)
 {
-    Platform::Messenger::Broadcast<std::string>(name, damageInfo);
+    CarSceneMessages::SendDataToCar(name, damageInfo);
 }
 
 void GameUtility::LoadLuaScriptsByPath(const std::string& LuaFileListFileName,
                                        std::function<void()> onSuccess,
                                        std::function<void(const std::string&)> onFailure)
 {
-    LuaManager::Instance()->LoadLuaScripts(LuaFileListFileName, std::move(onSuccess), nullptr,
-                                           std::move(onFailure));
+    CarSceneMessages::LoadLuaScriptsByPath(LuaFileListFileName, std::move(onSuccess), std::move(onFailure));
 }
 
 // ---- UI sort order ----
 
 int GameUtility::GetUIOrder(::Engine::GameObject* obj)
 {
-    const UIDepth* depth = Require(obj).GetComponent<UIDepth>();
-    return depth ? depth->order : 0;
+    return UIOrder::GetUIOrder(obj);
 }
 
 void GameUtility::SetUIOrder(::Engine::GameObject* obj, int order, bool force)
 {
-    ::Engine::GameObject& target = Require(obj);
-    UIDepth* depth = target.GetComponent<UIDepth>();
-    if (depth == nullptr)
-    {
-        depth = target.AddComponent<UIDepth>();
-    }
-    if (depth == nullptr || (!force && depth->order == order))
-    {
-        return;
-    }
-    depth->order = order;
-    depth->UpdateOrder();
-    UpdateChildsOrderValue(&target, order);
-}
-
-void GameUtility::UpdateChildsOrderValue(::Engine::GameObject* obj, int order)
-{
-    // Taken out while in use, so a nested call gets a list of its own instead of this one.
-    std::vector<::Engine::Transform*> list = std::exchange(s_TransformList, {});
-    list.clear();
-    CollectBelow(obj->transform(), list);
-    for (::Engine::Transform* transform : list)
-    {
-        UIDepth* depth = transform->GetComponent<UIDepth>();
-        if (depth == nullptr || depth->DontSetByParent() || depth->order == order)
-        {
-            continue;
-        }
-        // The remainder keeps the old order's sign, so its last two digits stay an offset.
-        depth->order =
-            VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + depth->order % 100);
-        depth->UpdateOrder();
-    }
-    list.clear();
-    s_TransformList = std::move(list);
+    UIOrder::SetUIOrder(obj, order, force);
 }
 
 void GameUtility::ClearUIOrder(::Engine::GameObject* obj)
 {
-    ::Engine::GameObject& target = Require(obj);
-    ::Engine::Object::Destroy(target.GetComponent<UIDepth>());
-    ::Engine::Object::Destroy(target.GetComponent<::Engine::GraphicRaycaster>());
-    ::Engine::Object::Destroy(target.GetComponent<::Engine::Canvas>());
+    UIOrder::ClearUIOrder(obj);
 }
 
 void GameUtility::ResetUIOrder(::Engine::GameObject* obj, int order)
 {
-    std::vector<UIDepth*> depths;
-    for (UIDepth* depth : Require(obj).GetComponentsInChildren<UIDepth>(true))
-    {
-        if (!depth->DontSetByParent())
-        {
-            depths.push_back(depth);
-        }
-    }
-    if (depths.empty())
-    {
-        return;
-    }
-    const int smallest =
-        (*std::min_element(depths.begin(), depths.end(),
-                           [](const UIDepth* a, const UIDepth* b) { return a->order < b->order; }))
-            ->order;
-    for (UIDepth* depth : depths)
-    {
-        const int64_t offset = (static_cast<int64_t>(depth->order) - smallest) % 100;
-        depth->order = VEX::Kestrel::Core::SaturatingCast<int>(static_cast<int64_t>(order) + offset);
-    }
+    UIOrder::ResetUIOrder(obj, order);
 }
 
 // ---- Files and paths ----

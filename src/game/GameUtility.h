@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/CarSceneMessages.h"
+
 namespace Engine
 {
 class GameObject;
-class Transform;
 }  // namespace Engine
 
-// Called by the launch shell, the UI toolkit and the car scene, and exported to Lua, which calls
-// nearly every member. Main thread only.
+// Called by the launch shell and exported to Lua, which calls nearly every member; the messages
+// and sort orders forward to CarSceneMessages and UIOrder, which the car scene and the UI toolkit
+// call directly. Main thread only.
 //
 // Calls into Lua by name are protected: a Lua error is logged, never thrown. The helpers that
 // change files or folders act only below Application::persistentDataPath() and
@@ -30,10 +32,11 @@ public:
     static constexpr const char* AssetsFolderName = "Assets";
     // Not read by the system itself; Lua reads and writes it.
     static inline bool CheckAudioTrack = true;
-    // A craft's progress, 0 to 1; Lua sets it.
-    static inline std::function<void(float)> OnCleanCarProgressCallback;
+    // A craft's progress, 0 to 1; Lua sets it. The one held by CarSceneMessages.
+    static inline std::function<void(float)>& OnCleanCarProgressCallback =
+        CarSceneMessages::OnCleanCarProgressCallback;
 
-    // ---- Messages between the car scene and Lua ----
+    // ---- Messages between the car scene and Lua (CarSceneMessages does the work) ----
 
     // Calls SlotManager:SendMessageToLuaView(name) in Lua; nothing without a VM, a SlotManager table
     // or that function.
@@ -56,7 +59,7 @@ public:
     static void LoadLuaScriptsByPath(const std::string& LuaFileListFileName, std::function<void()> onSuccess,
                                      std::function<void(const std::string&)> onFailure);
 
-    // ---- UI sort order (UIDepth); a null object is an ArgumentNullException ----
+    // ---- UI sort order (UIDepth, through UIOrder); a null object is an ArgumentNullException ----
 
     // The object's UIDepth order, 0 when it has none.
     static int GetUIOrder(::Engine::GameObject* obj);
@@ -175,9 +178,5 @@ public:
 private:
     // The screen diagonal is at least 7 inches; never with an unknown (0) dpi.
     static bool CheckIsTablet();
-    static void UpdateChildsOrderValue(::Engine::GameObject* obj, int order);
     static void RestartAndroid();
-
-    // Filled by SetUIOrder with the transforms below its root.
-    static std::vector<::Engine::Transform*> s_TransformList;
 };

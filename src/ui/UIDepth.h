@@ -11,7 +11,7 @@ class ComponentTypeBuilder;
 
 // A UI object gets an overriding canvas with sorting order `order` (and, when the component
 // starts, a UI ray caster so the nested canvas still receives pointer events); any other object
-// sets `order` on its renderers. The game utilities re-base child orders through a parent unless
+// sets `order` on its renderers. UIOrder re-bases child orders through a parent unless
 // DontSetByParent is set. Registered as "UIDepth". Main thread only.
 class UIDepth : public ::Engine::ScriptBehaviour
 {

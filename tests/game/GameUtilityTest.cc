@@ -1,5 +1,5 @@
-// GameUtility against a real Lua VM and a headless scene: messages to Lua and to the car scene,
-// UI sort orders, device, clock and touch queries, quitting and cache clearing, and its Lua export.
+// GameUtility against a real Lua VM and a headless scene: device, clock and touch queries, quitting
+// and cache clearing, and its Lua export (which reaches the messages and sort orders it forwards).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,12 +7,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "../shell/FakeScriptAssets.h"
 #include "../shell/ShellTest.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
@@ -21,20 +19,15 @@
 #include "engine/device/Touch.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "game/GameUtilityLuaBindings.h"
 #include "platform/JavaBridge.h"
-#include "platform/Messenger.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "support/TempDir.h"
-#include "ui/UIDepth.h"
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace
@@ -47,7 +40,6 @@ protected:
     {
         GameUtility::OnCleanCarProgressCallback = nullptr;
         GameUtility::CheckAudioTrack = true;
-        Platform::Messenger::Cleanup();
         Platform::JavaBridge::Reset();
         Engine::Screen::Reset();
         Engine::SystemInfo::Reset();
@@ -56,269 +48,7 @@ protected:
 
     Script::LuaEnv& Vm() { return *LuaManager::Instance()->luaEnv; }
     std::string Eval(const std::string& chunk) { return Vm().DoString(chunk).at(0).As<std::string>(); }
-
-    static Engine::GameObject* WithDepth(const char* name, int order, Engine::GameObject* parent = nullptr)
-    {
-        Engine::GameObject* go = Engine::GameObject::Create(name);
-        if (parent != nullptr)
-        {
-            go->transform()->SetParent(parent->transform());
-        }
-        go->AddComponent<UIDepth>()->order = order;
-        return go;
-    }
-
-    static int Order(Engine::GameObject* go) { return go->GetComponent<UIDepth>()->order; }
-    static int CanvasOrder(Engine::GameObject* go)
-    {
-        const Engine::Canvas* canvas = go->GetComponent<Engine::Canvas>();
-        return canvas ? canvas->sortingOrder() : -1;
-    }
 };
-
-// ---- Messages to Lua ----
-
-constexpr const char* kSlotManager =
-    "SlotManager = {}\n"
-    "calls = {}\n"
-    "function SlotManager:SendMessageToLuaView(name)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name\n"
-    "end\n"
-    "function SlotManager:SendMessageAndParamToLuaView(name, value)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name .. ':' .. (math.type(value) or "
-    "type(value))\n"
-    "    .. ':' .. tostring(value)\n"
-    "end\n";
-
-TEST_F(GameUtilityTest, CarViewMessageBeforeTheVmDoesNothingAndCreatesNoHost)
-{
-    GameUtility::SendMessageToLuaCarView("MSG_EARLY");
-    GameUtility::SendMessageToLuaView("MSG_EARLY", true);
-
-    EXPECT_EQ(Engine::Object::FindObjectOfType<LuaManager>(true), nullptr);
-    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
-}
-
-TEST_F(GameUtilityTest, CarViewMessageReachesSlotManagerAsAMethodCall)
-{
-    Vm().DoString(kSlotManager);
-
-    GameUtility::SendMessageToLuaCarView("MSG_END_REPAIR_CAR");
-    GameUtility::SendMessageToLuaCarView("MSG_LEVEL_COMPLETED");
-
-    EXPECT_EQ(Eval("return table.concat(calls, '|')"), "true:MSG_END_REPAIR_CAR|true:MSG_LEVEL_COMPLETED");
-}
-
-TEST_F(GameUtilityTest, ViewMessageCarriesAStringBooleanOrInteger)
-{
-    Vm().DoString(kSlotManager);
-
-    GameUtility::SendMessageToLuaView("A", true);
-    GameUtility::SendMessageToLuaView("B", 3);
-    GameUtility::SendMessageToLuaView("C", "left");
-    GameUtility::SendMessageToLuaView("D", std::string("right"));
-
-    EXPECT_EQ(Eval("return table.concat(calls, '|')"),
-              "true:A:boolean:true|true:B:integer:3|true:C:string:left|true:D:string:right");
-}
-
-TEST_F(GameUtilityTest, MissingSlotManagerOrFunctionIsSilent)
-{
-    for (const char* setup : {"SlotManager = nil", "SlotManager = 5", "SlotManager = {}"})
-    {
-        SCOPED_TRACE(setup);
-        Vm().DoString(setup);
-        GameUtility::SendMessageToLuaCarView("X");
-        GameUtility::SendMessageToLuaView("X", 1);
-    }
-    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
-}
-
-TEST_F(GameUtilityTest, LuaErrorIsLoggedAndNeverThrown)
-{
-    Vm().DoString(
-        "SlotManager = {}\n"
-        "function SlotManager:SendMessageToLuaView(name) error('view gone: ' .. name) end\n"
-        "function SlotManager:SendMessageAndParamToLuaView(name, v) error('bad param') end\n");
-
-    EXPECT_NO_THROW(GameUtility::SendMessageToLuaCarView("MSG_CRAFT_GUIDE_NEXT"));
-    EXPECT_NO_THROW(GameUtility::SendMessageToLuaView("MSG_X", 1));
-
-    const std::vector<std::string> errors = Messages(Engine::LogType::Error);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_THAT(errors[0],
-                HasSubstr("SendMessageToLuaCarView failed! name = MSG_CRAFT_GUIDE_NEXT with err = "));
-    EXPECT_THAT(errors[0], HasSubstr("view gone: MSG_CRAFT_GUIDE_NEXT"));
-    EXPECT_THAT(errors[1], HasSubstr("SendMessageToLuaView failed! name = MSG_X"));
-    // The VM is still usable afterwards.
-    EXPECT_EQ(Eval("return 'alive'"), "alive");
-}
-
-TEST_F(GameUtilityTest, DisposedVmIsLikeNoVm)
-{
-    Vm().DoString(kSlotManager);
-    LuaManager::Instance()->Dispose();
-
-    EXPECT_NO_THROW(GameUtility::SendMessageToLuaCarView("X"));
-    EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
-}
-
-TEST_F(GameUtilityTest, CleanCarProgressGoesToTheCallbackWhenSet)
-{
-    EXPECT_NO_THROW(GameUtility::DoCleanCarCallBack(0.5f));
-    std::vector<float> progress;
-    GameUtility::OnCleanCarProgressCallback = [&progress](float p) { progress.push_back(p); };
-
-    GameUtility::DoCleanCarCallBack(0.25f);
-    GameUtility::DoCleanCarCallBack(1.0f);
-
-    EXPECT_THAT(progress, ElementsAre(0.25f, 1.0f));
-}
-
-TEST_F(GameUtilityTest, ScriptListsLoadThroughTheLuaHost)
-{
-    auto assets = std::make_shared<ShellTest::FakeScriptAssets>();
-    LuaManager::Instance()->SetScriptAssetSource(assets);
-    LuaManager::Instance()->SetScriptKeyProvider([] { return ShellTest::TestKey(); });
-    assets->SetModule("Craft.Wash", "return 1");
-    assets->SetList("craft.txt", ShellTest::FakeScriptAssets::ModulePath("Craft/Wash") + "\n");
-    int successes = 0;
-    std::vector<std::string> failures;
-    auto onFailure = [&failures](const std::string& message) { failures.push_back(message); };
-
-    GameUtility::LoadLuaScriptsByPath(
-        "craft.txt", [&successes] { ++successes; }, onFailure);
-    GameUtility::LoadLuaScriptsByPath(
-        "missing.txt", [&successes] { ++successes; }, onFailure);
-
-    EXPECT_EQ(successes, 1);
-    EXPECT_EQ(failures.size(), 1u);
-}
-
-// ---- Messages to the car scene ----
-
-TEST_F(GameUtilityTest, CarMessagesAreBroadcastWithTheirArgument)
-{
-    using Platform::Messenger;
-    std::vector<std::string> heard;
-    Messenger::AddListener("MSG_L2C_STEALSTATES_TRUE",
-                           Messenger::Callback<>::FromCallable([&] { heard.push_back("steal"); }));
-    Messenger::AddListener("DoOperatorEnd",
-                           Messenger::Callback<>::FromCallable([&] { heard.push_back("end"); }));
-    Messenger::AddListener<int>("SetType", Messenger::Callback<int>::FromCallable(
-                                               [&](int t) { heard.push_back(std::to_string(t)); }));
-    Messenger::AddListener<std::string>("Damage", Messenger::Callback<std::string>::FromCallable(
-                                                      [&](std::string info) { heard.push_back(info); }));
-
-    GameUtility::SendMessageToCSteal("MSG_L2C_STEALSTATES_TRUE");
-    GameUtility::SendMessageToCar("DoOperatorEnd");
-    GameUtility::SendMessageToCar("SetType", 4);
-    GameUtility::SendDataToCar("Damage", "door:2");
-    GameUtility::SendMessageToCar("NobodyListens");
-
-    EXPECT_THAT(heard, ElementsAre("steal", "end", "4", "door:2"));
-}
-
-// ---- UI sort order ----
-
-TEST_F(GameUtilityTest, GetUIOrderIsZeroWithoutDepthAndSetUIOrderAddsOne)
-{
-    Engine::GameObject* go = Engine::GameObject::Create("Panel");
-    EXPECT_EQ(GameUtility::GetUIOrder(go), 0);
-
-    GameUtility::SetUIOrder(go, 50, false);
-
-    ASSERT_NE(go->GetComponent<UIDepth>(), nullptr);
-    EXPECT_EQ(GameUtility::GetUIOrder(go), 50);
-    EXPECT_EQ(CanvasOrder(go), 50);
-    EXPECT_THROW(GameUtility::GetUIOrder(nullptr), VEX::Kestrel::Core::ArgumentNullException);
-    EXPECT_THROW(GameUtility::SetUIOrder(nullptr, 1, true), VEX::Kestrel::Core::ArgumentNullException);
-}
-
-TEST_F(GameUtilityTest, SetUIOrderWithoutForceLeavesAnUnchangedTreeAlone)
-{
-    Engine::GameObject* parent = WithDepth("Parent", 300);
-    Engine::GameObject* child = WithDepth("Child", 205, parent);
-
-    GameUtility::SetUIOrder(parent, 300, false);
-    EXPECT_EQ(Order(child), 205);
-    EXPECT_EQ(CanvasOrder(parent), -1);
-
-    GameUtility::SetUIOrder(parent, 300, true);
-    EXPECT_EQ(Order(parent), 300);
-    EXPECT_EQ(CanvasOrder(parent), 300);
-    EXPECT_EQ(Order(child), 305);
-    EXPECT_EQ(CanvasOrder(child), 305);
-}
-
-TEST_F(GameUtilityTest, SetUIOrderReBasesDescendantsKeepingTheirLastTwoDigits)
-{
-    Engine::GameObject* parent = WithDepth("Parent", 100);
-    Engine::GameObject* a = WithDepth("A", 205, parent);
-    Engine::GameObject* b = WithDepth("B", 17, a);
-    Engine::GameObject* negative = WithDepth("Negative", -5, parent);
-    Engine::GameObject* keeps = WithDepth("Keeps", 205, parent);
-    keeps->GetComponent<UIDepth>()->SetDontSetByParent(true);
-    Engine::GameObject* belowKeeps = WithDepth("BelowKeeps", 42, keeps);
-    Engine::GameObject* hidden = WithDepth("Hidden", 250, parent);
-    hidden->SetActive(false);
-    Engine::GameObject* plain = Engine::GameObject::Create("Plain");
-    plain->transform()->SetParent(parent->transform());
-
-    GameUtility::SetUIOrder(parent, 300, false);
-
-    EXPECT_EQ(Order(a), 305);
-    EXPECT_EQ(Order(b), 317);
-    EXPECT_EQ(Order(negative), 295);
-    EXPECT_EQ(Order(keeps), 205);
-    EXPECT_EQ(Order(belowKeeps), 342);
-    EXPECT_EQ(Order(hidden), 350);
-    EXPECT_EQ(plain->GetComponent<UIDepth>(), nullptr);
-}
-
-TEST_F(GameUtilityTest, ResetUIOrderReBasesOnTheSmallestWithoutApplying)
-{
-    Engine::GameObject* root = WithDepth("Root", 250);
-    Engine::GameObject* child = WithDepth("Child", 205, root);
-    Engine::GameObject* grandchild = WithDepth("Grandchild", 310, child);
-    Engine::GameObject* keeps = WithDepth("Keeps", 7, root);
-    keeps->GetComponent<UIDepth>()->SetDontSetByParent(true);
-    child->GetComponent<UIDepth>()->UpdateOrder();
-
-    GameUtility::ResetUIOrder(root, 1000);
-
-    EXPECT_EQ(Order(root), 1045);
-    EXPECT_EQ(Order(child), 1000);
-    EXPECT_EQ(Order(grandchild), 1005);
-    EXPECT_EQ(Order(keeps), 7);
-    EXPECT_EQ(CanvasOrder(child), 205);
-}
-
-TEST_F(GameUtilityTest, OrdersNearTheIntLimitsSaturate)
-{
-    Engine::GameObject* parent = WithDepth("Parent", 0);
-    Engine::GameObject* child = WithDepth("Child", 99, parent);
-
-    GameUtility::SetUIOrder(parent, std::numeric_limits<int>::max() - 10, false);
-
-    EXPECT_EQ(Order(child), std::numeric_limits<int>::max());
-}
-
-TEST_F(GameUtilityTest, ClearUIOrderRemovesDepthRaycasterAndCanvasAtTheFrameEnd)
-{
-    Engine::GameObject* go = WithDepth("Panel", 10);
-    player().Tick(0.02f);
-    ASSERT_NE(go->GetComponent<Engine::GraphicRaycaster>(), nullptr);
-
-    GameUtility::ClearUIOrder(go);
-    EXPECT_NE(go->GetComponent<UIDepth>(), nullptr);
-    player().Tick(0.02f);
-
-    EXPECT_EQ(go->GetComponent<UIDepth>(), nullptr);
-    EXPECT_EQ(go->GetComponent<Engine::GraphicRaycaster>(), nullptr);
-    EXPECT_EQ(go->GetComponent<Engine::Canvas>(), nullptr);
-    EXPECT_NO_THROW(GameUtility::ClearUIOrder(go));
-}
 
 // ---- Device, time and touch ----
 
@@ -596,6 +326,18 @@ TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehind
 }
 
 // ---- Lua export ----
+
+constexpr const char* kSlotManager =
+    "SlotManager = {}\n"
+    "calls = {}\n"
+    "function SlotManager:SendMessageToLuaView(name)\n"
+    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name\n"
+    "end\n"
+    "function SlotManager:SendMessageAndParamToLuaView(name, value)\n"
+    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name .. ':' .. (math.type(value) or "
+    "type(value))\n"
+    "    .. ':' .. tostring(value)\n"
+    "end\n";
 
 TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
 {
