@@ -24,6 +24,7 @@
 #include "engine/device/Screen.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Time.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/SaturatingCast.h"
@@ -621,6 +622,15 @@ bool TouchHasPhase(int index, ::Engine::TouchPhase phase)
 }  // namespace
 
 // ---- Messages between the car scene and Lua ----
+
+namespace
+{
+
+// Lua's flag as at start; the callback is CarSceneMessages', which resets it.
+[[maybe_unused]] const bool s_Joined =
+    ::Engine::GlobalState::Join([] { GameUtility::CheckAudioTrack = true; });
+
+}  // namespace
 
 void GameUtility::SendMessageToLuaCarView(const std::string& name)
 {

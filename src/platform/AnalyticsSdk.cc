@@ -9,6 +9,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/object/GlobalState.h"
+
 namespace Platform
 {
 
@@ -99,6 +101,8 @@ void Keep(AnalyticsSdk::EventKind kind, const std::string& eventName, const rapi
                                                        DistinctIdLocked(state), state.accountId});
         });
 }
+
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&AnalyticsSdk::Reset);
 
 }  // namespace
 

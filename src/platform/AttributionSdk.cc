@@ -1,6 +1,8 @@
 // AttributionSdk: the session parameters, the start record and the device ids of the stand-in.
 #include "platform/AttributionSdk.h"
 
+#include "engine/object/GlobalState.h"
+
 namespace Platform
 {
 
@@ -24,6 +26,8 @@ AttributionState& State()
     static AttributionState state;
     return state;
 }
+
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&AttributionSdk::Reset);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/device/Application.h"
+#include "engine/object/GlobalState.h"
 
 namespace Platform
 {
@@ -129,6 +130,8 @@ JavaValue Checked(JavaValue result, JavaType type, const std::string& slashPath,
     }
     return result;
 }
+
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&JavaBridge::Reset);
 
 }  // namespace
 

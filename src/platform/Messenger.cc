@@ -2,6 +2,7 @@
 #include "platform/Messenger.h"
 
 #include "engine/object/Demangle.h"
+#include "engine/object/GlobalState.h"
 
 namespace Platform
 {
@@ -26,6 +27,8 @@ std::string ArgumentsText(const char* mangled)
     }
     return name;
 }
+
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&Messenger::Cleanup);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/object/GlobalState.h"
 #include "engine/object/Object.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/Log.h"
@@ -21,6 +22,9 @@ using VEX::Kestrel::Engine::Log;
 
 namespace
 {
+
+[[maybe_unused]] const bool s_Joined =
+    ::Engine::GlobalState::Join([] { CarSceneMessages::OnCleanCarProgressCallback = nullptr; });
 
 // The VM of the Lua host when both exist; asking never creates the host.
 std::shared_ptr<Script::LuaEnv> LuaVm()

@@ -205,9 +205,6 @@ protected:
     }
     void TearDown() override
     {
-        Platform::JavaBridge::Reset();
-        ::Engine::Screen::Reset();
-        ::Engine::Application::SetPlatformName("Android");
         ReporterHelper::SafeAreaOffsetY = -1;
         ShellFixture::TearDown();
     }

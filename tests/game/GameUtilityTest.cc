@@ -18,6 +18,7 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/device/Touch.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Time.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
@@ -36,16 +37,6 @@ namespace
 class GameUtilityTest : public ShellTest::ShellFixture
 {
 protected:
-    void TearDown() override
-    {
-        GameUtility::OnCleanCarProgressCallback = nullptr;
-        GameUtility::CheckAudioTrack = true;
-        Platform::JavaBridge::Reset();
-        Engine::Screen::Reset();
-        Engine::SystemInfo::Reset();
-        ShellFixture::TearDown();
-    }
-
     Script::LuaEnv& Vm() { return *LuaManager::Instance()->luaEnv; }
     std::string Eval(const std::string& chunk) { return Vm().DoString(chunk).at(0).As<std::string>(); }
 };
@@ -149,7 +140,6 @@ TEST_F(GameUtilityTest, GameClockInMillisecondsPastTheIntRange)
     Engine::Time::SetFixedDeltaTime(1e7f);
     player().Tick(3000000.0f);
     EXPECT_EQ(GameUtility::GetTimeMSFromGameStart(), 3000000500LL);
-    Engine::Time::SetFixedDeltaTime(0.02f);
 }
 
 TEST_F(GameUtilityTest, TouchPhasesByIndex)
@@ -177,7 +167,6 @@ TEST_F(GameUtilityTest, TouchPhasesByIndex)
 TEST_F(GameUtilityTest, ReachabilityAnswers)
 {
     using Engine::NetworkReachability;
-    const NetworkReachability previous = Engine::Application::internetReachability();
     struct Case
     {
         NetworkReachability reachability;
@@ -192,7 +181,6 @@ TEST_F(GameUtilityTest, ReachabilityAnswers)
         EXPECT_EQ(GameUtility::IsConnectToWifi(), c.wifi);
         EXPECT_EQ(GameUtility::IsOffline(), c.offline);
     }
-    Engine::Application::SetInternetReachability(previous);
 }
 
 // ---- Android and lifecycle ----
@@ -221,7 +209,6 @@ TEST_F(GameUtilityTest, NotchAndQuitGoThroughTheJavaBridge)
     Engine::Application::SetPlatformName("Unknown");
     EXPECT_THROW(GameUtility::GetAndroidHasNotch(), Platform::JavaException);
     EXPECT_THROW(GameUtility::AppQuit(), Platform::JavaException);
-    Engine::Application::SetPlatformName("Android");
 }
 
 TEST_F(GameUtilityTest, VersionCodeAndRestartWalkTheCurrentActivity)
@@ -231,7 +218,6 @@ TEST_F(GameUtilityTest, VersionCodeAndRestartWalkTheCurrentActivity)
     using Platform::JavaType;
     using Platform::JavaValue;
     using Args = std::vector<JavaValue>;
-    const std::string previousIdentifier = Engine::Application::identifier();
     Engine::Application::SetIdentifier("com.tarnwick.velbrook");
     std::vector<std::string> steps;
     auto info = std::make_shared<JavaObject>("android/content/pm/PackageInfo");
@@ -296,8 +282,6 @@ TEST_F(GameUtilityTest, VersionCodeAndRestartWalkTheCurrentActivity)
     Engine::Application::SetPlatformName("Unknown");
     EXPECT_THROW(GameUtility::GetAppVersionCode(), Platform::JavaException);
     EXPECT_THROW(GameUtility::RestartApp(), Platform::JavaException);
-    Engine::Application::SetPlatformName("Android");
-    Engine::Application::SetIdentifier(previousIdentifier);
 }
 
 TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehindLinks)
@@ -386,6 +370,12 @@ TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
             "NST -210 (UTC-03:30) NST");
     }
     EXPECT_THROW(vm.DoString("CS.GameUtility.SendMessageToLuaView('E', {})"), Script::LuaException);
+
+    // What Lua set is as at start after the engine's reset.
+    EndPlayer();
+    Engine::GlobalState::Reset();
+    EXPECT_TRUE(GameUtility::CheckAudioTrack);
+    EXPECT_FALSE(GameUtility::OnCleanCarProgressCallback);
 }
 
 }  // namespace

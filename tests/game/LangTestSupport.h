@@ -54,19 +54,12 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ::Engine::PlayerPrefs::DeleteAll();
         ::Engine::Application::SetPlatformName("LinuxPlayer");
-        ::Engine::Application::SetIsEditor(false);
-        ::Engine::Application::SetSystemLanguage(::Engine::SystemLanguage::English);
-        Platform::JavaBridge::Reset();
         NewPackage();
     }
 
     void TearDown() override
     {
-        Platform::JavaBridge::Reset();
-        ::Engine::Application::SetPlatformName("Android");
-        ::Engine::Application::SetSystemLanguage(::Engine::SystemLanguage::English);
         ResUtils::ResDict().clear();
         ShellFixture::TearDown();
     }

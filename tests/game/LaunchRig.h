@@ -23,6 +23,7 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Player.h"
 #include "engine/object/SceneManager.h"
 #include "engine/web/WebRequest.h"
@@ -207,6 +208,7 @@ public:
         KTOV_Lumen::Slot::ScreenSafeAreaAdaptionManager::RegisterType();
         KTOV_Lumen::Slot::ScreenSafeAreaAdaptionConfigAsset::RegisterType();
         Platform::Spine::SkeletonGraphic::RegisterType();
+        ::Engine::GlobalState::Reset();
         for (const char* folder : {"package", "data", "cache"})
         {
             std::filesystem::create_directories(dir / folder);
@@ -214,19 +216,13 @@ public:
         ::Engine::Application::SetStreamingAssetsPath(dir / "package");
         ::Engine::Application::SetPersistentDataPath(dir / "data");
         ::Engine::Application::SetTemporaryCachePath(dir / "cache");
-        ::Engine::Application::SetPlatformName("Android");
-        ::Engine::Application::SetIsEditor(false);
         ::Engine::Application::SetVersion("1.2.1");
         ::Engine::Application::SetIdentifier("com.example.kestrel");
         ::Engine::SystemInfo::SetDeviceUniqueIdentifier("device-1");
         DataUtils::ClearDeploymentSettings();
         DataUtils::SetScriptKey(ScriptKey());
         AdjustSdk::SetAppToken("abcdef123456");
-        Platform::AnalyticsSdk::Reset();
-        Platform::AttributionSdk::Reset();
-        Platform::JavaBridge::Reset();
         InstallHelperClass();
-        m_Echo = ::Engine::Debug::Echo();
         ::Engine::Debug::SetEcho(::Engine::LogEcho::None);
         m_LogId = ::Engine::Application::AddLogMessageReceivedThreaded(
             [this](const std::string& condition, const std::string&, ::Engine::LogType type)
@@ -246,9 +242,8 @@ public:
         server.reset();
         secondServer.reset();
         ::Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
-        ::Engine::Debug::SetEcho(m_Echo);
         DataUtils::ClearDeploymentSettings();
-        Platform::JavaBridge::Reset();
+        ::Engine::GlobalState::Reset();
     }
 
     // The helper class of the maker's Android app, as a device with it installed answers.
@@ -593,7 +588,6 @@ public:
     std::vector<Progress> progress;
 
 private:
-    ::Engine::LogEcho m_Echo = ::Engine::LogEcho::All;
     int m_LogId = 0;
     std::mutex m_Mutex;
     std::vector<LogLine> m_Log;

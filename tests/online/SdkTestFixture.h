@@ -17,34 +17,10 @@ class SdkFixture : public ShellTest::ShellFixture
 protected:
     static constexpr const char* kHelper = "com/tarnwick/velbrook/QmSDKCommon";
 
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        ResetStandIns();
-        Engine::PlayerPrefs::DeleteAll();
-    }
-
-    void TearDown() override
-    {
-        ResetStandIns();
-        Engine::PlayerPrefs::DeleteAll();
-        ShellFixture::TearDown();
-    }
-
     static void RunOn(const char* platform, bool editor = false)
     {
         Engine::Application::SetPlatformName(platform);
         Engine::Application::SetIsEditor(editor);
-    }
-
-private:
-    static void ResetStandIns()
-    {
-        Platform::JavaBridge::Reset();
-        Platform::AnalyticsSdk::Reset();
-        Platform::AttributionSdk::Reset();
-        Engine::SystemInfo::Reset();
-        RunOn("Android");
     }
 };
 

@@ -9,18 +9,16 @@
 #include <rapidjson/document.h>
 
 #include "platform/AnalyticsSdk.h"
+#include "support/EngineTest.h"
 
 using Platform::AnalyticsSdk;
 
 namespace
 {
 
-class AnalyticsSdkTest : public ::testing::Test
+class AnalyticsSdkTest : public EngineTesting::EngineTest
 {
 protected:
-    void SetUp() override { AnalyticsSdk::Reset(); }
-    void TearDown() override { AnalyticsSdk::Reset(); }
-
     static rapidjson::Document Json(const char* text)
     {
         rapidjson::Document d;

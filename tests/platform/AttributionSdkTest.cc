@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "platform/AttributionSdk.h"
+#include "support/EngineTest.h"
 
 using Platform::AttributionSdk;
 
 namespace
 {
 
-class AttributionSdkTest : public ::testing::Test
+class AttributionSdkTest : public EngineTesting::EngineTest
 {
-protected:
-    void SetUp() override { AttributionSdk::Reset(); }
-    void TearDown() override { AttributionSdk::Reset(); }
 };
 
 TEST_F(AttributionSdkTest, AStartWithoutAnAppTokenIsRefusedButRecorded)

@@ -11,6 +11,7 @@
 
 #include "engine/device/Application.h"
 #include "platform/JavaBridge.h"
+#include "support/EngineTest.h"
 
 using Platform::JavaBridge;
 using Platform::JavaException;
@@ -23,21 +24,9 @@ namespace
 
 constexpr const char* kHelper = "com/tarnwick/velbrook/QmSDKCommon";
 
-class JavaBridgeTest : public ::testing::Test
+// An Android player, as the engine fixture starts.
+class JavaBridgeTest : public EngineTesting::EngineTest
 {
-protected:
-    void SetUp() override
-    {
-        JavaBridge::Reset();
-        Engine::Application::SetPlatformName("Android");
-        Engine::Application::SetIsEditor(false);
-    }
-    void TearDown() override
-    {
-        JavaBridge::Reset();
-        Engine::Application::SetPlatformName("Android");
-        Engine::Application::SetIsEditor(false);
-    }
 };
 
 TEST_F(JavaBridgeTest, OffAnAndroidPlayerEveryCallThrowsAndIsRecorded)

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "platform/Messenger.h"
+#include "support/EngineTest.h"
 
 using Platform::Messenger;
 
 namespace
 {
 
-class MessengerTest : public ::testing::Test
+class MessengerTest : public EngineTesting::EngineTest
 {
 protected:
-    void TearDown() override { Messenger::Cleanup(); }
-
     std::vector<std::string> heard;
 };
 

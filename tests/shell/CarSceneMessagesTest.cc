@@ -9,6 +9,7 @@
 
 #include "FakeScriptAssets.h"
 #include "ShellTest.h"
+#include "engine/object/GlobalState.h"
 #include "platform/Messenger.h"
 #include "script/LuaEnv.h"
 #include "shell/CarSceneMessages.h"
@@ -23,13 +24,6 @@ namespace
 class CarSceneMessagesTest : public ShellTest::ShellFixture
 {
 protected:
-    void TearDown() override
-    {
-        CarSceneMessages::OnCleanCarProgressCallback = nullptr;
-        Platform::Messenger::Cleanup();
-        ShellFixture::TearDown();
-    }
-
     Script::LuaEnv& Vm() { return *LuaManager::Instance()->luaEnv; }
     std::string Eval(const std::string& chunk) { return Vm().DoString(chunk).at(0).As<std::string>(); }
 };
@@ -131,6 +125,10 @@ TEST_F(CarSceneMessagesTest, CleanCarProgressGoesToTheCallbackWhenSet)
     CarSceneMessages::DoCleanCarCallBack(1.0f);
 
     EXPECT_THAT(progress, ElementsAre(0.25f, 1.0f));
+    // Set from Lua, so gone with the engine's reset like the VM that set it.
+    EndPlayer();
+    Engine::GlobalState::Reset();
+    EXPECT_FALSE(CarSceneMessages::OnCleanCarProgressCallback);
 }
 
 TEST_F(CarSceneMessagesTest, ScriptListsLoadThroughTheLuaHost)

@@ -1,4 +1,5 @@
-// EngineTest: a fixture with a fresh Player, app folders in a temp dir and a record of log entries.
+// EngineTest: a fixture with a fresh Player, app folders in a temp dir and a record of log entries;
+// the process-wide state of the stand-ins is as at start before and after each test.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Player.h"
 
 namespace EngineTesting
@@ -30,6 +32,7 @@ class EngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        Engine::GlobalState::Reset();
         m_Root = std::filesystem::temp_directory_path() /
                  ("kestrel-engine-" + std::to_string(::getpid()) + "-" + std::to_string(s_Counter++));
         std::filesystem::remove_all(m_Root);
@@ -39,7 +42,6 @@ protected:
         Engine::Application::SetPersistentDataPath((m_Root / "data").string());
         Engine::Application::SetTemporaryCachePath((m_Root / "cache").string());
         Engine::Application::SetStreamingAssetsPath((m_Root / "package").string());
-        m_PreviousEcho = Engine::Debug::Echo();
         Engine::Debug::SetEcho(Engine::LogEcho::None);
         m_LogId = Engine::Application::AddLogMessageReceivedThreaded(
             [this](const std::string& condition, const std::string& stack, Engine::LogType type)
@@ -54,15 +56,14 @@ protected:
     {
         m_Player.reset();
         Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
-        Engine::Debug::SetEcho(m_PreviousEcho);
-        Engine::Application::SetPersistentDataPath("");
-        Engine::Application::SetTemporaryCachePath("");
-        Engine::Application::SetStreamingAssetsPath("");
         std::error_code ignored;
         std::filesystem::remove_all(m_Root, ignored);
+        Engine::GlobalState::Reset();
     }
 
     Engine::Player& player() { return *m_Player; }
+    // Ends the player, destroying every object; player() is then unusable until RestartPlayer.
+    void EndPlayer() { m_Player.reset(); }
     // Ends the player (destroying every object) and starts a fresh one.
     void RestartPlayer()
     {
@@ -117,7 +118,6 @@ private:
     int m_LogId = 0;
     std::mutex m_LogMutex;
     std::vector<LogRecord> m_Log;
-    Engine::LogEcho m_PreviousEcho = Engine::LogEcho::All;
 };
 
 }  // namespace EngineTesting

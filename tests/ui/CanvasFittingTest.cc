@@ -26,11 +26,6 @@ protected:
         EngineTest::SetUp();
         KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
     }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        Engine::Screen::Reset();
-    }
 };
 
 TEST_F(CanvasFittingTest, WideScreensMatchHeightOthersMatchWidth)

@@ -66,14 +66,6 @@ protected:
         m_BuiltIn = AssetFromJson(kBuiltIn);
     }
 
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        Engine::SystemInfo::Reset();
-        Engine::Screen::Reset();
-        Engine::Application::SetPlatformName("Android");
-    }
-
     ScreenSafeAreaAdaptionManager* MakeManager(ScreenSafeAreaAdaptionConfigAsset* builtIn)
     {
         // Set up while inactive, so the fields are there at creation, as a scene gives them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/object/Debug.h"
+#include "engine/object/GlobalState.h"
 
 namespace Engine
 {
@@ -87,6 +88,18 @@ State& GetState()
     static State state;
     return state;
 }
+
+// The values and the quit request as at start; the callback lists stay with their owners.
+[[maybe_unused]] const bool s_Joined = GlobalState::Join(
+    []
+    {
+        State& s = GetState();
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.values = Values();
+        }
+        s.quitRequested.store(false);
+    });
 
 // Entries written by a log callback reach the callbacks again only to this depth.
 constexpr int kMaxLogDepth = 4;

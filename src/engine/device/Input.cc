@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/object/EngineException.h"
+#include "engine/object/GlobalState.h"
 
 namespace Engine
 {
@@ -29,6 +30,8 @@ State& GetState()
     static State state;
     return state;
 }
+
+[[maybe_unused]] const bool s_Joined = GlobalState::Join([] { GetState() = State(); });
 
 }  // namespace
 

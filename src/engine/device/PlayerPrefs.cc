@@ -19,6 +19,7 @@
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/EngineException.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/JsonFile.h"
 
 namespace Engine
@@ -42,6 +43,17 @@ State& GetState()
     static State state;
     return state;
 }
+
+// Nothing in memory; the next use loads the file of the persistent data path it then finds.
+[[maybe_unused]] const bool s_Joined = GlobalState::Join(
+    []
+    {
+        State& s = GetState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.values.clear();
+        s.loaded = false;
+        s.loadedFrom.clear();
+    });
 
 std::string FilePath(const std::string& folder)
 {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/object/GlobalState.h"
+
 namespace Engine
 {
 
@@ -48,6 +50,8 @@ void NotifySize()
         (*listener)();
     }
 }
+
+[[maybe_unused]] const bool s_Joined = GlobalState::Join(&Screen::Reset);
 
 }  // namespace
 

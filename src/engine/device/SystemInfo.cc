@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/object/GlobalState.h"
+
 namespace Engine
 {
 
@@ -44,6 +46,8 @@ void Store(M Values::*field, M value)
     std::lock_guard<std::mutex> lock(Mutex());
     GetValues().*field = std::move(value);
 }
+
+[[maybe_unused]] const bool s_Joined = GlobalState::Join(&SystemInfo::Reset);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "engine/device/Application.h"
 #include "engine/object/Demangle.h"
+#include "engine/object/GlobalState.h"
 
 namespace Engine
 {
@@ -33,6 +34,8 @@ bool Shows(LogEcho echo, LogType type)
     }
     return false;
 }
+
+[[maybe_unused]] const bool s_Joined = GlobalState::Join([] { Debug::SetEcho(LogEcho::All); });
 
 }  // namespace
 

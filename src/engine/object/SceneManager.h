@@ -50,6 +50,7 @@ public:
     static Scene GetPersistentScene();
 
 private:
+    friend class GlobalState;
     friend class Player;
     // Runs the loads requested during the frame; the player calls it at the frame's end.
     static void RunPendingLoads();

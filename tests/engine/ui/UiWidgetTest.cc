@@ -46,11 +46,6 @@ protected:
         EngineTest::SetUp();
         s_Calls.clear();
     }
-    void TearDown() override
-    {
-        Engine::Screen::Reset();
-        EngineTest::TearDown();
-    }
 };
 
 TEST_F(UiWidgetTest, ListenersRunInOrderAndAreRemovedByIdentity)

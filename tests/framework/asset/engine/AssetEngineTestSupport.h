@@ -14,6 +14,7 @@
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Player.h"
 #include "support/TempDir.h"
 
@@ -31,6 +32,7 @@ class PlayerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        Engine::GlobalState::Reset();
         for (const char* folder : {"data", "cache", "package"})
         {
             std::filesystem::create_directories(dir / folder);
@@ -38,9 +40,6 @@ protected:
         Engine::Application::SetPersistentDataPath(dir / "data");
         Engine::Application::SetTemporaryCachePath(dir / "cache");
         Engine::Application::SetStreamingAssetsPath(dir / "package");
-        Engine::Application::SetPlatformName("Android");
-        Engine::Application::SetIsEditor(false);
-        m_Echo = Engine::Debug::Echo();
         Engine::Debug::SetEcho(Engine::LogEcho::None);
         m_LogId = Engine::Application::AddLogMessageReceivedThreaded(
             [this](const std::string& condition, const std::string&, Engine::LogType type)
@@ -55,10 +54,7 @@ protected:
     {
         player.reset();
         Engine::Application::RemoveLogMessageReceivedThreaded(m_LogId);
-        Engine::Debug::SetEcho(m_Echo);
-        Engine::Application::SetPersistentDataPath("");
-        Engine::Application::SetTemporaryCachePath("");
-        Engine::Application::SetStreamingAssetsPath("");
+        Engine::GlobalState::Reset();
     }
 
     void Frames(int count, float delta = 0.1f)
@@ -98,7 +94,6 @@ protected:
     std::unique_ptr<Engine::Player> player;
 
 private:
-    Engine::LogEcho m_Echo = Engine::LogEcho::All;
     int m_LogId = 0;
     std::mutex m_Mutex;
     std::vector<LogLine> m_Log;

@@ -12,6 +12,7 @@
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Player.h"
 #include "framework/core/CoreLog.h"
 #include "framework/core/Exceptions.h"
@@ -94,7 +95,7 @@ protected:
     {
         m_Player.reset();
         VEX::Kestrel::Core::CoreLog::SetLogger(nullptr);
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::All);
+        ::Engine::GlobalState::Reset();
     }
     std::shared_ptr<Recorder> Make(const std::string& name) { return std::make_shared<Recorder>(name, &log); }
     void UseFake()

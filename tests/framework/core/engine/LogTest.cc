@@ -13,6 +13,7 @@
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Player.h"
 #include "framework/core/CoreLog.h"
 #include "framework/core/Exceptions.h"
@@ -54,7 +55,7 @@ protected:
     {
         CoreLog::SetLogger(nullptr);
         ::Engine::Application::RemoveLogMessageReceivedThreaded(m_Id);
-        ::Engine::Debug::SetEcho(::Engine::LogEcho::All);
+        ::Engine::GlobalState::Reset();
     }
     std::vector<Entry> Entries()
     {
