@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../tests/framework/asset/InstantLoadingTasks.h"
 #include "Bench.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
@@ -23,6 +22,7 @@
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/InstantLoadingTasks.h"
 
 namespace
 {

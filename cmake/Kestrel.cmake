@@ -50,7 +50,8 @@ endfunction()
 
 # kestrel_test(NAME [RECURSE] [LINK targets...])
 # One GoogleTest executable made of the .cc files of the calling folder (with RECURSE, of its
-# subfolders too); each test is a CTest case.
+# subfolders too); each test is a CTest case. Shared fixtures and doubles are included from
+# tests/support as "support/X.h"; those with sources come from linking kestrel_test_support.
 function(kestrel_test name)
   cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
   kestrel_sources(sources ${ARG_RECURSE})
@@ -59,6 +60,7 @@ function(kestrel_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestrel_options ${ARG_LINK} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KESTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -7,11 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../shell/ShellTest.h"
-#include "../support/TempDir.h"
 #include "engine/device/Application.h"
 #include "framework/core/Exceptions.h"
 #include "game/LogCollectorWriteToFile.h"
+#include "support/ShellTest.h"
+#include "support/TempDir.h"
 
 namespace
 {

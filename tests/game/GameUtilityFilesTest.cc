@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ShellTest.h"
 #include "engine/device/Application.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
+#include "support/ShellTest.h"
 #include "support/TempDir.h"
 
 using ::testing::ElementsAre;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ShellTest.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/Screen.h"
@@ -26,6 +25,7 @@
 #include "platform/JavaBridge.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
+#include "support/ShellTest.h"
 #include "support/TempDir.h"
 
 using ::testing::ElementsAre;

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ShellTest.h"
-#include "../support/TempDir.h"
 #include "LangTestSupport.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
@@ -26,6 +24,8 @@
 #include "game/ResUtils.h"
 #include "platform/JavaBridge.h"
 #include "platform/TMP_FontAsset.h"
+#include "support/ShellTest.h"
+#include "support/TempDir.h"
 
 namespace
 {

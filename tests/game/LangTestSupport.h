@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "../shell/ShellTest.h"
-#include "../support/TempDir.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/SystemLanguage.h"
@@ -15,6 +13,8 @@
 #include "engine/rendering/Texture2D.h"
 #include "game/ResUtils.h"
 #include "platform/JavaBridge.h"
+#include "support/ShellTest.h"
+#include "support/TempDir.h"
 
 namespace LangTest
 {

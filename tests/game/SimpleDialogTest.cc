@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "../shell/ShellTest.h"
 #include "StartedLuaGame.h"
 #include "engine/object/GameObject.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
 #include "game/SimpleDialog.h"
+#include "support/ShellTest.h"
 
 namespace
 {

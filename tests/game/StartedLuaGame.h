@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/FakeScriptAssets.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
+#include "support/FakeScriptAssets.h"
 
 namespace GameTest
 {

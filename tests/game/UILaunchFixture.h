@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "../shell/ShellTest.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
@@ -18,6 +17,7 @@
 #include "game/LangManager.h"
 #include "game/UILaunch.h"
 #include "platform/SkeletonGraphic.h"
+#include "support/ShellTest.h"
 #include "ui/SlotProgressBar.h"
 
 namespace GameTest

@@ -2,7 +2,6 @@
 // Lua actions and reads the answer.
 #include <gtest/gtest.h>
 
-#include "../shell/ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -10,6 +9,7 @@
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
 #include "script/LuaEnv.h"
+#include "support/ShellTest.h"
 
 namespace
 {

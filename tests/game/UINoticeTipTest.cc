@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "game/UINoticeTip.h"
+#include "support/ShellTest.h"
 
 namespace
 {

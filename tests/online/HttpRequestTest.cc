@@ -10,10 +10,10 @@
 
 #include <thread>
 
-#include "ChannelTestSupport.h"
-#include "HttpTestSupport.h"
-#include "LoopbackPeer.h"
+#include "support/ChannelTestSupport.h"
 #include "support/FaultServer.h"
+#include "support/HttpTestSupport.h"
+#include "support/LoopbackPeer.h"
 
 namespace OnlineTest
 {

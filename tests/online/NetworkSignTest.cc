@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "HttpTestSupport.h"
 #include "framework/core/Exceptions.h"
+#include "support/HttpTestSupport.h"
 
 namespace OnlineTest
 {

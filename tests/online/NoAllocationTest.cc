@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "ChannelTestSupport.h"
-#include "LoopbackPeer.h"
+#include "support/ChannelTestSupport.h"
+#include "support/LoopbackPeer.h"
 #include "support/counting/CountingAllocator.h"
 
 using namespace KestrelTest;

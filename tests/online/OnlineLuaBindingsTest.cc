@@ -2,12 +2,12 @@
 // pools and the writer, and a signed request built and sent from Lua.
 #include <gtest/gtest.h>
 
-#include "ChannelTestSupport.h"
-#include "HttpTestSupport.h"
-#include "LoopbackPeer.h"
 #include "online/OnlineLuaBindings.h"
 #include "script/LuaEnv.h"
+#include "support/ChannelTestSupport.h"
 #include "support/FaultServer.h"
+#include "support/HttpTestSupport.h"
+#include "support/LoopbackPeer.h"
 
 namespace OnlineTest
 {

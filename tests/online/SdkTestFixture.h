@@ -1,13 +1,13 @@
 // SdkTestFixture: the shell fixture with the platform stand-ins reset and an Android player.
 #pragma once
 
-#include "../shell/ShellTest.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/SystemInfo.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
 #include "platform/JavaBridge.h"
+#include "support/ShellTest.h"
 
 namespace SdkTest
 {

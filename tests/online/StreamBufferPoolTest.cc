@@ -9,6 +9,9 @@
 #include "online/KtovRc4Keystream.h"
 #include "online/MessageQueue.h"
 #include "online/StreamBufferPool.h"
+#include "support/ErrorOf.h"
+
+using KestrelTest::ErrorOf;
 
 namespace OnlineTest
 {
@@ -19,25 +22,11 @@ using CustomDataStruct::StreamBuffer;
 using CustomDataStruct::StreamBufferPool;
 using namespace VEX::Kestrel::Core;
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
-}
-
 TEST(StreamBufferPool, NonPositiveSizesFail)
 {
-    EXPECT_EQ(MessageOf([] { StreamBufferPool::GetBuffer(0); }), "expectedSize must > 0!");
-    EXPECT_EQ(MessageOf([] { StreamBufferPool::GetStream(-1, true, true); }), "expectedSize must > 0!");
-    EXPECT_EQ(MessageOf([] { StreamBuffer(0, true, true); }), "expectedSize must > 0!");
+    EXPECT_EQ(ErrorOf([] { StreamBufferPool::GetBuffer(0); }), "expectedSize must > 0!");
+    EXPECT_EQ(ErrorOf([] { StreamBufferPool::GetStream(-1, true, true); }), "expectedSize must > 0!");
+    EXPECT_EQ(ErrorOf([] { StreamBuffer(0, true, true); }), "expectedSize must > 0!");
 }
 
 TEST(StreamBufferPool, ReturnedArraysComeBackZeroFilledForTheirExactLengthOnly)
@@ -139,7 +128,7 @@ TEST(StreamBufferPool, ConcurrentUseKeepsCountsConsistent)
 TEST(StreamBuffer, FlagsAreCheckedOnEveryUse)
 {
     StreamBuffer both(16, false, false);
-    EXPECT_EQ(MessageOf([&] { both.memStream(); }), "The stream buffer can not read and can not write!");
+    EXPECT_EQ(ErrorOf([&] { both.memStream(); }), "The stream buffer can not read and can not write!");
     // Still fillable without a stream.
     std::vector<uint8_t> src = {9, 8, 7};
     both.CopyFrom(src, 0, 5, 3);
@@ -147,13 +136,13 @@ TEST(StreamBuffer, FlagsAreCheckedOnEveryUse)
     EXPECT_EQ(both.GetBuffer()[7], 7);
 
     StreamBuffer readOnly(16, false, true);
-    EXPECT_EQ(MessageOf([&] { readOnly.binaryWriter(); }), "The stream buffer can not write!");
+    EXPECT_EQ(ErrorOf([&] { readOnly.binaryWriter(); }), "The stream buffer can not write!");
     readOnly.binaryReader();
     readOnly.SetOperate(true, false);
-    EXPECT_EQ(MessageOf([&] { readOnly.binaryReader(); }), "The stream buffer can not read!");
+    EXPECT_EQ(ErrorOf([&] { readOnly.binaryReader(); }), "The stream buffer can not read!");
     readOnly.Dispose();
     EXPECT_EQ(readOnly.size(), 0);
-    EXPECT_EQ(MessageOf([&] { readOnly.SetOperate(false, true); }), "bufferSize must > 0 when can not write");
+    EXPECT_EQ(ErrorOf([&] { readOnly.SetOperate(false, true); }), "bufferSize must > 0 when can not write");
 }
 
 TEST(StreamBuffer, CopiesAreBoundedAndOverlapLikeMemmove)

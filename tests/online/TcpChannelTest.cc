@@ -6,11 +6,11 @@
 
 #include <climits>
 
-#include "ChannelTestSupport.h"
-#include "LoopbackPeer.h"
 #include "framework/core/Exceptions.h"
 #include "online/KtovRc4.h"
 #include "online/StreamBufferPool.h"
+#include "support/ChannelTestSupport.h"
+#include "support/LoopbackPeer.h"
 
 namespace OnlineTest
 {

@@ -13,6 +13,7 @@
 
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
+#include "support/ErrorOf.h"
 
 using Script::LuaEnv;
 using Script::LuaException;
@@ -28,17 +29,10 @@ std::vector<uint8_t> Bytes(const std::string& s)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-std::string ErrorOf(LuaEnv& env, const std::string& text)
+// The message of the Lua error running text raises.
+std::string DoStringError(LuaEnv& env, const std::string& text)
 {
-    try
-    {
-        env.DoString(text);
-    }
-    catch (const LuaException& e)
-    {
-        return e.what();
-    }
-    return "<no error>";
+    return KestrelTest::ErrorOf<LuaException>([&] { env.DoString(text); });
 }
 
 }  // namespace
@@ -83,10 +77,10 @@ TEST(LuaEnv, RuntimeErrorCarriesMessageAndTraceback)
 TEST(LuaEnv, ErrorObjectsBecomeText)
 {
     LuaEnv env;
-    EXPECT_EQ(ErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
+    EXPECT_EQ(DoStringError(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
               "custom");
-    EXPECT_EQ(ErrorOf(env, "error({})"), "(error object is a table value)");
-    EXPECT_EQ(ErrorOf(env, "error('plain', 0)"), "plain");
+    EXPECT_EQ(DoStringError(env, "error({})"), "(error object is a table value)");
+    EXPECT_EQ(DoStringError(env, "error('plain', 0)"), "plain");
 }
 
 TEST(LuaEnv, SyntaxErrorHasMessageOnly)
@@ -109,7 +103,7 @@ TEST(LuaEnv, DoStringRefusesPrecompiledChunks)
     LuaEnv env;
     std::string bytecode =
         env.DoString("return string.dump(function() return 1 end)").at(0).As<std::string>();
-    EXPECT_NE(ErrorOf(env, bytecode).find("attempt to load a binary chunk"), std::string::npos);
+    EXPECT_NE(DoStringError(env, bytecode).find("attempt to load a binary chunk"), std::string::npos);
 }
 
 TEST(LuaEnv, DoStringRunsInTheGivenEnvironment)
@@ -233,8 +227,9 @@ TEST_F(LuaEnvLoaders, CustomLoaderComesBeforeTheFileSearchers)
     EXPECT_EQ(r.at(0).As<std::string>(), "from loader");
     // The loader data is the rewritten name, which also names the chunk.
     EXPECT_EQ(r.at(1).As<std::string>(), "Common/Main.lua");
-    EXPECT_EQ(ErrorOf(env, "require('Common.Broken')"), "Common/Broken.lua:2: broken module");
-    EXPECT_NE(ErrorOf(env, "require('Common.BadSyntax')").find("Common/BadSyntax.lua:1:"), std::string::npos);
+    EXPECT_EQ(DoStringError(env, "require('Common.Broken')"), "Common/Broken.lua:2: broken module");
+    EXPECT_NE(DoStringError(env, "require('Common.BadSyntax')").find("Common/BadSyntax.lua:1:"),
+              std::string::npos);
     // What no loader has goes on to the file searchers.
     EXPECT_EQ(env.DoString("return require('Other')").at(0).As<std::string>(), "other from disk");
 }
@@ -266,7 +261,7 @@ TEST_F(LuaEnvLoaders, WithoutFileSearchersOnlyLoadersAndPreloadServe)
     env.AddLoader(&ScriptLoader);
     env.RemoveFileSearchers();
     EXPECT_EQ(env.DoString("return require('Common.Main')").at(0).As<std::string>(), "from loader");
-    std::string error = ErrorOf(env, "require('Other')");
+    std::string error = DoStringError(env, "require('Other')");
     EXPECT_NE(error.find("module 'Other' not found"), std::string::npos) << error;
     EXPECT_NE(error.find("no custom loader has 'Other'"), std::string::npos) << error;
     EXPECT_EQ(error.find("no file"), std::string::npos) << error;
@@ -277,7 +272,7 @@ TEST_F(LuaEnvLoaders, ALoaderThatThrowsFailsTheRequire)
     LuaEnv env;
     env.AddLoader([](std::string&) -> std::optional<std::vector<uint8_t>>
                   { throw VEX::Kestrel::Core::IOException("cannot read the script"); });
-    EXPECT_EQ(ErrorOf(env, "require('anything')"), "cannot read the script");
+    EXPECT_EQ(DoStringError(env, "require('anything')"), "cannot read the script");
     EXPECT_EQ(env.DoString("return 1").at(0).As<int>(), 1);
 }
 

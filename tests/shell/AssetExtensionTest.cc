@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
-#include "ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/core/Exceptions.h"
@@ -20,6 +19,7 @@
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
 #include "support/ErrorOf.h"
+#include "support/ShellTest.h"
 
 namespace ShellTest
 {

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
-#include "FakeScriptAssets.h"
-#include "ShellTest.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleWriter.h"
@@ -23,6 +21,8 @@
 #include "script/LuaEnv.h"
 #include "shell/AssetManagerScriptSource.h"
 #include "shell/LuaManager.h"
+#include "support/FakeScriptAssets.h"
+#include "support/ShellTest.h"
 
 namespace
 {

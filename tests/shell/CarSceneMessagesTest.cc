@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeScriptAssets.h"
-#include "ShellTest.h"
 #include "engine/object/GlobalState.h"
 #include "platform/Messenger.h"
 #include "script/LuaEnv.h"
 #include "shell/CarSceneMessages.h"
 #include "shell/LuaManager.h"
+#include "support/FakeScriptAssets.h"
+#include "support/ShellTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/Transform.h"
 #include "shell/ComponentSingleton.h"
 #include "shell/Singleton.h"
+#include "support/ShellTest.h"
 
 namespace ShellTest
 {

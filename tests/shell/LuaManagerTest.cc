@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "FakeScriptAssets.h"
-#include "ShellTest.h"
 #include "engine/device/KeyCode.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
@@ -22,6 +20,8 @@
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaUpdater.h"
+#include "support/FakeScriptAssets.h"
+#include "support/ShellTest.h"
 
 using ShellTest::FakeScriptAssets;
 using ::testing::ElementsAre;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "FakeScriptAssets.h"
-#include "ShellTest.h"
 #include "rawdata.pb.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
+#include "support/FakeScriptAssets.h"
+#include "support/ShellTest.h"
 
 namespace
 {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
-#include "ShellTest.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
@@ -25,6 +24,7 @@
 #include "script/LuaEnv.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
+#include "support/ShellTest.h"
 
 namespace
 {

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Object.h"
 #include "framework/core/Exceptions.h"
 #include "rawdata.pb.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
+#include "support/ShellTest.h"
 
 namespace
 {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
 #include "engine/web/WebRequest.h"
@@ -21,6 +20,7 @@
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/WebManager.h"
 #include "support/FaultServer.h"
+#include "support/ShellTest.h"
 
 namespace ShellTest
 {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
-#include "ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/rendering/ImageConversion.h"
 #include "engine/rendering/Texture2D.h"
@@ -19,6 +18,7 @@
 #include "shell/AssetExtension.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/WillCacheToLocalImageList.h"
+#include "support/ShellTest.h"
 
 namespace ShellTest
 {

@@ -1,4 +1,5 @@
-// ErrorOf: the message of what a call throws, for tests that check error texts.
+// ErrorOf: the message (or the parameter name) of the error a call throws, for tests that check
+// error texts.
 #pragma once
 
 #include <exception>
@@ -7,19 +8,38 @@
 namespace KestrelTest
 {
 
-// The what() of the exception f throws, or "" when f returns.
-template <class F>
+// Told apart from any message, also from an empty one.
+inline constexpr const char* kNoError = "<no error>";
+
+// The what() of the E that f throws, or kNoError when f returns. An exception of another kind is
+// not caught, so the test fails on it.
+template <class E = std::exception, class F>
 std::string ErrorOf(F&& f)
 {
     try
     {
         f();
     }
-    catch (const std::exception& e)
+    catch (const E& e)
     {
         return e.what();
     }
-    return "";
+    return kNoError;
+}
+
+// The ParamName() of the argument error E that f throws, or kNoError when f returns.
+template <class E, class F>
+std::string ErrorParamOf(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const E& e)
+    {
+        return e.ParamName();
+    }
+    return kNoError;
 }
 
 }  // namespace KestrelTest

@@ -1,5 +1,5 @@
 // TempDir: mkdtemp for the folder, std::filesystem to fill and remove it.
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <stdlib.h>
 

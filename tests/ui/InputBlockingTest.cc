@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "../shell/ShellTest.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ShellTest.h"
 #include "ui/AvoidClick.h"
 #include "ui/BlockTag.h"
 #include "ui/ScreenUiLuaBindings.h"

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "../shell/ShellTest.h"
 #include "engine/device/Application.h"
 #include "engine/device/Screen.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ShellTest.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"

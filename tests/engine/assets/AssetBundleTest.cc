@@ -13,6 +13,7 @@
 #include "engine/object/EngineException.h"
 #include "engine/object/Ref.h"
 #include "support/EngineTest.h"
+#include "support/ErrorOf.h"
 
 namespace EngineTesting
 {
@@ -350,14 +351,8 @@ TEST_F(AssetBundleTest, RefusedCallsThrow)
     std::thread(
         [&]
         {
-            try
-            {
-                AssetBundle::LoadFromFileAsync("x.dat", 8);
-            }
-            catch (const Engine::EngineException& e)
-            {
-                offThread = e.what();
-            }
+            offThread = KestrelTest::ErrorOf<Engine::EngineException>(
+                [] { AssetBundle::LoadFromFileAsync("x.dat", 8); });
         })
         .join();
     EXPECT_EQ(offThread, "AssetBundle.LoadFromFileAsync can only be called from the main thread.");

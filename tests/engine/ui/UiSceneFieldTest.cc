@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "support/EngineTest.h"
+#include "support/ErrorOf.h"
 
 namespace EngineTesting
 {
@@ -119,15 +120,8 @@ protected:
 
     static std::string LoadError(const std::string& json)
     {
-        try
-        {
-            Engine::SceneManager::LoadSceneFromText(json, "ui.json");
-        }
-        catch (const Engine::EngineException& e)
-        {
-            return e.what();
-        }
-        return "loaded";
+        return KestrelTest::ErrorOf<Engine::EngineException>(
+            [&] { Engine::SceneManager::LoadSceneFromText(json, "ui.json"); });
     }
 };
 

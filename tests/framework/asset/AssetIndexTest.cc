@@ -15,7 +15,9 @@
 #include "framework/asset/Constant.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/MemoryStream.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;
 using Bytes = std::vector<uint8_t>;
@@ -129,26 +131,6 @@ void ExpectSameContent(const AssetIndexBase& a, const AssetIndexBase& b)
         EXPECT_EQ(info->Size, other->Size);
         EXPECT_EQ(info->Hash, other->Hash);
     }
-}
-
-template <class E, class F>
-std::string ThrowsWhat(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const E& e)
-    {
-        return e.what();
-    }
-    catch (const std::exception& e)
-    {
-        ADD_FAILURE() << "unexpected error: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
 }
 
 }  // namespace
@@ -295,7 +277,7 @@ TEST(AssetIndexRead, HeaderMismatchLeavesTheIndexUnchanged)
 
     AssetIndexForReadWrite readWrite;
     Bytes pri = Write(readWrite);
-    EXPECT_EQ(ThrowsWhat<InvalidOperationException>([&] { Read(installer, pri); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { Read(installer, pri); }),
               "Expected header is 'CRI', but actual header is 'PRI'.");
     EXPECT_EQ(Write(installer), before);
     EXPECT_EQ(installer.Platform(), "Android");
@@ -323,7 +305,7 @@ TEST(AssetIndexRead, RepeatedSetPathIsOneMemberButRepeatedRecordFails)
     Bytes twice =
         Concat({{0x03, 'P', 'R', 'I'}, kZero32, kZero32, kZero32, {2, 0, 0, 0}, resource, resource});
     AssetIndexForReadWrite dup;
-    EXPECT_EQ(ThrowsWhat<ArgumentException>([&] { Read(dup, twice); }),
+    EXPECT_EQ(ErrorOf<ArgumentException>([&] { Read(dup, twice); }),
               "An item with the same key has already been added. Key: a");
 }
 

@@ -6,7 +6,9 @@
 #include "framework/asset/Gzip.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/MemoryStream.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
 using namespace AssetModuleTest;
 
 namespace
@@ -22,15 +24,7 @@ Bytes Unpack(const Bytes& packed, int64_t cap = int64_t{1} << 30)
 
 std::string UnpackError(const Bytes& packed, int64_t cap = int64_t{1} << 30)
 {
-    try
-    {
-        Unpack(packed, cap);
-    }
-    catch (const FormatException& e)
-    {
-        return e.what();
-    }
-    return "(no error)";
+    return ErrorOf<FormatException>([&] { Unpack(packed, cap); });
 }
 
 }  // namespace
@@ -83,5 +77,5 @@ TEST(AssetModuleGzipTest, RefusesDamagedOrCutData)
     EXPECT_EQ(UnpackError(notGzip).rfind("The gzip data is damaged", 0), 0u);
     Bytes trailingJunk = packed;
     trailingJunk.insert(trailingJunk.end(), {'j', 'u', 'n', 'k'});
-    EXPECT_NE(UnpackError(trailingJunk), "(no error)");
+    EXPECT_NE(UnpackError(trailingJunk), KestrelTest::kNoError);
 }

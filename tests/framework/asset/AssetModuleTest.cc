@@ -11,40 +11,15 @@
 #include "AssetModuleTestSupport.h"
 #include "framework/asset/AssetModule.Loader.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
+using KestrelTest::ErrorParamOf;
 using namespace AssetModuleTest;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-template <class F>
-std::string What(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-template <class F>
-std::string ParamOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const ArgumentException& e)
-    {
-        return e.ParamName();
-    }
-    return "(no argument error)";
-}
 
 struct SettingCase
 {
@@ -123,22 +98,22 @@ TEST(AssetModuleSettingsTest, SetOnceSettingsReadUnsetSetTwiceAndRefuseBadValues
     {
         SCOPED_TRACE(c.name);
         AssetModule m;
-        EXPECT_EQ(What([&] { c.read(m); }), "Not set.");
+        EXPECT_EQ(ErrorOf([&] { c.read(m); }), "Not set.");
         bool textSetting = c.invalidMessage && std::string(c.invalidMessage) == "Shouldn't be null or empty.";
         if (c.setInvalid)
         {
             // Refused while unset, and nothing is stored.
-            EXPECT_EQ(What([&] { c.setInvalid(m); }), c.invalidMessage);
-            EXPECT_EQ(ParamOf([&] { c.setInvalid(m); }), "value");
-            EXPECT_EQ(What([&] { c.read(m); }), "Not set.");
+            EXPECT_EQ(ErrorOf([&] { c.setInvalid(m); }), c.invalidMessage);
+            EXPECT_EQ(ErrorParamOf<ArgumentException>([&] { c.setInvalid(m); }), "value");
+            EXPECT_EQ(ErrorOf([&] { c.read(m); }), "Not set.");
         }
         c.setValid(m);
-        EXPECT_EQ(What([&] { c.read(m); }), "(no error)");
-        EXPECT_EQ(What([&] { c.setValid(m); }), "Already set.");
+        EXPECT_EQ(ErrorOf([&] { c.read(m); }), KestrelTest::kNoError);
+        EXPECT_EQ(ErrorOf([&] { c.setValid(m); }), "Already set.");
         if (c.setInvalid)
         {
             // The text settings check the value first; the others check "Already set." first.
-            EXPECT_EQ(What([&] { c.setInvalid(m); }), textSetting ? c.invalidMessage : "Already set.");
+            EXPECT_EQ(ErrorOf([&] { c.setInvalid(m); }), textSetting ? c.invalidMessage : "Already set.");
         }
     }
 }
@@ -159,7 +134,7 @@ TEST(AssetModuleSettingsTest, StoredValuesAndPlainProperties)
     EXPECT_EQ(m.ReleaseResourceInterval(), 1.5f);
 
     EXPECT_EQ(m.MaxUnpackedIndexSize(), 256 * 1024 * 1024);
-    EXPECT_EQ(What([&] { m.SetMaxUnpackedIndexSize(0); }), "Must be positive.");
+    EXPECT_EQ(ErrorOf([&] { m.SetMaxUnpackedIndexSize(0); }), "Must be positive.");
     m.SetMaxUnpackedIndexSize(4096);
     EXPECT_EQ(m.MaxUnpackedIndexSize(), 4096);
 }
@@ -167,7 +142,7 @@ TEST(AssetModuleSettingsTest, StoredValuesAndPlainProperties)
 TEST(AssetModuleSettingsTest, DerivedPathsJoinTheFoldersOnFirstRead)
 {
     AssetModule m;
-    EXPECT_EQ(What([&] { m.InstallerIndexPath(); }), "Not set.");
+    EXPECT_EQ(ErrorOf([&] { m.InstallerIndexPath(); }), "Not set.");
     m.SetInstallerPath("/app/data");
     m.SetReadWritePath("/persistent/res/");
     EXPECT_EQ(m.InstallerIndexPath(), "/app/data/index.dat");
@@ -225,13 +200,13 @@ TEST(AssetModuleLifecycleTest, BeforeInitTheGatesAnswerWithoutWorkers)
     EXPECT_EQ(m.ResourceUpdater(), nullptr);
     EXPECT_FALSE(m.IsLoadingAnyAsset());
     m.RequestUnloadUnusedResources();
-    EXPECT_EQ(What([&] { m.Prepare({}, {}); }), "Not initialized.");
-    EXPECT_EQ(What([&] { m.CheckUpdate(nullptr, {}, {}); }), "Preparation not successfully done.");
-    EXPECT_EQ(What([&] { m.GetAssetResourceGroupId("a"); }), "Update checking not successfully done.");
+    EXPECT_EQ(ErrorOf([&] { m.Prepare({}, {}); }), "Not initialized.");
+    EXPECT_EQ(ErrorOf([&] { m.CheckUpdate(nullptr, {}, {}); }), "Preparation not successfully done.");
+    EXPECT_EQ(ErrorOf([&] { m.GetAssetResourceGroupId("a"); }), "Update checking not successfully done.");
     AssetIndexRemoteFileInfo info(1, 2, 3);
-    EXPECT_EQ(What([&] { m.CheckNeedUpdate(info); }), "Not initialized.");
+    EXPECT_EQ(ErrorOf([&] { m.CheckNeedUpdate(info); }), "Not initialized.");
     EXPECT_FALSE(m.CheckNeedDownloadRemoteIndex(info));
-    EXPECT_EQ(What([&] { m.Update(TimeStruct(0, 0, 0, 0)); }), "Not initialized.");
+    EXPECT_EQ(ErrorOf([&] { m.Update(TimeStruct(0, 0, 0, 0)); }), "Not initialized.");
 }
 
 TEST(AssetModuleLifecycleTest, InitNeedsTheLoaderSettingsAndLeavesTheModuleAsItWasWithoutThem)
@@ -243,9 +218,9 @@ TEST(AssetModuleLifecycleTest, InitNeedsTheLoaderSettingsAndLeavesTheModuleAsItW
     m.SetConcurrentResourceLoaderCount(4);
     m.SetAssetCachePoolCapacity(1024);
     m.SetResourceCachePoolCapacity(128);
-    EXPECT_EQ(What([&] { m.Init(); }), "Not set.");  // the accessor pool capacity is missing
+    EXPECT_EQ(ErrorOf([&] { m.Init(); }), "Not set.");  // the accessor pool capacity is missing
     EXPECT_EQ(m.ResourceUpdater(), nullptr);
-    EXPECT_EQ(What([&] { m.Update(TimeStruct(0, 0, 0, 0)); }), "Not initialized.");
+    EXPECT_EQ(ErrorOf([&] { m.Update(TimeStruct(0, 0, 0, 0)); }), "Not initialized.");
 
     m.SetAssetAccessorPoolCapacity(1024);
     bool hookSeen = false;
@@ -254,7 +229,7 @@ TEST(AssetModuleLifecycleTest, InitNeedsTheLoaderSettingsAndLeavesTheModuleAsItW
     EXPECT_NE(m.ResourceUpdater(), nullptr);
     EXPECT_FALSE(m.ResourceUpdater()->IsReady());
     m.Update(TimeStruct(0.016f, 0.016f, 1, 1));
-    EXPECT_EQ(What([&] { m.Init(); }), "Trying to initialize twice.");
+    EXPECT_EQ(ErrorOf([&] { m.Init(); }), "Trying to initialize twice.");
     EXPECT_FALSE(hookSeen);
 }
 
@@ -266,11 +241,11 @@ TEST(AssetModuleLifecycleTest, ApiGatesFollowPreparationAndUpdateCheck)
     rig.WriteInstallerIndex(installer);
     AssetModule& m = rig.NewModule([](AssetModule& mod) { mod.SetUpdateIsEnabled(false); });
 
-    EXPECT_EQ(What([&] { m.CheckUpdate(nullptr, {}, {}); }), "Preparation not successfully done.");
-    EXPECT_EQ(What([&] { m.ResourceUpdater()->GetAvailableResourceGroupIds(); }), "Not ready.");
+    EXPECT_EQ(ErrorOf([&] { m.CheckUpdate(nullptr, {}, {}); }), "Preparation not successfully done.");
+    EXPECT_EQ(ErrorOf([&] { m.ResourceUpdater()->GetAvailableResourceGroupIds(); }), "Not ready.");
     EXPECT_EQ(rig.Prepare(), "");
-    EXPECT_EQ(What([&] { m.Prepare({}, {}); }), "Preparation already kicked off.");
-    EXPECT_EQ(What([&] { m.GetAssetResourceGroupId("a"); }), "Update checking not successfully done.");
+    EXPECT_EQ(ErrorOf([&] { m.Prepare({}, {}); }), "Preparation already kicked off.");
+    EXPECT_EQ(ErrorOf([&] { m.GetAssetResourceGroupId("a"); }), "Update checking not successfully done.");
     EXPECT_FALSE(m.IsLoadingAnyAsset());
 
     EXPECT_EQ(rig.CheckUpdate(std::nullopt), "");
@@ -313,7 +288,8 @@ TEST(AssetModuleHelpersTest, ReadWritePathStaysInsideThePersistentDataFolder)
         }
         else
         {
-            EXPECT_EQ(ParamOf([&] { AssetModule::JoinReadWritePath("/data/app", c.relative); }),
+            EXPECT_EQ(ErrorParamOf<ArgumentException>(
+                          [&] { AssetModule::JoinReadWritePath("/data/app", c.relative); }),
                       "relativePath");
         }
     }

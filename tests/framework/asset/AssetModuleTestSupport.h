@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "AssetModuleTestIndexes.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForReadWrite.h"
 #include "framework/asset/AssetIndexForRemote.h"
@@ -24,6 +23,7 @@
 #include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/core/ILoggerImpl.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/AssetModuleTestIndexes.h"
 #include "support/TempDir.h"
 
 namespace AssetModuleTest

@@ -10,26 +10,14 @@
 #include "AssetModuleTestSupport.h"
 #include "framework/asset/AssetModule.Updater.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
 using namespace AssetModuleTest;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-template <class F>
-std::string What(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class AssetModuleUpdaterTest : public ::testing::Test
 {
@@ -126,7 +114,7 @@ TEST_F(AssetModuleUpdaterTest, EveryMemberWaitsForTheUpdateCheck)
     };
     for (const auto& call : calls)
     {
-        EXPECT_EQ(What(call), "Not ready.");
+        EXPECT_EQ(ErrorOf(call), "Not ready.");
     }
 }
 
@@ -140,7 +128,7 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_THROW(updater->GetAvailableResourceGroupIds(nullptr), ArgumentNullException);
 
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(5, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(5, {}, {}); }),
               "Resource group '5' is not available.");
     try
     {
@@ -150,17 +138,17 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     {
         EXPECT_EQ(e.ParamName(), "groupId");
     }
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
               "You have to update resource group 0 first.");
     updater->StartUpdatingResourceGroup(0, Callbacks(), {});
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::BeingUpdated);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
               "Resource group '0' is being updated.");
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(2, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(2, {}, {}); }),
               "You have to update resource group 0 first.");
     rig->downloads.ServeAll();
     EXPECT_EQ(updater->GetResourceGroupStatus(0), ResourceGroupStatus::UpToDate);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(0, {}, {}); }),
               "Resource group '0' is already up-to-date.");
 
     // Groups other than 0 may run together.
@@ -169,7 +157,7 @@ TEST_F(AssetModuleUpdaterTest, GroupGatesInTheirOrder)
     EXPECT_EQ(rig->downloads.RunningIds().size(), 2u);
 
     rig->module->ResourceGroupUpdateSummaries.erase(1);
-    EXPECT_EQ(What([&] { updater->GetResourceGroupUpdateSummary(1); }),
+    EXPECT_EQ(ErrorOf([&] { updater->GetResourceGroupUpdateSummary(1); }),
               "Oops! Cannot find resource summary for group '1'.");
 }
 
@@ -444,7 +432,7 @@ TEST_F(AssetModuleUpdaterTest, OnlyZeroSizedFilesLeftMeansUpToDate)
     Check({{"empty", 1, 0}, {"x", 0, 10}});
     EXPECT_EQ(updater->GetResourceGroupUpdateSummary(1)->Count(), 1);
     EXPECT_EQ(updater->GetResourceGroupStatus(1), ResourceGroupStatus::UpToDate);
-    EXPECT_EQ(What([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { updater->StartUpdatingResourceGroup(1, {}, {}); }),
               "Resource group '1' is already up-to-date.");
 }
 
@@ -487,7 +475,7 @@ TEST_F(AssetModuleUpdaterTest, TheSummaryIsAReadOnlyDictionary)
     };
     for (const auto& mutate : mutators)
     {
-        EXPECT_EQ(What(mutate), "Collection is read-only.");
+        EXPECT_EQ(ErrorOf(mutate), "Collection is read-only.");
     }
     EXPECT_EQ(s->Count(), 2);
 }

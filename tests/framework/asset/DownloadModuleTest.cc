@@ -18,8 +18,10 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/RefPoolModule.h"
 #include "framework/core/Stream.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
+using KestrelTest::ErrorOf;
 using namespace VEX::Kestrel::Core;
 using KestrelTest::PatternBytes;
 using KestrelTest::TempDir;
@@ -666,31 +668,19 @@ TEST_F(DownloadModuleTest, FileSystemFailuresAreReportedAsFileIOException)
 TEST(DownloadModuleSettings, EachSettingIsSetOnceAndReadOnlyWhenSet)
 {
     DownloadModule module;
-    auto what = [](auto&& f) -> std::string
-    {
-        try
-        {
-            f();
-        }
-        catch (const std::exception& e)
-        {
-            return e.what();
-        }
-        return "(nothing thrown)";
-    };
-    EXPECT_EQ(what([&] { (void)module.TempFileExtension(); }), "Temp file extension is not set.");
-    EXPECT_EQ(what([&] { (void)module.ConcurrentDownloadCountLimit(); }),
+    EXPECT_EQ(ErrorOf([&] { (void)module.TempFileExtension(); }), "Temp file extension is not set.");
+    EXPECT_EQ(ErrorOf([&] { (void)module.ConcurrentDownloadCountLimit(); }),
               "Concurrent download count limit is not set.");
-    EXPECT_EQ(what([&] { (void)module.ChunkSizeToSave(); }), "Not set.");
-    EXPECT_EQ(what([&] { (void)module.Timeout(); }), "Not set.");
+    EXPECT_EQ(ErrorOf([&] { (void)module.ChunkSizeToSave(); }), "Not set.");
+    EXPECT_EQ(ErrorOf([&] { (void)module.Timeout(); }), "Not set.");
     EXPECT_EQ(module.RefPoolModule(), nullptr);
 
-    EXPECT_EQ(what([&] { module.SetTempFileExtension(""); }), "Temp file extension is invalid.");
-    EXPECT_EQ(what([&] { module.SetTempFileExtension("tmp"); }),
+    EXPECT_EQ(ErrorOf([&] { module.SetTempFileExtension(""); }), "Temp file extension is invalid.");
+    EXPECT_EQ(ErrorOf([&] { module.SetTempFileExtension("tmp"); }),
               "Temp file extension must start with a full stop.");
-    EXPECT_EQ(what([&] { module.SetTempFileExtension(".t/mp"); }),
+    EXPECT_EQ(ErrorOf([&] { module.SetTempFileExtension(".t/mp"); }),
               "Temp file extension contains invalid characters.");
-    EXPECT_EQ(what([&] { module.SetConcurrentDownloadCountLimit(0); }), "Must be positive.");
+    EXPECT_EQ(ErrorOf([&] { module.SetConcurrentDownloadCountLimit(0); }), "Must be positive.");
     EXPECT_THROW(module.SetRefPoolModule(nullptr), ArgumentNullException);
 
     module.SetTempFileExtension(".part");
@@ -700,12 +690,14 @@ TEST(DownloadModuleSettings, EachSettingIsSetOnceAndReadOnlyWhenSet)
     RefPoolModule refPools;
     RefPoolModule otherRefPools;
     module.SetRefPoolModule(&refPools);
-    EXPECT_EQ(what([&] { module.SetTempFileExtension(".x"); }), "Temp file extension can be set only once.");
-    EXPECT_EQ(what([&] { module.SetConcurrentDownloadCountLimit(3); }),
+    EXPECT_EQ(ErrorOf([&] { module.SetTempFileExtension(".x"); }),
+              "Temp file extension can be set only once.");
+    EXPECT_EQ(ErrorOf([&] { module.SetConcurrentDownloadCountLimit(3); }),
               "Concurrent download count limit can be set only once.");
-    EXPECT_EQ(what([&] { module.SetChunkSizeToSave(1); }), "Already set.");
-    EXPECT_EQ(what([&] { module.SetTimeout(1); }), "Already set.");
-    EXPECT_EQ(what([&] { module.SetRefPoolModule(&otherRefPools); }), "Object pool module is already set.");
+    EXPECT_EQ(ErrorOf([&] { module.SetChunkSizeToSave(1); }), "Already set.");
+    EXPECT_EQ(ErrorOf([&] { module.SetTimeout(1); }), "Already set.");
+    EXPECT_EQ(ErrorOf([&] { module.SetRefPoolModule(&otherRefPools); }),
+              "Object pool module is already set.");
     EXPECT_EQ(module.TempFileExtension(), ".part");
     EXPECT_EQ(module.ConcurrentDownloadCountLimit(), 2);
 }
@@ -721,18 +713,7 @@ TEST(DownloadModuleSettings, StateCheckNamesTheFirstMissingSetting)
     module.SetDownloadTaskPool(pool);
     module.SetRefPoolModule(refPools.get());
     module.SetConcurrentDownloadCountLimit(3);
-    auto what = [&]
-    {
-        try
-        {
-            module.CheckStateOrThrow();
-        }
-        catch (const InvalidOperationException& e)
-        {
-            return std::string(e.what());
-        }
-        return std::string("(passed)");
-    };
+    auto what = [&] { return ErrorOf<InvalidOperationException>([&] { module.CheckStateOrThrow(); }); };
     EXPECT_EQ(what(), "Not initialized.");
     module.Init();
     EXPECT_THROW(module.Init(), InvalidOperationException);
@@ -742,7 +723,7 @@ TEST(DownloadModuleSettings, StateCheckNamesTheFirstMissingSetting)
     module.SetChunkSizeToSave(1);
     EXPECT_EQ(what(), "Timeout is not set.");
     module.SetTimeout(0);
-    EXPECT_EQ(what(), "(passed)");
+    EXPECT_EQ(what(), KestrelTest::kNoError);
 
     // The slot pool belongs to one module per pool module.
     DownloadModule other;
@@ -761,20 +742,10 @@ TEST(DownloadModuleSettings, StateCheckNamesTheFirstMissingSetting)
 TEST(DownloadTaskInfoTest, UrlThenSavePathMustBeGiven)
 {
     auto message = [](const std::string& url, const std::string& path)
-    {
-        try
-        {
-            DownloadTaskInfo info(url, path, DownloadCallbackSet{});
-        }
-        catch (const ArgumentException& e)
-        {
-            return std::string(e.what());
-        }
-        return std::string("(accepted)");
-    };
+    { return ErrorOf<ArgumentException>([&] { DownloadTaskInfo info(url, path, DownloadCallbackSet{}); }); };
     EXPECT_EQ(message("", ""), "urlStr");
     EXPECT_EQ(message("http://x", ""), "savePath");
-    EXPECT_EQ(message("http://x", "/tmp/x"), "(accepted)");
+    EXPECT_EQ(message("http://x", "/tmp/x"), KestrelTest::kNoError);
     DownloadTaskInfo info("http://x", "/tmp/x", DownloadCallbackSet{});
     EXPECT_EQ(info.Size(), -1);
     EXPECT_FALSE(info.Crc32().has_value());

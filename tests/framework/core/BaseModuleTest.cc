@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/BaseModule.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
 using namespace VEX::Kestrel::Core;
 
 namespace
@@ -20,7 +21,7 @@ class PlainModule : public BaseModule
 
 std::string UpdateError(PlainModule& m)
 {
-    return ErrorText<InvalidOperationException>([&] { m.Update(TimeStruct(0, 0, 0, 0)); });
+    return ErrorOf<InvalidOperationException>([&] { m.Update(TimeStruct(0, 0, 0, 0)); });
 }
 
 }  // namespace
@@ -68,9 +69,9 @@ TEST(BaseModule, SecondInitFailsAndLeavesTheModuleInitialised)
 {
     PlainModule m;
     m.Init();
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { m.Init(); }), "Trying to initialize twice.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { m.Init(); }), "Trying to initialize twice.");
     EXPECT_EQ(UpdateError(m), "<no error>");
     m.ShutDown();
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { m.Init(); }), "Trying to initialize twice.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { m.Init(); }), "Trying to initialize twice.");
     EXPECT_EQ(UpdateError(m), "Already shut down.");
 }

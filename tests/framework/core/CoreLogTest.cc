@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/CoreLog.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorParamOf;
 using namespace VEX::Kestrel::Core;
 
 namespace
@@ -114,8 +115,8 @@ TEST_F(CoreLogTest, FormatErrorsSurfaceEvenWithTheDummy)
         CoreLog::SetLogger(dummy ? nullptr : logger);
         for (const LevelForms& forms : AllLevels())
         {
-            EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { forms.format1(nullptr, 1); }), "format");
-            EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { forms.formatN("x", nullptr); }), "args");
+            EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { forms.format1(nullptr, 1); }), "format");
+            EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { forms.formatN("x", nullptr); }), "args");
             EXPECT_THROW(forms.format2("{2}", 1, 2), FormatException);
         }
     }

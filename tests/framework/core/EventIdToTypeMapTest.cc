@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/BaseEventArgs.h"
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/Exceptions.h"
+#include "support/ErrorOf.h"
+
+using KestrelTest::ErrorOf;
 
 namespace VEX::Kestrel::Core
 {
@@ -92,9 +94,9 @@ TEST(EventIdToTypeMap, FirstUseGivesTheNextIdAndBothMapsAnswer)
 TEST(EventIdToTypeMap, NonConcreteTypesGetNoId)
 {
     int before = IdsGiven();
-    EXPECT_EQ(ErrorText<ArgumentException>([] { EventIdToTypeMap::Generate<AbstractArgs>(); }),
+    EXPECT_EQ(ErrorOf<ArgumentException>([] { EventIdToTypeMap::Generate<AbstractArgs>(); }),
               "Type 'VEX.Kestrel.Core.AbstractArgs' is not a concrete class.");
-    EXPECT_EQ(ErrorText<ArgumentException>([] { EventIdToTypeMap::Generate<int>(); }),
+    EXPECT_EQ(ErrorOf<ArgumentException>([] { EventIdToTypeMap::Generate<int>(); }),
               "Type 'int' is not a concrete class.");
     EXPECT_FALSE(EventIdToTypeMap::HasEventType<AbstractArgs>());
     EXPECT_EQ(IdsGiven(), before);

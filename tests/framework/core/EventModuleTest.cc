@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/DefaultEventArgsReleaser.h"
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/EventModule.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ThreadId.h"
+#include "support/ErrorOf.h"
+
+using KestrelTest::ErrorOf;
+using KestrelTest::ErrorParamOf;
 
 namespace VEX::Kestrel::Core
 {
@@ -303,11 +306,10 @@ TEST_F(EventModuleTest, ShutDownDiscardsWaitingEventsAndLaterCallsFail)
     bus.ShutDown();
     EXPECT_EQ(CountedArgs::s_Live, 0);
     EXPECT_TRUE(releaser->released.empty());
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.SendEvent({}, Ping(3)); }),
-              "Already shut down.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { Tick(); }), "Already shut down.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.ShutDown(); }), "Already shut down.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.Init(); }), "Trying to initialize twice.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.SendEvent({}, Ping(3)); }), "Already shut down.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { Tick(); }), "Already shut down.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.ShutDown(); }), "Already shut down.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.Init(); }), "Trying to initialize twice.");
 }
 
 TEST_F(EventModuleTest, ShutDownFromAListenerLeavesTheRunningDispatchWhole)
@@ -321,7 +323,7 @@ TEST_F(EventModuleTest, ShutDownFromAListenerLeavesTheRunningDispatchWhole)
     bus.AddEventListener(PingArgs::TheEventId(), b.Listener());
     bus.SendEvent({}, Ping(1));
     bus.SendEvent({}, Ping(2));
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { Tick(); }), "Already shut down.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { Tick(); }), "Already shut down.");
     EXPECT_EQ(log, (Log{"a:1", "b:1"}));
     EXPECT_EQ(releaser->released, (Ints{1}));
 }
@@ -348,12 +350,13 @@ TEST_F(EventModuleTest, TickFromAListenerTakesOverTheBatch)
 
 TEST_F(EventModuleTest, NullArgumentsFailWithTheirParameterNames)
 {
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { bus.AddEventListener(1, OnHearEvent()); }),
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { bus.AddEventListener(1, OnHearEvent()); }),
               "onHearEvent");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { bus.RemoveEventListener(1, nullptr); }), "onHearEvent");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { bus.SendEvent({}, nullptr); }), "e");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { bus.SendEventNow({}, nullptr); }), "eventArgs");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { bus.SetEventArgsReleaser(nullptr); }), "value");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { bus.RemoveEventListener(1, nullptr); }),
+              "onHearEvent");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { bus.SendEvent({}, nullptr); }), "e");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { bus.SendEventNow({}, nullptr); }), "eventArgs");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { bus.SetEventArgsReleaser(nullptr); }), "value");
     EXPECT_EQ(bus.EventArgsReleaser(), releaser);
     Tick();
     EXPECT_TRUE(releaser->released.empty());
@@ -363,24 +366,23 @@ TEST(EventModule, MainThreadAndStateChecks)
 {
     EventModule bus;
     EXPECT_NE(bus.EventArgsReleaser(), nullptr);  // the default releaser
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.Init(); }), "Main thread ID not set yet.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.SetEventArgsReleaser(nullptr); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.Init(); }), "Main thread ID not set yet.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.SetEventArgsReleaser(nullptr); }),
               "Main thread ID not set yet.");
     bus.SetMainThreadId(CurrentThreadId());
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.SetMainThreadId(CurrentThreadId()); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.SetMainThreadId(CurrentThreadId()); }),
               "Main thread ID has already been set.");
 
     // Before Init every state-checked operation fails; the releaser may already be set.
     auto listener = OnHearEvent::FromCallable([](const std::any&, BaseEventArgs&) {});
     bus.SetEventArgsReleaser(std::make_shared<DefaultEventArgsReleaser>());
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.AddEventListener(1, listener); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.AddEventListener(1, listener); }),
               "Not initialized.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.SendEvent({}, std::make_unique<PingArgs>()); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.SendEvent({}, std::make_unique<PingArgs>()); }),
               "Not initialized.");
-    EXPECT_EQ(
-        ErrorText<InvalidOperationException>([&] { bus.SendEventNow({}, std::make_unique<PingArgs>()); }),
-        "Not initialized.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { bus.Update(TimeStruct(0, 0, 0, 0)); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.SendEventNow({}, std::make_unique<PingArgs>()); }),
+              "Not initialized.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { bus.Update(TimeStruct(0, 0, 0, 0)); }),
               "Not initialized.");
     bus.Init();
 }
@@ -398,9 +400,9 @@ TEST_F(EventModuleTest, OtherThreadsMayOnlyQueue)
         [&]
         {
             workerId = CurrentThreadId();
-            nowError = ErrorText<InvalidOperationException>([&] { bus.SendEventNow({}, Ping(1)); });
-            addError = ErrorText<InvalidOperationException>([&] { bus.AddEventListener(1, listener); });
-            releaserError = ErrorText<InvalidOperationException>(
+            nowError = ErrorOf<InvalidOperationException>([&] { bus.SendEventNow({}, Ping(1)); });
+            addError = ErrorOf<InvalidOperationException>([&] { bus.AddEventListener(1, listener); });
+            releaserError = ErrorOf<InvalidOperationException>(
                 [&] { bus.SetEventArgsReleaser(std::make_shared<DefaultEventArgsReleaser>()); });
             bus.SendEvent({}, Ping(2));
         })

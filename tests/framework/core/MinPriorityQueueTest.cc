@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "framework/core/MinPriorityQueue.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
 using namespace VEX::Kestrel::Core;
 
 namespace
@@ -63,20 +65,6 @@ void ExpectHeapValid(const Q& queue)
         ++position;
     }
     ASSERT_EQ(position, queue.Count());
-}
-
-template <class F>
-std::string MessageOf(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 // Hands out the nodes it was given back, and counts the traffic.
@@ -237,18 +225,18 @@ TEST(MinPriorityQueue, LookupsByKey)
     EXPECT_EQ(node->Value(), 10);
     EXPECT_FALSE(queue.TryGetQueueNode("c", node));
     EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(MessageOf([&] { (void)queue["zz"]; }), "Key 'zz' not found.");
+    EXPECT_EQ(ErrorOf([&] { (void)queue["zz"]; }), "Key 'zz' not found.");
 }
 
 TEST(MinPriorityQueue, ErrorsLeaveTheQueueUnchanged)
 {
     auto pool = std::make_shared<RecyclingPool>();
     Queue queue(pool);
-    EXPECT_EQ(MessageOf([&] { (void)queue.Min(); }), "Empty queue.");
-    EXPECT_EQ(MessageOf([&] { queue.PopMin(); }), "Empty queue.");
+    EXPECT_EQ(ErrorOf([&] { (void)queue.Min(); }), "Empty queue.");
+    EXPECT_EQ(ErrorOf([&] { queue.PopMin(); }), "Empty queue.");
 
     queue.Insert("a", 1, 5);
-    EXPECT_EQ(MessageOf([&] { queue.Insert("a", 2, 1); }), "Duplicate key 'a'");
+    EXPECT_EQ(ErrorOf([&] { queue.Insert("a", 2, 1); }), "Duplicate key 'a'");
     EXPECT_EQ(queue.Count(), 1);
     EXPECT_EQ(queue.Min()->Priority(), 5);
     EXPECT_EQ(queue.Min()->Value(), 1);
@@ -256,7 +244,7 @@ TEST(MinPriorityQueue, ErrorsLeaveTheQueueUnchanged)
 
     MinPriorityQueue<int, int> numbers;
     numbers.Insert(42, 0, 0);
-    EXPECT_EQ(MessageOf([&] { numbers.Insert(42, 0, 0); }), "Duplicate key '42'");
+    EXPECT_EQ(ErrorOf([&] { numbers.Insert(42, 0, 0); }), "Duplicate key '42'");
 
     try
     {
@@ -274,13 +262,13 @@ TEST(MinPriorityQueue, NodeStillHeldByAQueueIsRefused)
     auto pool = std::make_shared<SharingPool>();
     Queue queue(pool);
     queue.Insert("a", 1, 1);
-    EXPECT_EQ(MessageOf([&] { queue.Insert("b", 2, 0); }), "Queue node in use.");
+    EXPECT_EQ(ErrorOf([&] { queue.Insert("b", 2, 0); }), "Queue node in use.");
     EXPECT_FALSE(queue.ContainsKey("b"));
     EXPECT_EQ(queue.Count(), 1);
     EXPECT_EQ(queue.Min()->Key(), "a");
 
     Queue other(pool);
-    EXPECT_EQ(MessageOf([&] { other.Insert("c", 3, 0); }), "Queue node in use.");
+    EXPECT_EQ(ErrorOf([&] { other.Insert("c", 3, 0); }), "Queue node in use.");
     EXPECT_EQ(other.Count(), 0);
 }
 
@@ -321,7 +309,7 @@ TEST(MinPriorityQueue, KeysSharingABucketAreFoundAndRemovedAnywhereInIt)
     {
         queue.Insert(SameHashKey{id}, id * 10, 40 - id);
     }
-    EXPECT_EQ(MessageOf([&] { queue.Insert(SameHashKey{7}, 0, 0); }),
+    EXPECT_EQ(ErrorOf([&] { queue.Insert(SameHashKey{7}, 0, 0); }),
               "Duplicate key '" + TypeName<SameHashKey>() + "'");
     // The first, a middle and the last key added, then the root.
     for (int id : {0, 20, 39})

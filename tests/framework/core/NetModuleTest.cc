@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/DefaultNetChannelFactory.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/NetModule.h"
 #include "framework/core/TcpChannel.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
+using KestrelTest::ErrorParamOf;
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Net;
 
@@ -83,17 +85,15 @@ public:
 TEST(NetModule, ChannelFactoryIsSetOnce)
 {
     NetModule module;
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.ChannelFactory(); }), "Not set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.AddChannel("a", "", nullptr, 1); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { module.ChannelFactory(); }), "Not set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { module.AddChannel("a", "", nullptr, 1); }),
               "Not set.");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { module.SetChannelFactory(nullptr); }), "value");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { module.SetChannelFactory(nullptr); }), "value");
     auto factory = std::make_shared<FakeFactory>();
     module.SetChannelFactory(factory);
     EXPECT_EQ(module.ChannelFactory(), factory);
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(factory); }),
-              "Already set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.SetChannelFactory(nullptr); }),
-              "Already set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { module.SetChannelFactory(factory); }), "Already set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { module.SetChannelFactory(nullptr); }), "Already set.");
 }
 
 TEST(NetModule, ChannelsByNameInTheOrderAdded)
@@ -101,18 +101,17 @@ TEST(NetModule, ChannelsByNameInTheOrderAdded)
     NetModule module;
     auto factory = std::make_shared<FakeFactory>();
     module.SetChannelFactory(factory);
-    EXPECT_EQ(ErrorText<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }),
-              "Invalid name.");
-    EXPECT_EQ(ErrorParam<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }), "name");
+    EXPECT_EQ(ErrorOf<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }), "Invalid name.");
+    EXPECT_EQ(ErrorParamOf<ArgumentException>([&] { module.AddChannel("", "tcp", nullptr, 1); }), "name");
 
     auto first = module.AddChannel("game", "tcp", nullptr, 4);
     auto second = module.AddChannel("chat", "other", nullptr, 4);
     EXPECT_EQ(factory->typeKeys, (std::vector<std::string>{"tcp", "other"}));
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { module.AddChannel("game", "tcp", nullptr, 4); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { module.AddChannel("game", "tcp", nullptr, 4); }),
               "Already exists a channel with name 'game'.");
 
     EXPECT_EQ(module.GetChannel("chat"), second);
-    EXPECT_EQ(ErrorText<KeyNotFoundException>([&] { module.GetChannel("Game"); }),
+    EXPECT_EQ(ErrorOf<KeyNotFoundException>([&] { module.GetChannel("Game"); }),
               "Channel with name 'Game' doesn't exist.");
     std::shared_ptr<INetChannel> found;
     EXPECT_TRUE(module.TryGetChannel("game", found));
@@ -166,10 +165,10 @@ TEST(NetModule, DefaultFactoryMakesTcpChannels)
     EXPECT_EQ(tcp->ReceivePacketHeaderLength(), 6);
     EXPECT_EQ(tcp->MaxPacketLength(), 512);
     EXPECT_EQ(DefaultNetChannelFactory().Create("x", "", handler, 1)->Name(), "x");
-    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { DefaultNetChannelFactory(-1); }),
+    EXPECT_EQ(ErrorParamOf<ArgumentOutOfRangeException>([&] { DefaultNetChannelFactory(-1); }),
               "maxPacketLength");
     // Channel argument errors come from the channel itself.
-    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { module.AddChannel("bad", "", handler, 0); }),
+    EXPECT_EQ(ErrorParamOf<ArgumentOutOfRangeException>([&] { module.AddChannel("bad", "", handler, 0); }),
               "receivePacketHeaderLength");
     EXPECT_FALSE(module.HasChannel("bad"));
 }

@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/RedDotModule.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
+using KestrelTest::ErrorParamOf;
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::RedDot;
 
@@ -188,11 +190,11 @@ TEST(RedDotModule, SetUpRejectsLoopsAndMissingKeys)
         SCOPED_TRACE(c.name);
         Graph g;
         c.build(g);
-        EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.SetUp(); }), c.message);
+        EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.SetUp(); }), c.message);
         // Still building: more nodes may be added, running operations still refuse.
         EXPECT_FALSE(g.module.IsSetUp());
         EXPECT_NO_THROW(g.module.AddLeaf("Later"));
-        EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.GetReverseDependencies("Later"); }),
+        EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.GetReverseDependencies("Later"); }),
                   "Cannot be done before setting up.");
     }
 }
@@ -201,11 +203,11 @@ TEST(RedDotModule, PhasesGuardTheirOperations)
 {
     Graph g;
     g.module.AddLeaf("A");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.SetLeafValue("A", 1); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.SetLeafValue("A", 1); }),
               "Cannot be done before setting up.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.GetValue("A"); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.GetValue("A"); }),
               "Cannot be done before setting up.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.AddObserver("A", g.recorder); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.AddObserver("A", g.recorder); }),
               "Cannot be done before setting up.");
 
     int setUpCalls = 0;
@@ -234,7 +236,7 @@ TEST(RedDotModule, PhasesGuardTheirOperations)
              [&] { g.module.AddNonLeaf("S", NonLeafOperation::Or, &deps); },
          })
     {
-        EXPECT_EQ(ErrorText<InvalidOperationException>(call), "Cannot be done after setting up.");
+        EXPECT_EQ(ErrorOf<InvalidOperationException>(call), "Cannot be done after setting up.");
     }
 
     // Init and ShutDown of the base play no part.
@@ -279,38 +281,39 @@ TEST(RedDotModule, ArgumentErrors)
     };
     for (const auto& c : buildingCases)
     {
-        EXPECT_EQ(ErrorText<ArgumentException>(c.call), c.message);
-        EXPECT_EQ(ErrorParam<ArgumentException>(c.call), c.param);
+        EXPECT_EQ(ErrorOf<ArgumentException>(c.call), c.message);
+        EXPECT_EQ(ErrorParamOf<ArgumentException>(c.call), c.param);
     }
-    EXPECT_EQ(ErrorText<InvalidOperationException>(
+    EXPECT_EQ(ErrorOf<InvalidOperationException>(
                   [&] { building.module.AddNonLeaf("S", NonLeafOperation::Sum, &none); }),
               "Non-leaf node must depends on something");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { building.module.GetNodeType("Z"); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { building.module.GetNodeType("Z"); }),
               "There is no node with key [Z].");
     EXPECT_EQ(building.module.NodeCount(), 1) << "failed adds leave nothing behind";
 
     Graph g;
     BuildSumOr(g);
-    EXPECT_EQ(ErrorText<ArgumentOutOfRangeException>([&] { g.module.SetLeafValue("A", -1); }),
+    EXPECT_EQ(ErrorOf<ArgumentOutOfRangeException>([&] { g.module.SetLeafValue("A", -1); }),
               "Must be non-negative.");
-    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { g.module.SetLeafValue("A", -1); }), "value");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.SetLeafValue("S", 1); }),
+    EXPECT_EQ(ErrorParamOf<ArgumentOutOfRangeException>([&] { g.module.SetLeafValue("A", -1); }), "value");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.SetLeafValue("S", 1); }),
               "There is no leaf with key [S].");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.GetValue("Q"); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.GetValue("Q"); }),
               "There is no node with key [Q].");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { g.module.AddObserver("Q", g.recorder); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { g.module.AddObserver("Q", g.recorder); }),
               "There is no node with key [Q].");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { g.module.AddObserver("S", nullptr); }), "observer");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { g.module.RemoveObserver("S", nullptr); }), "observer");
-    EXPECT_EQ(ErrorParam<ArgumentException>([&] { g.module.SetLeafValue("", 1); }), "key");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { g.module.AddObserver("S", nullptr); }), "observer");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { g.module.RemoveObserver("S", nullptr); }),
+              "observer");
+    EXPECT_EQ(ErrorParamOf<ArgumentException>([&] { g.module.SetLeafValue("", 1); }), "key");
 }
 
 TEST(RedDotModule, AddLeavesKeepsKeysBeforeTheFailingOne)
 {
     RedDotModule module;
     const std::vector<std::string> keys{"a", "b", "a"};
-    EXPECT_EQ(ErrorText<ArgumentException>([&] { module.AddLeaves(&keys); }), "Key [a] already exists.");
-    EXPECT_EQ(ErrorParam<ArgumentException>([&] { module.AddLeaves(&keys); }), "keys");
+    EXPECT_EQ(ErrorOf<ArgumentException>([&] { module.AddLeaves(&keys); }), "Key [a] already exists.");
+    EXPECT_EQ(ErrorParamOf<ArgumentException>([&] { module.AddLeaves(&keys); }), "keys");
     EXPECT_EQ(module.NodeCount(), 2);
     EXPECT_TRUE(module.HasNode("b", RedDotNodeType::Leaf));
 }
@@ -341,7 +344,7 @@ TEST(RedDotModule, NodeKeysInInsertionOrderCheckedWhenWalked)
     EXPECT_FALSE(g.module.HasNode("N1", RedDotNodeType::Leaf));
 
     RedDotModule::KeyRange bad = g.module.GetNodeKeys(static_cast<RedDotNodeType>(9));
-    EXPECT_EQ(ErrorText<ArgumentException>([&] { collect(bad); }), "Unknown node type [9].");
+    EXPECT_EQ(ErrorOf<ArgumentException>([&] { collect(bad); }), "Unknown node type [9].");
 }
 
 TEST(RedDotModule, ThrowingObserverAbortsTheTickAndItIsRepeated)

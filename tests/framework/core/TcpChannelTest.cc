@@ -21,10 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "ErrorText.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TcpChannel.h"
+#include "support/ErrorOf.h"
 
+using KestrelTest::ErrorOf;
+using KestrelTest::ErrorParamOf;
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Net;
 
@@ -401,13 +403,13 @@ int UnusedPort()
 TEST(TcpChannel, ConstructorChecksArgumentsInOrder)
 {
     auto handler = std::make_shared<RecordingHandler>();
-    EXPECT_EQ(ErrorText<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "Name is invalid.");
-    EXPECT_EQ(ErrorParam<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "name");
-    EXPECT_EQ(ErrorText<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, 0); }),
+    EXPECT_EQ(ErrorOf<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "Name is invalid.");
+    EXPECT_EQ(ErrorParamOf<ArgumentException>([&] { TcpChannel("", nullptr, 0); }), "name");
+    EXPECT_EQ(ErrorOf<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, 0); }),
               "Must be positive.");
-    EXPECT_EQ(ErrorParam<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, -3); }),
+    EXPECT_EQ(ErrorParamOf<ArgumentOutOfRangeException>([&] { TcpChannel("c", nullptr, -3); }),
               "receivePacketHeaderLength");
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { TcpChannel("c", nullptr, 4); }), "handler");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { TcpChannel("c", nullptr, 4); }), "handler");
 
     TcpChannel channel("c", handler, 4);
     EXPECT_EQ(channel.State(), NetChannelState::Disconnected);
@@ -422,11 +424,11 @@ TEST(TcpChannel, ConnectChecksAddressAndPort)
 {
     auto handler = std::make_shared<RecordingHandler>();
     TcpChannel channel("c", handler, kHeaderLength);
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { channel.Connect(std::nullopt, 80); }), "remoteIP");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { channel.Connect(std::nullopt, 80); }), "remoteIP");
     for (int32_t port : {65536, -1, 1 << 20})
     {
         EXPECT_EQ(
-            ErrorParam<ArgumentOutOfRangeException>([&] { channel.Connect(IPAddress::Loopback(), port); }),
+            ErrorParamOf<ArgumentOutOfRangeException>([&] { channel.Connect(IPAddress::Loopback(), port); }),
             "port")
             << port;
     }
@@ -496,7 +498,7 @@ TEST(TcpChannel, HeldWhileConnectingThenClosed)
         GTEST_SKIP() << "this kernel completed the connect at once";
     }
     EXPECT_EQ(
-        ErrorText<InvalidOperationException>([&] { channel.Send(std::make_shared<TestPacket>(1, Bytes{})); }),
+        ErrorOf<InvalidOperationException>([&] { channel.Send(std::make_shared<TestPacket>(1, Bytes{})); }),
         "Send() can be called only on state 'Connected'.");
     channel.Connect(IPAddress::Loopback(), full.port);
     EXPECT_EQ(handler->Read([&] { return handler->errors.at(0).message; }),
@@ -512,10 +514,10 @@ TEST(TcpChannel, HeldWhileConnectingThenClosed)
 TEST(TcpChannel, SendChecksStateThenPacket)
 {
     Connection c;
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { c.channel->Send(nullptr); }),
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { c.channel->Send(nullptr); }),
               "Send() can be called only on state 'Connected'.");
     ASSERT_TRUE(c.Open());
-    EXPECT_EQ(ErrorParam<ArgumentNullException>([&] { c.channel->Send(nullptr); }), "packet");
+    EXPECT_EQ(ErrorParamOf<ArgumentNullException>([&] { c.channel->Send(nullptr); }), "packet");
 }
 
 TEST(TcpChannel, SendsWhileABatchIsInFlightLeaveTogetherInOrder)
@@ -635,7 +637,7 @@ TEST(TcpChannel, CloseHandsBackUndeliveredPacketsOnce)
     c.channel->Dispose();
     EXPECT_EQ(c.handler->Read([&] { return c.handler->recycled.size(); }), 2u);
     EXPECT_TRUE(c.handler->Read([&] { return c.handler->errors.empty(); }));
-    EXPECT_EQ(ErrorText<InvalidOperationException>(
+    EXPECT_EQ(ErrorOf<InvalidOperationException>(
                   [&] { c.channel->Send(std::make_shared<TestPacket>(3, Bytes{})); }),
               "Send() can be called only on state 'Connected'.");
 }
@@ -684,14 +686,7 @@ TEST(TcpChannel, HandlerFailuresOnTheIoThreadAreReportedAndClose)
         {
             return "<no exception>";
         }
-        try
-        {
-            std::rethrow_exception(*failure);
-        }
-        catch (const std::exception& e)
-        {
-            return e.what();
-        }
+        return ErrorOf([&] { std::rethrow_exception(*failure); });
     };
     {
         Connection c;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../../online/ChannelTestSupport.h"
 #include "RawClient.h"
+#include "support/ChannelTestSupport.h"
 #include "support/TempDir.h"
 
 extern char** environ;

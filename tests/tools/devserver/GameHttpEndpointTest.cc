@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "../../online/HttpTestSupport.h"
 #include "devserver/Server.h"
 #include "online/Netutils.h"
+#include "support/HttpTestSupport.h"
 
 namespace DevServerTest
 {

@@ -6,10 +6,10 @@
 #include <climits>
 #include <memory>
 
-#include "../../online/ChannelTestSupport.h"
 #include "RawClient.h"
 #include "devserver/Server.h"
 #include "online/Netutils.h"
+#include "support/ChannelTestSupport.h"
 
 namespace DevServerTest
 {

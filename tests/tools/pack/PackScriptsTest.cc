@@ -5,14 +5,14 @@
 
 #include <filesystem>
 
-#include "../../shell/FakeScriptAssets.h"
-#include "../../shell/ShellTest.h"
 #include "PackTestSupport.h"
 #include "engine/assets/AssetBundleFormat.h"
 #include "online/DataUtils.h"
 #include "pack/Packer.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
+#include "support/FakeScriptAssets.h"
+#include "support/ShellTest.h"
 
 namespace PackTest
 {

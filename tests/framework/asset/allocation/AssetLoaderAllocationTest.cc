@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../InstantLoadingTasks.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/BinaryWriter.h"
@@ -21,6 +20,7 @@
 #include "framework/asset/IResourceLoadingTaskImpl.h"
 #include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/InstantLoadingTasks.h"
 #include "support/counting/CountingAllocator.h"
 
 using KestrelTest::AllocationsDuring;

@@ -16,7 +16,6 @@
 #include "framework/asset/AssetIndexForReadWrite.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/asset/AssetModule.h"
-#include "framework/asset/AssetModuleTestIndexes.h"
 #include "framework/asset/BinaryReader.h"
 #include "framework/asset/DownloadModule.h"
 #include "framework/asset/DownloadTaskPool.h"
@@ -24,6 +23,7 @@
 #include "framework/asset/engine/DownloadTaskImplFactory.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/RefPoolModule.h"
+#include "support/AssetModuleTestIndexes.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
 

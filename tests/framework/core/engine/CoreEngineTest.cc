@@ -18,6 +18,7 @@
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/Utility.Time.h"
 #include "support/EngineTest.h"
+#include "support/ErrorOf.h"
 
 namespace
 {
@@ -160,14 +161,8 @@ TEST_F(CoreEngineTest, OperationsFromAnotherThreadFailWithTheModulesMessage)
         [&]
         {
             otherId = VEX::Kestrel::Core::CurrentThreadId();
-            try
-            {
-                manager->SendEventNow({}, std::make_unique<PingEventArgs>());
-            }
-            catch (const VEX::Kestrel::Core::InvalidOperationException& e)
-            {
-                message = e.what();
-            }
+            message = KestrelTest::ErrorOf<VEX::Kestrel::Core::InvalidOperationException>(
+                [&] { manager->SendEventNow({}, std::make_unique<PingEventArgs>()); });
         });
     other.join();
     EXPECT_EQ(message, "Current thread " + std::to_string(otherId) + " is not the main thread " +

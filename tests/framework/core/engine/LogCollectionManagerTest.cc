@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "../ErrorText.h"
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
@@ -20,6 +19,9 @@
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LogCollectionManager.h"
 #include "framework/core/engine/LoggerImpl.h"
+#include "support/ErrorOf.h"
+
+using KestrelTest::ErrorOf;
 
 namespace
 {
@@ -122,9 +124,9 @@ using Lines = std::vector<std::string>;
 
 TEST_F(LogCollectionManagerTest, RegistrarIsSetOnceBeforeUse)
 {
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { manager->LogCallbackRegistrar(); }), "Not set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { manager->Init(); }), "Not set.");
-    EXPECT_EQ(ErrorText<InvalidOperationException>([&] { manager->ShutDown(); }), "Not set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { manager->LogCallbackRegistrar(); }), "Not set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { manager->Init(); }), "Not set.");
+    EXPECT_EQ(ErrorOf<InvalidOperationException>([&] { manager->ShutDown(); }), "Not set.");
     try
     {
         manager->SetLogCallbackRegistrar(nullptr);
@@ -135,7 +137,7 @@ TEST_F(LogCollectionManagerTest, RegistrarIsSetOnceBeforeUse)
         EXPECT_EQ(e.ParamName(), "value");
     }
     manager->SetLogCallbackRegistrar(registrar);
-    EXPECT_EQ(ErrorText<InvalidOperationException>(
+    EXPECT_EQ(ErrorOf<InvalidOperationException>(
                   [&] { manager->SetLogCallbackRegistrar(std::make_shared<FakeRegistrar>()); }),
               "Already set.");
     EXPECT_EQ(manager->LogCallbackRegistrar(), registrar);

@@ -1,5 +1,5 @@
 // LoopbackPeer: POSIX sockets with poll-bounded waits.
-#include "LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "LoopbackPeer.h"
 #include "engine/device/Application.h"
 #include "framework/core/engine/Log.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "online/DataUtils.h"
 #include "online/KtovTcpNetwork.h"
+#include "support/LoopbackPeer.h"
 
 namespace OnlineTest
 {
