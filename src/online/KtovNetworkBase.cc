@@ -398,8 +398,29 @@ void KtovNetworkBase::Report(const std::shared_ptr<const KtovNetworkEvtHandler>&
 
 void KtovNetworkBase::UpdateNetwork()
 {
+    // Taking the events after the packets would let a thread queue a frame and report the end of
+    // its connection in between: the event would then overtake that frame.
+    const bool hasEvents = TakeEvts();
     UpdatePacket();
-    UpdateEvt();
+    if (hasEvents)
+    {
+        UpdateEvt();
+    }
+}
+
+bool KtovNetworkBase::TakeEvts()
+{
+    if (!mDeliveringEvts.empty() || !mTempMsgList.empty())
+    {
+        return false;
+    }
+    std::lock_guard guard(mNetworkEvtLock);
+    if (mNetworkEvtList.empty())
+    {
+        return false;
+    }
+    mDeliveringEvts.swap(mNetworkEvtList);
+    return true;
 }
 
 void KtovNetworkBase::UpdatePacket()
@@ -431,18 +452,6 @@ void KtovNetworkBase::UpdatePacket()
 
 void KtovNetworkBase::UpdateEvt()
 {
-    if (!mDeliveringEvts.empty())
-    {
-        return;
-    }
-    {
-        std::lock_guard guard(mNetworkEvtLock);
-        if (mNetworkEvtList.empty())
-        {
-            return;
-        }
-        mDeliveringEvts.swap(mNetworkEvtList);
-    }
     try
     {
         for (const auto& evt : mDeliveringEvts)

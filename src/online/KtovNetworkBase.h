@@ -57,7 +57,10 @@ public:
     bool IsConnect() const { return Status() == SOCKSTAT::CONNECTED; }
     SOCKSTAT Status() const { return mStatus.load(std::memory_order_acquire); }
 
-    // The main-thread pump: packets first, then connect and close events.
+    // The main-thread pump: packets first, then connect and close events. The events are taken
+    // before the packets, so a frame received before an event is never handed out after it (a
+    // channel thread queues a connection's frames before it reports that connection's end). A pump
+    // from inside a handler delivers no events; the outer pump delivers them in order.
     virtual void UpdateNetwork();
     virtual void SendMessage(int msgID, int sendSeqIndex, std::span<const uint8_t> msgObj);
     // Base form: hands the frame unchanged to ReceivePkgHandle with id 0 and sequence 0.
@@ -142,7 +145,11 @@ protected:
 
 private:
     void ReceiveThread(int socket);
+    // Moves the reported events to the delivery list; false when there are none or a handler is
+    // running.
+    bool TakeEvts();
     void UpdatePacket();
+    // Delivers the events TakeEvts moved.
     void UpdateEvt();
     void Report(const std::shared_ptr<const KtovNetworkEvtHandler>& handler, int result,
                 const std::string& msg);

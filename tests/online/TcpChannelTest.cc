@@ -491,6 +491,41 @@ TEST_F(ChannelTest, EncryptDataIsRc4WithTheChannelKey)
     EXPECT_EQ(Networks::KtovTcpNetwork::GetMessageConstLen(), 16);
 }
 
+// A channel whose receive side the test plays: it queues frames and reports events as the
+// receive thread does, at the moments the test picks.
+class ScriptedChannel : public Networks::KtovTcpNetwork
+{
+public:
+    using KtovTcpNetwork::KtovTcpNetwork;
+    void QueueReceivedFrame(std::vector<uint8_t> frame) { mReceiveMsgQueue.Add(std::move(frame)); }
+};
+
+TEST(ChannelPump, AFrameQueuedBeforeAnEventIsDeliveredBeforeItWhenTheThreadRunsMidPump)
+{
+    DataUtils::SetAccessKey(kAccessKey);
+    ScriptedChannel channel(1024, 256);
+    std::vector<std::string> seen;
+    channel.SetReceivePkgHandle(
+        [&](int id, int, const std::vector<uint8_t>&)
+        {
+            seen.push_back("frame " + std::to_string(id));
+            if (id == 1)
+            {
+                // The receive thread, while the pump delivers: one more frame, then a bad length.
+                channel.QueueReceivedFrame(MakeFrame(2, 2, Bytes("late")));
+                channel.ReportSocketClosed(-4, "Tcp receive package err : invalid frame length 5");
+            }
+        });
+    channel.SetOnClosed([&](Networks::KtovNetworkBase*, int result, const std::string&)
+                        { seen.push_back("closed " + std::to_string(result)); });
+    channel.QueueReceivedFrame(MakeFrame(1, 1, Bytes("first")));
+
+    channel.UpdateNetwork();
+    channel.UpdateNetwork();
+
+    EXPECT_THAT(seen, ElementsAre("frame 1", "frame 2", "closed -4"));
+}
+
 TEST(ChannelSettings, ChannelNeedsTheAccessKey)
 {
     DataUtils::ClearDeploymentSettings();
