@@ -36,41 +36,27 @@ public:
     static inline std::function<void(float)>& OnCleanCarProgressCallback =
         CarSceneMessages::OnCleanCarProgressCallback;
 
-    // ---- Messages between the car scene and Lua (CarSceneMessages does the work) ----
+    // ---- Messages between the car scene and Lua: each is CarSceneMessages' member of that name ----
 
-    // Calls SlotManager:SendMessageToLuaView(name) in Lua; nothing without a VM, a SlotManager table
-    // or that function.
     static void SendMessageToLuaCarView(const std::string& name);
-    // Calls SlotManager:SendMessageAndParamToLuaView(name, direction) as a Lua string, boolean or
-    // integer; nothing without a VM, a SlotManager table or that function.
     static void SendMessageToLuaView(const std::string& name, const std::string& direction);
     // Keeps a literal from choosing the bool form.
     static void SendMessageToLuaView(const std::string& name, const char* direction);
     static void SendMessageToLuaView(const std::string& name, bool direction);
     static void SendMessageToLuaView(const std::string& name, int direction);
-    // Calls OnCleanCarProgressCallback when it is set; what it throws reaches the caller.
     static void DoCleanCarCallBack(float progress);
-    // Broadcast on Platform::Messenger: name alone, with an int, or with a string.
     static void SendMessageToCar(const std::string& name);
     static void SendMessageToCSteal(const std::string& name);
     static void SendMessageToCar(const std::string& name, int type);
     static void SendDataToCar(const std::string& name, const std::string& damageInfo);
-    // The Lua host's script loading of that list, without progress callback.
     static void LoadLuaScriptsByPath(const std::string& LuaFileListFileName, std::function<void()> onSuccess,
                                      std::function<void(const std::string&)> onFailure);
 
-    // ---- UI sort order (UIDepth, through UIOrder); a null object is an ArgumentNullException ----
+    // ---- UI sort order: each is UIOrder's member of that name ----
 
-    // The object's UIDepth order, 0 when it has none.
     static int GetUIOrder(::Engine::GameObject* obj);
-    // Gives obj a UIDepth (added when missing) with `order`, then re-bases every UIDepth below it
-    // that allows it to order + (its old order % 100). Nothing when the order is already set and
-    // force is false. Not re-entrant.
     static void SetUIOrder(::Engine::GameObject* obj, int order, bool force);
-    // Removes the object's UIDepth, UI ray caster and canvas (at the end of the frame).
     static void ClearUIOrder(::Engine::GameObject* obj);
-    // Re-bases the UIDepth orders of obj and its descendants (DontSetByParent ones skipped) to
-    // order + ((their order - the smallest of them) % 100), without applying them.
     static void ResetUIOrder(::Engine::GameObject* obj, int order);
 
     // ---- Files and paths ----

@@ -26,6 +26,7 @@
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "support/ShellTest.h"
+#include "support/SlotManagerScript.h"
 #include "support/TempDir.h"
 
 using ::testing::ElementsAre;
@@ -311,23 +312,11 @@ TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehind
 
 // ---- Lua export ----
 
-constexpr const char* kSlotManager =
-    "SlotManager = {}\n"
-    "calls = {}\n"
-    "function SlotManager:SendMessageToLuaView(name)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name\n"
-    "end\n"
-    "function SlotManager:SendMessageAndParamToLuaView(name, value)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name .. ':' .. (math.type(value) or "
-    "type(value))\n"
-    "    .. ':' .. tostring(value)\n"
-    "end\n";
-
 TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
 {
     Script::LuaEnv& vm = Vm();
     GameUtilityLuaBindings::Register(vm);
-    vm.DoString(kSlotManager);
+    vm.DoString(ShellTest::kSlotManagerScript);
     Engine::GameObject* panel = Engine::GameObject::Create("Panel");
     vm.SetGlobal("panel", panel);
 

@@ -14,6 +14,7 @@
 #include "shell/LuaManager.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
+#include "support/SlotManagerScript.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -30,18 +31,6 @@ protected:
 
 // ---- Messages to Lua ----
 
-constexpr const char* kSlotManager =
-    "SlotManager = {}\n"
-    "calls = {}\n"
-    "function SlotManager:SendMessageToLuaView(name)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name\n"
-    "end\n"
-    "function SlotManager:SendMessageAndParamToLuaView(name, value)\n"
-    "  calls[#calls + 1] = tostring(self == SlotManager) .. ':' .. name .. ':' .. (math.type(value) or "
-    "type(value))\n"
-    "    .. ':' .. tostring(value)\n"
-    "end\n";
-
 TEST_F(CarSceneMessagesTest, CarViewMessageBeforeTheVmDoesNothingAndCreatesNoHost)
 {
     CarSceneMessages::SendMessageToLuaCarView("MSG_EARLY");
@@ -53,7 +42,7 @@ TEST_F(CarSceneMessagesTest, CarViewMessageBeforeTheVmDoesNothingAndCreatesNoHos
 
 TEST_F(CarSceneMessagesTest, CarViewMessageReachesSlotManagerAsAMethodCall)
 {
-    Vm().DoString(kSlotManager);
+    Vm().DoString(ShellTest::kSlotManagerScript);
 
     CarSceneMessages::SendMessageToLuaCarView("MSG_END_REPAIR_CAR");
     CarSceneMessages::SendMessageToLuaCarView("MSG_LEVEL_COMPLETED");
@@ -63,7 +52,7 @@ TEST_F(CarSceneMessagesTest, CarViewMessageReachesSlotManagerAsAMethodCall)
 
 TEST_F(CarSceneMessagesTest, ViewMessageCarriesAStringBooleanOrInteger)
 {
-    Vm().DoString(kSlotManager);
+    Vm().DoString(ShellTest::kSlotManagerScript);
 
     CarSceneMessages::SendMessageToLuaView("A", true);
     CarSceneMessages::SendMessageToLuaView("B", 3);
@@ -108,7 +97,7 @@ TEST_F(CarSceneMessagesTest, LuaErrorIsLoggedAndNeverThrown)
 
 TEST_F(CarSceneMessagesTest, DisposedVmIsLikeNoVm)
 {
-    Vm().DoString(kSlotManager);
+    Vm().DoString(ShellTest::kSlotManagerScript);
     LuaManager::Instance()->Dispose();
 
     EXPECT_NO_THROW(CarSceneMessages::SendMessageToLuaCarView("X"));
