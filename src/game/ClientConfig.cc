@@ -52,12 +52,12 @@ void DeclareFields(::Engine::ComponentTypeBuilder<ClientConfig>& type)
 {
     using ::Engine::FieldKind;
     using ::Engine::FieldValue;
-    type.Property(
+    type.SceneProperty(
         "m_Lua.forceEditorMode", FieldKind::Bool,
         [](ClientConfig& c, const FieldValue& v)
         { c.m_Lua.forceEditorMode = ::Engine::FieldValueAs<bool>(v, "m_Lua.forceEditorMode"); },
         [](const ClientConfig& c) -> FieldValue { return c.m_Lua.forceEditorMode; });
-    type.Property(
+    type.SceneProperty(
         "m_Debugger.LogNodePoolCapacity", FieldKind::Int,
         [](ClientConfig& c, const FieldValue& v) {
             c.m_Debugger.LogNodePoolCapacity =

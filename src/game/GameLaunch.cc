@@ -142,7 +142,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
 {
     using ::Engine::FieldKind;
     using ::Engine::FieldValue;
-    type.Property(
+    type.SceneProperty(
         "m_ResourceUpdateInfo.InternalResourceVersion", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
         {
@@ -150,7 +150,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
                 ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion");
         },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.InternalResourceVersion; });
-    type.Property(
+    type.SceneProperty(
         "m_ResourceUpdateInfo.IndexFileSize", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
         {
@@ -159,7 +159,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
         },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.IndexFileSize; });
     // A CRC-32 may not fit an int, so the scene gives it as unsigned decimal text.
-    type.Property(
+    type.SceneProperty(
         "m_ResourceUpdateInfo.IndexCrc32", FieldKind::String,
         [](GameLaunch& l, const FieldValue& v)
         {

@@ -27,14 +27,22 @@ class ComponentTypeBuilder;
 class ScriptableObject : public Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+    }
+
     // Largest settings text accepted.
     static constexpr size_t kMaxJsonBytes = 16 * 1024 * 1024;
 
     // The name of the registered type.
     const std::string& typeName() const { return m_TypeName; }
 
-    // Registers T (default-constructible, derived from ScriptableObject) under a name, and the
-    // built-in resource loader for it (".asset"). The same type under the same name again does
+    // Registers T (default-constructible, derived from ScriptableObject) under a name, with the
+    // fields its declaration (T::Describe) or declareFields gives, and the built-in resource
+    // loader for it (".asset"). The same type under the same name again does
     // nothing; a taken name or type otherwise throws EngineException.
     template <class T>
     static void Register(std::string name, void (*declareFields)(ComponentTypeBuilder<T>&) = nullptr);
@@ -84,10 +92,14 @@ void ScriptableObject::Register(std::string name, void (*declareFields)(Componen
         []() -> std::unique_ptr<ScriptableObject> { return std::make_unique<T>(); }, fields, added);
     if (added)
     {
+        ComponentTypeBuilder<T> builder(*fields);
         if (declareFields)
         {
-            ComponentTypeBuilder<T> builder(*fields);
             declareFields(builder);
+        }
+        else if constexpr (Describable<T, ComponentTypeBuilder<T>>)
+        {
+            T::Describe(builder);
         }
         RegisterResourceLoader(std::type_index(typeid(T)));
     }

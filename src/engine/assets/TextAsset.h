@@ -15,6 +15,17 @@ namespace Engine
 class TextAsset final : public Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+        d.Property(
+             "text", +[](const TextAsset& a) { return a.text(); })
+            .Property(
+                "bytes", +[](const TextAsset& a) { return a.bytes(); });
+    }
+
     const std::string& text() const { return m_Text; }
     const std::vector<uint8_t>& bytes() const { return m_Bytes; }
 

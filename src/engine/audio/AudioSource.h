@@ -6,16 +6,21 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's audio source. Nothing is heard headless: Play counts and marks the
 // source as playing until Stop.
 class AudioSource : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+        d.Field("m_Loop", &AudioSource::m_Loop)
+            .Field("m_Volume", &AudioSource::m_Volume)
+            .Field("m_Mute", &AudioSource::m_Mute);
+    }
+
     AudioSource() = default;
 
     void Play();
@@ -31,8 +36,6 @@ public:
     void SetMute(bool value) { m_Mute = value; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     bool m_IsPlaying = false;
     int m_PlayCount = 0;
     bool m_Loop = false;

@@ -11,6 +11,14 @@ namespace Engine
 class Behaviour : public Component
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Component>();
+        d.Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled);
+    }
+
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
     // Enabled, on a game object active in the hierarchy.

@@ -17,6 +17,14 @@ class Transform;
 class Component : public Object
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+        d.Property("gameObject", &Component::gameObject).Property("transform", &Component::transform);
+    }
+
     GameObject* gameObject() const { return m_GameObject; }
     Transform* transform() const;
 

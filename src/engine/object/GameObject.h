@@ -20,6 +20,14 @@ namespace Engine
 class GameObject final : public Object
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+        d.Property("activeSelf", &GameObject::activeSelf).Method("SetActive", &GameObject::SetActive);
+    }
+
     ~GameObject() override;
 
     static GameObject* Create(std::string name = "New Game Object");

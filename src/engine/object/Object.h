@@ -30,6 +30,14 @@ class World;
 class Object
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.Property(
+            "name", +[](const Object& o) { return o.name(); });
+    }
+
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();

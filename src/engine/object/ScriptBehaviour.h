@@ -15,6 +15,13 @@ namespace Engine
 class ScriptBehaviour : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+    }
+
     // Runs the coroutine at once until its first wait, then once per frame after Update while
     // it waits. Stops with the component, when its game object is deactivated, or by
     // StopCoroutine. Refused (error entry, invalid handle) while the game object is inactive.

@@ -13,6 +13,13 @@ namespace Engine
 class Transform final : public Component
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Component>();
+    }
+
     Transform() = default;
 
     Transform* parent() const { return m_Parent; }

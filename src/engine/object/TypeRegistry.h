@@ -17,16 +17,23 @@
 namespace Engine
 {
 
-// Declares the fields of T to the registry:
-//   type.Field("m_Interval", &Heartbeat::m_Interval);
-// Member types: bool, int, enums, float, std::string, std::vector<std::string>, Vector2,
+// The type registry's side of a class's declaration (see SceneTypeRegistrar.h). A class declares
+// itself once, beside its definition, for the registry and the script layer alike:
+//   template <class D>
+//   static void Describe(D& d)
+//   {
+//       d.template Base<Graphic>();                    // the base's declaration, once, with it
+//       d.Field("m_Sprite", &Image::m_Sprite)          // scene field (and script member)
+//           .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);  // script only
+//   }
+// Field member types: bool, int, enums, float, std::string, std::vector<std::string>, Vector2,
 // Vector3, Vector4, Color, Ref<U> and std::vector<Ref<U>> with U a GameObject or a component
 // class, Ref<A> and std::vector<Ref<A>> with A an asset class (resource paths in scene files),
-// and std::vector<R> of a
-// plain record type R whose sub-fields are declared the same way:
-//   type.Field("m_Stages", &UILaunch::m_Stages, [](Engine::RecordBuilder<UILaunch::Stage>& r)
-//              { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
-// Fields of a base class are declared the same way.
+// and std::vector<R> of a plain record type R whose sub-fields are declared the same way:
+//   d.Field("m_Stages", &UILaunch::m_Stages, [](Engine::RecordBuilder<UILaunch::Stage>& r)
+//           { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
+// The script-only members (Property, Method, Static, StaticProperty, Constant, Constructor) are
+// accepted and ignored here.
 template <class T>
 class ComponentTypeBuilder
 {
@@ -37,15 +44,47 @@ public:
     ComponentTypeBuilder& Field(std::string name, M C::*member);
     template <class R, class C, class Declare>
     ComponentTypeBuilder& Field(std::string name, std::vector<R> C::*member, Declare declareRecord);
-    // A field reached through accessors (settings nested in a plain member, for example); set
-    // may throw EngineException for a value it refuses. Scene files give it the JSON form of
-    // its kind; a record list cannot be declared this way.
-    ComponentTypeBuilder& Property(std::string name, FieldKind kind,
-                                   std::function<void(T&, const FieldValue&)> set,
-                                   std::function<FieldValue(const T&)> get);
-    // The fields of B, a registered base class of T (its fields are declared once, with it).
+    // A scene field reached through accessors (settings nested in a plain member, for
+    // example); set may throw EngineException for a value it refuses. Scene files give it the
+    // JSON form of its kind; a record list cannot be declared this way. Scripts do not see it.
+    ComponentTypeBuilder& SceneProperty(std::string name, FieldKind kind,
+                                        std::function<void(T&, const FieldValue&)> set,
+                                        std::function<FieldValue(const T&)> get);
+    // The fields of B, a base class of T with a declaration of its own (B::Describe).
     template <class B>
     ComponentTypeBuilder& Base();
+
+    // Script-only members: nothing to the registry.
+    template <class... A>
+    ComponentTypeBuilder& Property(const std::string&, A&&...)
+    {
+        return *this;
+    }
+    template <class F>
+    ComponentTypeBuilder& Method(const std::string&, F&&)
+    {
+        return *this;
+    }
+    template <class F>
+    ComponentTypeBuilder& Static(const std::string&, F&&)
+    {
+        return *this;
+    }
+    template <class... A>
+    ComponentTypeBuilder& StaticProperty(const std::string&, A&&...)
+    {
+        return *this;
+    }
+    template <class V>
+    ComponentTypeBuilder& Constant(const std::string&, const V&)
+    {
+        return *this;
+    }
+    template <class... A>
+    ComponentTypeBuilder& Constructor()
+    {
+        return *this;
+    }
 
 private:
     ComponentTypeBuilder& Add(FieldInfo info);
@@ -53,15 +92,24 @@ private:
     FieldList& m_Type;
 };
 
-// Process-wide; types register at static initialisation (KESTREL_REGISTER_COMPONENT) or
-// explicitly. Lookups may come from any thread.
+// A class with a declaration of its own: template <class D> static void Describe(D& d).
+template <class T, class D>
+concept Describable = requires(D& d)
+{
+    T::Describe(d);
+};
+
+// Process-wide; libraries register their types through their registration entry (see
+// SceneTypeRegistrar.h), the engine's own types on the first lookup. Lookups may come from any
+// thread.
 class TypeRegistry
 {
 public:
     TypeRegistry() = delete;
 
-    // Registers T under a name; registering the same type under the same name again does
-    // nothing; a name or a type already taken otherwise throws.
+    // Registers T under a name, with the fields its declaration (T::Describe) gives, or those
+    // declareFields gives; registering the same type under the same name again does nothing; a
+    // name or a type already taken otherwise throws.
     template <class T>
     static const ComponentType& Register(std::string name,
                                          void (*declareFields)(ComponentTypeBuilder<T>&) = nullptr);
@@ -450,23 +498,15 @@ template <class B>
 ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Base()
 {
     static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "B must be a base class of T");
-    const ComponentType* base = TypeRegistry::Find(std::type_index(typeid(B)));
-    if (!base)
-    {
-        throw EngineException("Base class " + detail::DemangledName(typeid(B).name()) +
-                              " is not registered.");
-    }
-    for (const FieldInfo& field : base->fields())
-    {
-        m_Type.AddField(field);
-    }
+    static_assert(Describable<B, ComponentTypeBuilder<T>>, "B must declare itself (B::Describe)");
+    B::Describe(*this);
     return *this;
 }
 
 template <class T>
-ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Property(std::string name, FieldKind kind,
-                                                           std::function<void(T&, const FieldValue&)> set,
-                                                           std::function<FieldValue(const T&)> get)
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::SceneProperty(
+    std::string name, FieldKind kind, std::function<void(T&, const FieldValue&)> set,
+    std::function<FieldValue(const T&)> get)
 {
     if (kind == FieldKind::RecordList)
     {
@@ -507,10 +547,14 @@ const ComponentType& TypeRegistry::Register(std::string name, void (*declareFiel
     auto entry = std::make_unique<ComponentType>(
         std::move(name), type, [](GameObject& go) -> Component* { return go.AddComponent<T>(); },
         [](const Component& component) { return dynamic_cast<const T*>(&component) != nullptr; });
+    ComponentTypeBuilder<T> builder(*entry);
     if (declareFields)
     {
-        ComponentTypeBuilder<T> builder(*entry);
         declareFields(builder);
+    }
+    else if constexpr (Describable<T, ComponentTypeBuilder<T>>)
+    {
+        T::Describe(builder);
     }
     return Add(std::move(entry));
 }

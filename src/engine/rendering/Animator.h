@@ -9,16 +9,19 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's animator. Nothing animates headless: Play records the state, the
 // layer and the start time so callers and tests can see what would run.
 class Animator : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+        d.Field("m_Speed", &Animator::m_Speed);
+    }
+
     struct PlayCall
     {
         std::string stateName;
@@ -40,8 +43,6 @@ public:
     const std::vector<PlayCall>& playCalls() const { return m_PlayCalls; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     float m_Speed = 1;
     std::string m_CurrentState;
     std::vector<PlayCall> m_PlayCalls;

@@ -15,6 +15,13 @@ namespace Engine
 class Font final : public Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+    }
+
     explicit Font(std::string name, std::vector<uint8_t> data = {})
         : Object(std::move(name)), m_Data(std::move(data))
     {

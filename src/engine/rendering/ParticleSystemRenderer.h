@@ -9,6 +9,13 @@ namespace Engine
 class ParticleSystemRenderer : public Renderer
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Renderer>();
+    }
+
     ParticleSystemRenderer() = default;
 };
 

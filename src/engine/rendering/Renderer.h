@@ -8,15 +8,20 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's renderer base: sorting and the enabled flag; nothing is drawn.
 class Renderer : public Component
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Component>();
+        d.Field("m_Enabled", &Renderer::m_Enabled)
+            .Field("m_SortingOrder", &Renderer::m_SortingOrder)
+            .Field("m_SortingLayerName", &Renderer::m_SortingLayerName);
+    }
+
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool value) { m_Enabled = value; }
     int sortingOrder() const { return m_SortingOrder; }
@@ -28,8 +33,6 @@ protected:
     Renderer() = default;
 
 private:
-    friend struct detail::BuiltInComponents;
-
     bool m_Enabled = true;
     int m_SortingOrder = 0;
     std::string m_SortingLayerName = "Default";

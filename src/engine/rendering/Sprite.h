@@ -18,6 +18,14 @@ namespace Engine
 class Sprite final : public Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+        d.Property("texture", &Sprite::texture);
+    }
+
     // Throws EngineException when the area does not lie within the texture.
     Sprite(Texture2D* texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, std::string name = {});
 

@@ -20,6 +20,14 @@ namespace Engine
 class Texture2D final : public Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Object>();
+        d.Property("width", &Texture2D::width).Property("height", &Texture2D::height);
+    }
+
     // Largest width or height accepted, so a size from outside data cannot make us allocate
     // without bound.
     static constexpr int kMaxSize = 16384;

@@ -12,6 +12,13 @@ namespace Engine
 class Button : public Selectable
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Selectable>();
+    }
+
     using ButtonClickedEvent = UIEvent<>;
 
     Button() = default;

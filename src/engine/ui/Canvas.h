@@ -6,11 +6,6 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 class RectTransform;
 
 // Stands for the engine's UI canvas: sorting data only, nothing is drawn. A root canvas (no
@@ -19,6 +14,15 @@ class RectTransform;
 class Canvas : public ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ScriptBehaviour>();
+        d.Field("m_OverrideSorting", &Canvas::m_OverrideSorting)
+            .Field("m_SortingOrder", &Canvas::m_SortingOrder);
+    }
+
     Canvas() = default;
 
     bool overrideSorting() const { return m_OverrideSorting; }
@@ -36,8 +40,6 @@ protected:
     void OnDisable() override;
 
 private:
-    friend struct detail::BuiltInComponents;
-
     void FollowScreen();
 
     bool m_OverrideSorting = false;

@@ -6,15 +6,20 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's canvas group: its settings only; headless nothing is faded.
 class CanvasGroup : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+        d.Field("m_Alpha", &CanvasGroup::m_Alpha)
+            .Field("m_Interactable", &CanvasGroup::m_Interactable)
+            .Field("m_BlocksRaycasts", &CanvasGroup::m_BlocksRaycasts);
+    }
+
     CanvasGroup() = default;
 
     // Kept within 0..1; NaN counts as 0.
@@ -26,8 +31,6 @@ public:
     void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     float m_Alpha = 1;
     bool m_Interactable = true;
     bool m_BlocksRaycasts = true;

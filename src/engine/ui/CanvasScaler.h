@@ -7,15 +7,22 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's canvas scaler: its settings only; headless nothing is scaled.
 class CanvasScaler : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+        d.Field("m_UiScaleMode", &CanvasScaler::m_UiScaleMode)
+            .Field("m_ReferenceResolution", &CanvasScaler::m_ReferenceResolution)
+            .Field("m_ScreenMatchMode", &CanvasScaler::m_ScreenMatchMode)
+            .Field("m_MatchWidthOrHeight", &CanvasScaler::m_MatchWidthOrHeight)
+            .Field("m_ScaleFactor", &CanvasScaler::m_ScaleFactor);
+    }
+
     enum class ScaleMode
     {
         ConstantPixelSize = 0,
@@ -45,8 +52,6 @@ public:
     void SetScaleFactor(float value) { m_ScaleFactor = value; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     ScaleMode m_UiScaleMode = ScaleMode::ConstantPixelSize;
     Vector2 m_ReferenceResolution{800, 600};
     ScreenMatchMode m_ScreenMatchMode = ScreenMatchMode::MatchWidthOrHeight;

@@ -19,6 +19,17 @@ namespace Engine
 class Dropdown : public Selectable
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Selectable>();
+        d.Field("m_Options", &Dropdown::m_Options,
+                [](auto& option) { option.Field("m_Text", &OptionData::text); })
+            .Field("m_Value", &Dropdown::m_Value)
+            .Field("m_CaptionText", &Dropdown::m_CaptionText);
+    }
+
     struct OptionData
     {
         std::string text;
@@ -46,8 +57,6 @@ public:
     DropdownEvent& onValueChanged() { return m_OnValueChanged; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     void Assign(int value, bool notify);
     int Clamp(int value) const;
 

@@ -7,11 +7,6 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 class Canvas;
 class RectTransform;
 
@@ -20,6 +15,16 @@ class RectTransform;
 class Graphic : public ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ScriptBehaviour>();
+        d.Field("m_Color", &Graphic::m_Color)
+            .Field("m_RaycastTarget", &Graphic::m_RaycastTarget)
+            .Property("color", &Graphic::color, &Graphic::SetColor);
+    }
+
     Color color() const { return m_Color; }
     virtual void SetColor(Color color) { m_Color = color; }
     bool raycastTarget() const { return m_RaycastTarget; }
@@ -33,8 +38,6 @@ protected:
     Graphic() = default;
 
 private:
-    friend struct detail::BuiltInComponents;
-
     Color m_Color;
     bool m_RaycastTarget = true;
 };

@@ -6,24 +6,25 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's UI ray caster; headless there are no pointer rays, so it is a marker
 // that UI code adds and checks.
 class GraphicRaycaster : public Behaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Behaviour>();
+        d.Field("m_IgnoreReversedGraphics", &GraphicRaycaster::m_IgnoreReversedGraphics);
+    }
+
     GraphicRaycaster() = default;
 
     bool ignoreReversedGraphics() const { return m_IgnoreReversedGraphics; }
     void SetIgnoreReversedGraphics(bool value) { m_IgnoreReversedGraphics = value; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     bool m_IgnoreReversedGraphics = true;
 };
 

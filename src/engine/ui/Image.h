@@ -14,6 +14,18 @@ class Texture2D;
 class Image : public Graphic
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Graphic>();
+        d.Field("m_Sprite", &Image::m_Sprite)
+            .Field("m_Type", &Image::m_Type)
+            .Field("m_FillAmount", &Image::m_FillAmount)
+            .Field("m_PreserveAspect", &Image::m_PreserveAspect)
+            .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
+    }
+
     enum class Type
     {
         Simple = 0,
@@ -40,8 +52,6 @@ public:
     void SetNativeSize();
 
 private:
-    friend struct detail::BuiltInComponents;
-
     Ref<Sprite> m_Sprite;
     Type m_Type = Type::Simple;
     float m_FillAmount = 1;

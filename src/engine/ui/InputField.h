@@ -17,6 +17,14 @@ namespace Engine
 class InputField : public Selectable
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Selectable>();
+        d.Field("m_Text", &InputField::m_Text).Field("m_TextComponent", &InputField::m_TextComponent);
+    }
+
     using OnChangeEvent = UIEvent<std::string>;
     using SubmitEvent = UIEvent<std::string>;
 
@@ -34,8 +42,6 @@ public:
     SubmitEvent& onEndEdit() { return m_OnEndEdit; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     void Assign(std::string text, bool notify);
 
     std::string m_Text;

@@ -10,11 +10,6 @@
 namespace Engine
 {
 
-namespace detail
-{
-struct BuiltInComponents;
-}
-
 // Stands for the engine's UI rect. Headless it keeps the layout values and works out its own
 // size from its anchors and the parent's rect (a parent without a RectTransform counts as a
 // rect of size 0, so the size is then sizeDelta); nothing is drawn. Added beside the object's
@@ -23,6 +18,20 @@ struct BuiltInComponents;
 class RectTransform final : public Component
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Component>();
+        d.Field("m_AnchorMin", &RectTransform::m_AnchorMin)
+            .Field("m_AnchorMax", &RectTransform::m_AnchorMax)
+            .Field("m_Pivot", &RectTransform::m_Pivot)
+            .Field("m_AnchoredPosition", &RectTransform::m_AnchoredPosition)
+            .Field("m_SizeDelta", &RectTransform::m_SizeDelta)
+            .Field("m_LocalScale", &RectTransform::m_LocalScale)
+            .Field("m_LocalEulerAngles", &RectTransform::m_LocalEulerAngles);
+    }
+
     enum class Axis
     {
         Horizontal = 0,
@@ -69,7 +78,6 @@ private:
     void SetSizeDeltaQuiet(Vector2 value) { m_SizeDelta = value; }
     void NotifyIfResized(Vector2 oldSize);
     friend class Canvas;
-    friend struct detail::BuiltInComponents;
 
     Vector2 m_AnchorMin{0.5f, 0.5f};
     Vector2 m_AnchorMax{0.5f, 0.5f};

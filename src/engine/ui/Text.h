@@ -14,6 +14,17 @@ namespace Engine
 class Text : public Graphic
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Graphic>();
+        d.Field("m_Text", &Text::m_Text)
+            .Field("m_Font", &Text::m_Font)
+            .Field("m_FontSize", &Text::m_FontSize)
+            .Field("m_SupportRichText", &Text::m_SupportRichText);
+    }
+
     Text() = default;
 
     const std::string& text() const { return m_Text; }
@@ -26,8 +37,6 @@ public:
     void SetSupportRichText(bool value) { m_SupportRichText = value; }
 
 private:
-    friend struct detail::BuiltInComponents;
-
     std::string m_Text;
     Ref<Font> m_Font;
     int m_FontSize = 14;

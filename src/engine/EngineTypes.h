@@ -1,0 +1,107 @@
+// EngineTypes: the engine's registration entry: its components, data asset base and the classes
+// scripts reach.
+#pragma once
+
+#include "engine/assets/ScriptableObject.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/device/ScreenOrientation.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Object.h"
+#include "engine/object/ScriptBehaviour.h"
+#include "engine/object/Transform.h"
+#include "engine/rendering/Animator.h"
+#include "engine/rendering/Font.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/ParticleSystemRenderer.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Engine
+{
+
+// The type registry runs this for itself on its first lookup, so scene files can always place
+// the engine's own components; the script layer runs it for each VM (see SceneTypeRegistrar.h).
+template <class R>
+void RegisterEngineTypes(R& r)
+{
+    r.template Class<Object>();
+    r.template Class<GameObject>();
+    r.template Class<Component>();
+    r.template Class<Behaviour>();
+    r.template Class<ScriptBehaviour>();
+    r.template Class<Transform>();
+
+    r.template Component<RectTransform>("RectTransform");
+    r.template Component<Canvas>("Canvas");
+    r.template Component<CanvasGroup>("CanvasGroup");
+    r.template Component<GraphicRaycaster>("GraphicRaycaster");
+    r.template Component<CanvasScaler>("CanvasScaler");
+    r.template Component<MeshRenderer>("MeshRenderer");
+    r.template Component<ParticleSystemRenderer>("ParticleSystemRenderer");
+    r.template Component<Image>("Image");
+    r.template Component<Text>("Text");
+    r.template Component<Button>("Button");
+    r.template Component<Dropdown>("Dropdown");
+    r.template Component<InputField>("InputField");
+    r.template Component<Animator>("Animator");
+    r.template Component<AudioSource>("AudioSource");
+
+    r.template Class<ScriptableObject>();
+    r.template Class<TextAsset>();
+    r.template Class<Texture2D>();
+    r.template Class<Sprite>();
+    r.template Class<Font>();
+
+    // Value classes: a copy in Lua, with their fields.
+    r.template Class<Vector2>(
+        [](auto& d)
+        {
+            d.template Constructor<>().template Constructor<float, float>();
+            d.Field("x", &Vector2::x).Field("y", &Vector2::y);
+        });
+    r.template Class<Vector3>(
+        [](auto& d)
+        {
+            d.template Constructor<>().template Constructor<float, float, float>();
+            d.Field("x", &Vector3::x).Field("y", &Vector3::y).Field("z", &Vector3::z);
+        });
+    r.template Class<Vector4>(
+        [](auto& d)
+        {
+            d.template Constructor<>().template Constructor<float, float, float, float>();
+            d.Field("x", &Vector4::x).Field("y", &Vector4::y).Field("z", &Vector4::z).Field("w", &Vector4::w);
+        });
+    r.template Class<Color>(
+        [](auto& d)
+        {
+            d.template Constructor<>().template Constructor<float, float, float, float>();
+            d.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
+        });
+    r.template Enum<ScreenOrientation>({
+        {"Unknown", ScreenOrientation::Unknown},
+        {"Portrait", ScreenOrientation::Portrait},
+        {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+        {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+        {"LandscapeRight", ScreenOrientation::LandscapeRight},
+        {"AutoRotation", ScreenOrientation::AutoRotation},
+    });
+}
+
+}  // namespace Engine
