@@ -11,6 +11,7 @@
 #include "game/DottedVersion.h"
 #include "online/AdjustSdk.h"
 #include "online/DataUtils.h"
+#include "script/LuaTypeRegistrar.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -48,32 +49,34 @@ std::optional<std::string> OptionalString(const rapidjson::Document& document, c
     return std::string(found->value.GetString(), found->value.GetStringLength());
 }
 
-void DeclareFields(::Engine::ComponentTypeBuilder<ClientConfig>& type)
+}  // namespace
+
+template <class D>
+void ClientConfig::Describe(D& d)
 {
+    d.template Base<VEX::Kestrel::Engine::ComponentEx>();
     using ::Engine::FieldKind;
     using ::Engine::FieldValue;
-    type.SceneProperty(
+    d.SceneProperty(
         "m_Lua.forceEditorMode", FieldKind::Bool,
         [](ClientConfig& c, const FieldValue& v)
         { c.m_Lua.forceEditorMode = ::Engine::FieldValueAs<bool>(v, "m_Lua.forceEditorMode"); },
         [](const ClientConfig& c) -> FieldValue { return c.m_Lua.forceEditorMode; });
-    type.SceneProperty(
+    d.SceneProperty(
         "m_Debugger.LogNodePoolCapacity", FieldKind::Int,
         [](ClientConfig& c, const FieldValue& v) {
             c.m_Debugger.LogNodePoolCapacity =
                 ::Engine::FieldValueAs<int>(v, "m_Debugger.LogNodePoolCapacity");
         },
         [](const ClientConfig& c) -> FieldValue { return c.m_Debugger.LogNodePoolCapacity; });
+    d.Property(
+         "Lua", +[](ClientConfig& c) { return &c.m_Lua; })
+        .Property(
+            "Debugger", +[](ClientConfig& c) { return &c.m_Debugger; });
 }
 
-}  // namespace
-
-void ClientConfig::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<ClientConfig>("KTOV_Lumen.Slot.ClientConfig", &DeclareFields);
-}
-
-[[maybe_unused]] static const bool s_ClientConfigRegistered = (ClientConfig::RegisterType(), true);
+template void ClientConfig::Describe(::Engine::ComponentTypeBuilder<ClientConfig>&);
+template void ClientConfig::Describe(Script::LuaDescriber<ClientConfig>&);
 
 void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
 {

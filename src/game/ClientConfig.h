@@ -74,8 +74,10 @@ public:
     // The deployment's "SelfServerUrl"; empty when none was given.
     static const std::string& DefaultSelfServerUrl();
 
-    // Registers the component and its scene fields with the engine's type registry.
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 };
 
 }  // namespace KTOV_Lumen::Slot

@@ -25,10 +25,10 @@
 #include "framework/core/engine/LogCollectionManager.h"
 #include "framework/core/engine/LoggerImpl.h"
 #include "framework/core/engine/RefPoolManager.h"
+#include "game/AllTypes.h"
 #include "game/ClientConfig.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/GameLaunch.h"
-#include "game/GameLuaBindings.h"
 #include "game/GameUtility.h"
 #include "game/LangManager.h"
 #include "game/LoadingIconController.h"
@@ -39,6 +39,8 @@
 #include "online/NetworkManager.h"
 #include "online/SdkManager.h"
 #include "platform/AnalyticsSdk.h"
+#include "script/LuaTypeRegistrar.h"
+#include "script/LuaValue.h"
 #include "shell/AssetExtension.h"
 #include "shell/LuaManager.h"
 #include "shell/TableManager.h"
@@ -96,9 +98,13 @@ std::string LocalDateTime()
     return std::string(text, length) + fraction;
 }
 
-void DeclareFields(::Engine::ComponentTypeBuilder<GameEntry>& type)
+}  // namespace
+
+template <class D>
+void GameEntry::Describe(D& d)
 {
-    type.Field("m_UILaunch", &GameEntry::m_UILaunch)
+    d.template Base<VEX::Kestrel::Engine::ComponentEx>();
+    d.Field("m_UILaunch", &GameEntry::m_UILaunch)
         .Field("m_LoadingEffect", &GameEntry::m_LoadingEffect)
         .Field("m_FirstServerUrl", &GameEntry::m_FirstServerUrl)
         .Field("m_BuildCount", &GameEntry::m_BuildCount)
@@ -124,17 +130,68 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameEntry>& type)
         .Field("canvasScaler", &GameEntry::canvasScaler)
         .Field("canvasScalerAdapter", &GameEntry::canvasScalerAdapter)
         .Field("avoidClick", &GameEntry::avoidClick)
-        .Field("m_uiBlockPool", &GameEntry::m_uiBlockPool);
+        .Field("m_uiBlockPool", &GameEntry::m_uiBlockPool)
+        .StaticProperty("Instance", &GameEntry::Instance)
+        .Property(
+            "FirstServerUrl", +[](const GameEntry& g) { return g.FirstServerUrl(); },
+            +[](GameEntry& g, std::string v) { g.SetFirstServerUrl(std::move(v)); })
+        .Property("BuildCount", &GameEntry::BuildCount, &GameEntry::SetBuildCount)
+        .Property(
+            "GameServerUrl", +[](const GameEntry& g) { return g.GameServerUrl(); },
+            +[](GameEntry& g, std::string v) { g.SetGameServerUrl(std::move(v)); })
+        .Property("GameServerPort", &GameEntry::GameServerPort, &GameEntry::SetGameServerPort)
+        .Property("ServerId", &GameEntry::ServerId, &GameEntry::SetServerId)
+        .Property(
+            "Environment", +[](const GameEntry& g) { return g.Environment(); },
+            +[](GameEntry& g, std::string v) { g.SetEnvironment(std::move(v)); })
+        .Property(
+            "AppleAppId", +[](const GameEntry& g) { return g.AppleAppId(); },
+            +[](GameEntry& g, std::string v) { g.SetAppleAppId(std::move(v)); })
+        .Property("IsShowDebugButton", &GameEntry::IsShowDebugButton, &GameEntry::SetIsShowDebugButton)
+        .Property("PortraitModeDebug", &GameEntry::PortraitModeDebug)
+        .Property("IsAutoLogin", &GameEntry::IsAutoLogin)
+        .Property("UILaunch", &GameEntry::UILaunch)
+        .Property("LoadingEffect", &GameEntry::LoadingEffect)
+        .Property("EventManager", &GameEntry::EventManager)
+        .Property("RefPoolManager", &GameEntry::RefPoolManager)
+        .Property("DownloadManager", &GameEntry::DownloadManager)
+        .Property("AssetManager", &GameEntry::AssetManager)
+        .Property("LogCollectionManager", &GameEntry::LogCollectionManager)
+        .Property("ClientConfig", &GameEntry::ClientConfig)
+        .Property("ScreenSafeAreaAdaptionManager", &GameEntry::ScreenSafeAreaAdaptionManager)
+        .Property("TableManager", &GameEntry::TableManager)
+        .Property("NativeCallbackManager", &GameEntry::NativeCallbackManager)
+        .Property("NetworkManager", &GameEntry::NetworkManager)
+        .Property("AssetExtension", &GameEntry::AssetExtension)
+        .Property("TextManager", &GameEntry::TextManager)
+        .Property("LoadingIconController", &GameEntry::LoadingIconController)
+        .Property("CanvasScaler", &GameEntry::CanvasScaler)
+        .Property("CanvasScalerAdapter", &GameEntry::CanvasScalerAdapter)
+        .Property("AvoidClick", &GameEntry::AvoidClick)
+        .Property("ErrorTriggerSimpleDialog", &GameEntry::ErrorTriggerSimpleDialog)
+        .Property("UIBlockPool", &GameEntry::UIBlockPool)
+        .Method("SendLoginLogData", &GameEntry::SendLoginLogData)
+        .Method("SendLoginErrorLogData", &GameEntry::SendLoginErrorLogData)
+        .Method("StartDownLoadInfo", &GameEntry::StartDownLoadInfo)
+        .Method("AddDownLoadInfo", &GameEntry::AddDownLoadInfo)
+        .Method("SendNotificationLogData", &GameEntry::SendNotificationLogData)
+        .Method("SDKManagerInitCallback", &GameEntry::SDKManagerInitCallback)
+        .Method("QuitGame", &GameEntry::QuitGame)
+        .Method("GetDurationTimeMSFromStart", &GameEntry::GetDurationTimeMSFromStart)
+        .Method("ChangeDebugServerUrl", &GameEntry::ChangeDebugServerUrl)
+        .Method("AndroidGlobalCallBack", &GameEntry::AndroidGlobalCallBack)
+        .Method("UserEngineSaveData", &GameEntry::UserEngineSaveData)
+        .Method("SwitchPortraitMode", &GameEntry::SwitchPortraitMode)
+        .Method("SwitchLandscapeMode", &GameEntry::SwitchLandscapeMode)
+        // The hook's asset arrives as whatever Lua passes; it does nothing with it.
+        .Method(
+            "OnPostprocessAsset", +[](GameEntry& g, const std::string& path, const Script::LuaValue&)
+                                  { g.OnPostprocessAsset(path, {}); })
+        .Static("ResetShader", &GameEntry::ResetShader);
 }
 
-}  // namespace
-
-void GameEntry::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<GameEntry>("KTOV_Lumen.Slot.GameEntry", &DeclareFields);
-}
-
-[[maybe_unused]] static const bool s_GameEntryRegistered = (GameEntry::RegisterType(), true);
+template void GameEntry::Describe(::Engine::ComponentTypeBuilder<GameEntry>&);
+template void GameEntry::Describe(Script::LuaDescriber<GameEntry>&);
 
 GameEntry::GameEntry() = default;
 GameEntry::~GameEntry() = default;
@@ -226,7 +283,7 @@ void GameEntry::Awake()
     KE::Log::SetLogger(std::make_shared<KE::LoggerImpl>());
     m_LowMemoryListener = ::Engine::Application::AddLowMemoryListener([this] { OnLowMemory(); });
     // Every Lua VM the host makes from now on sees the libraries' classes.
-    LuaManager::SetEnvInitializer(&GameLuaBindings::RegisterAll);
+    AllTypes::Install();
     // The image cache reaches the asset facade through the root (the shell cannot include it).
     WillCacheToLocalImageList::SetAssetExtensionSource(
         []() -> Slot::AssetExtension*

@@ -174,8 +174,10 @@ public:
     void OnPostprocessAsset(const std::string& assetPath, const std::any& asset) {}
     static void ResetShader(::Engine::Object* object) {}
 
-    // Registers the component and its scene fields with the engine's type registry.
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 
 protected:
     // Phase 1; fails with "GameEntry instance already exists." for a second instance.

@@ -36,6 +36,7 @@
 #include "online/CustomDataStructHelper.h"
 #include "online/DataUtils.h"
 #include "rawdata.pb.h"
+#include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
 #include "shell/AssetManagerScriptSource.h"
 #include "shell/LuaManager.h"
@@ -138,11 +139,15 @@ std::vector<std::string_view> SplitFields(std::string_view text)
     return fields;
 }
 
-void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
+}  // namespace
+
+template <class D>
+void GameLaunch::Describe(D& d)
 {
+    d.template Base<::Engine::ScriptBehaviour>();
     using ::Engine::FieldKind;
     using ::Engine::FieldValue;
-    type.SceneProperty(
+    d.SceneProperty(
         "m_ResourceUpdateInfo.InternalResourceVersion", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
         {
@@ -150,7 +155,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
                 ::Engine::FieldValueAs<int>(v, "m_ResourceUpdateInfo.InternalResourceVersion");
         },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.InternalResourceVersion; });
-    type.SceneProperty(
+    d.SceneProperty(
         "m_ResourceUpdateInfo.IndexFileSize", FieldKind::Int,
         [](GameLaunch& l, const FieldValue& v)
         {
@@ -159,7 +164,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
         },
         [](const GameLaunch& l) -> FieldValue { return l.m_ResourceUpdateInfo.IndexFileSize; });
     // A CRC-32 may not fit an int, so the scene gives it as unsigned decimal text.
-    type.SceneProperty(
+    d.SceneProperty(
         "m_ResourceUpdateInfo.IndexCrc32", FieldKind::String,
         [](GameLaunch& l, const FieldValue& v)
         {
@@ -173,23 +178,36 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
             l.m_ResourceUpdateInfo.IndexCrc32 = *crc;
         },
         [](const GameLaunch& l) -> FieldValue { return std::to_string(l.m_ResourceUpdateInfo.IndexCrc32); });
-    type.Field("m_forceUpdateGO", &GameLaunch::m_forceUpdateGO)
+    d.Field("m_forceUpdateGO", &GameLaunch::m_forceUpdateGO)
         .Field("m_errorDialog", &GameLaunch::m_errorDialog)
         .Field("m_ScreenSafeAreaAdaptionConfigAssetPath",
                &GameLaunch::m_ScreenSafeAreaAdaptionConfigAssetPath)
         .Field("m_SkipVersionChecking", &GameLaunch::m_SkipVersionChecking)
         .Field("m_SkipResourceChecking", &GameLaunch::m_SkipResourceChecking)
-        .Field("UILaunchCoinsCount", &GameLaunch::UILaunchCoinsCount);
+        .Field("UILaunchCoinsCount", &GameLaunch::UILaunchCoinsCount)
+        .StaticProperty("Instance", &GameLaunch::Instance)
+        .Property("Status", &GameLaunch::Status)
+        .Property("SkipVersionChecking", &GameLaunch::SkipVersionChecking,
+                  &GameLaunch::SetSkipVersionChecking)
+        .Property("SkipResourceChecking", &GameLaunch::SkipResourceChecking,
+                  &GameLaunch::SetSkipResourceChecking)
+        .Property(
+            "ItsResourceUpdateInfo", +[](GameLaunch& l) { return &l.ItsResourceUpdateInfo(); })
+        .Property("CommonResourceGroupSizeToUpdate", &GameLaunch::CommonResourceGroupSizeToUpdate)
+        .Property("CommonResourceGroupSizeDownloaded", &GameLaunch::CommonResourceGroupSizeDownloaded)
+        .Static("GetPlatformForVersionCheck", &GameLaunch::GetPlatformForVersionCheck)
+        .Method("Init", &GameLaunch::Init)
+        .Method("CheckDebugVersion", &GameLaunch::CheckDebugVersion)
+        .Method("ShowNetWorkError", &GameLaunch::ShowNetWorkError)
+        .Method("OnNetWorkError", &GameLaunch::OnNetWorkError)
+        .Method("OnForceUpdate", &GameLaunch::OnForceUpdate)
+        .Method("WithResourceGroupUpdate", &GameLaunch::WithResourceGroupUpdate)
+        .Method("StartLua", &GameLaunch::StartLua)
+        .Method("BeforeStartLua", &GameLaunch::BeforeStartLua);
 }
 
-}  // namespace
-
-void GameLaunch::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<GameLaunch>("GameLaunch", &DeclareFields);
-}
-
-[[maybe_unused]] static const bool s_GameLaunchRegistered = (GameLaunch::RegisterType(), true);
+template void GameLaunch::Describe(::Engine::ComponentTypeBuilder<GameLaunch>&);
+template void GameLaunch::Describe(Script::LuaDescriber<GameLaunch>&);
 
 GameLaunch* GameLaunch::Instance()
 {

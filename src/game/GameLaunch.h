@@ -114,9 +114,10 @@ public:
     void OnUpdateSingleResourceSuccess(const std::string& resourcePath, int64_t totalSize);
     void OnUpdateSingleResourceFailure(const std::string& resourcePath, const std::string& error);
 
-    // Registers the component and its scene fields with the engine's type registry (also done at
-    // static initialisation when this object file is linked).
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 
 protected:
     void Awake() override;

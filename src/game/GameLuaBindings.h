@@ -1,5 +1,7 @@
-// GameLuaBindings: exposes the composition root and the launch to Lua, and installs every
-// library's Lua exports on a new VM.
+// GameLuaBindings: exposes the game's plain classes to Lua: ClientConfig's LuaConfig and
+// DebuggerConfig records, ErrorTriggerSimpleDialog, GameLaunchStatus, the launch's progress event
+// and GameLaunch.ResourceUpdateInfo; run from the game's registration entry (GameTypes.h). The
+// composition root, the launch and the launch screen's components declare themselves.
 #pragma once
 
 namespace Script
@@ -10,18 +12,12 @@ class LuaEnv;
 namespace KTOV_Lumen::Slot
 {
 
-// GameEntry (CS.KTOV_Lumen.Slot.GameEntry: Instance, its settings and services, the funnel and
-// platform operations but onConversionDataSuccess), ClientConfig, GameLaunch (CS.GameLaunch),
-// GameLaunchStatus and the launch's progress event.
 class GameLuaBindings
 {
 public:
     GameLuaBindings() = delete;
 
     static void Register(Script::LuaEnv& env);
-    // The exports of every library, lowest layer first, then Register: what the composition root
-    // installs with LuaManager::SetEnvInitializer.
-    static void RegisterAll(Script::LuaEnv& env);
 };
 
 }  // namespace KTOV_Lumen::Slot

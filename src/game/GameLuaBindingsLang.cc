@@ -1,4 +1,4 @@
-// GameLuaBindingsLang: the class binder calls for localisation and the resource classes.
+// GameLuaBindingsLang: the class binder calls for localisation and the resource lookup.
 #include "game/GameLuaBindingsLang.h"
 
 #include <optional>
@@ -8,7 +8,6 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/object/Object.h"
 #include "engine/rendering/Font.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
@@ -17,7 +16,6 @@
 #include "game/ResUtils.h"
 #include "platform/TMP_FontAsset.h"
 #include "script/ClassBinder.h"
-#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 
@@ -70,31 +68,10 @@ ResUtils.GetResource = function(name, resType)
 end
 )";
 
-void BindResourceClasses(Script::LuaEnv& env)
-{
-    Script::EngineLuaBindings::Register(env);
-    ClassBinder<::Engine::TextAsset>(env)
-        .Base<::Engine::Object>()
-        .Property(
-            "text", +[](const ::Engine::TextAsset& a) { return a.text(); })
-        .Property(
-            "bytes", +[](const ::Engine::TextAsset& a) { return a.bytes(); });
-    ClassBinder<::Engine::Texture2D>(env)
-        .Base<::Engine::Object>()
-        .Property("width", &::Engine::Texture2D::width)
-        .Property("height", &::Engine::Texture2D::height);
-    ClassBinder<::Engine::Sprite>(env).Base<::Engine::Object>().Property("texture",
-                                                                         &::Engine::Sprite::texture);
-    ClassBinder<::Engine::Font>(env).Base<::Engine::Object>();
-    ClassBinder<::Platform::TMP_FontAsset>(env).Base<::Engine::Object>();
-}
-
 }  // namespace
 
 void GameLuaBindingsLang::Register(Script::LuaEnv& env)
 {
-    BindResourceClasses(env);
-
     ClassBinder<LangManager>(env)
         .Constant("LANG_TYPE_KEY", LangManager::LANG_TYPE_KEY)
         .Constant("CONFIG_BASE_FILE", LangManager::CONFIG_BASE_FILE)

@@ -1,5 +1,6 @@
 // GameLuaBindingsLang: exposes localisation to Lua (CS.LangManager with its seven constants,
-// CS.ResUtils) and the resource classes its lookups hand out.
+// CS.ResUtils); run from the game's registration entry (GameTypes.h). The resource classes its
+// lookups hand out come from the engine's and the platform's entries.
 #pragma once
 
 namespace Script

@@ -10,7 +10,6 @@
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "script/ClassBinder.h"
-#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 
@@ -44,8 +43,6 @@ void SendMessageToLuaViewAny(const std::string& name, const LuaValue& direction)
 
 void GameUtilityLuaBindings::Register(Script::LuaEnv& env)
 {
-    // The UI-order members take game objects.
-    Script::EngineLuaBindings::Register(env);
     using TimeZoneInfo = GameUtility::TimeZoneInfo;
     ClassBinder<GameUtility>(env)
         .Constant("AssetsFolderName", std::string(GameUtility::AssetsFolderName))

@@ -6,29 +6,25 @@
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "script/LuaTypeRegistrar.h"
 
-namespace
+template <class D>
+void LoadingIconController::Describe(D& d)
 {
-
-[[maybe_unused]] const bool s_Registered = (LoadingIconController::RegisterType(), true);
-
-}  // namespace
-
-void LoadingIconController::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<LoadingIconController>(
-        "LoadingIconController",
-        [](::Engine::ComponentTypeBuilder<LoadingIconController>& type)
-        {
-            type.Field("m_TransformToRotate", &LoadingIconController::m_TransformToRotate);
-            type.Field("m_ActiveGameObject", &LoadingIconController::m_ActiveGameObject);
-            type.Field("m_CanvasGroup", &LoadingIconController::m_CanvasGroup);
-            type.Field("m_AngularSpeed", &LoadingIconController::m_AngularSpeed);
-            type.Field("m_WaitForOpeningDuration", &LoadingIconController::m_WaitForOpeningDuration);
-            type.Field("m_OpeningDuration", &LoadingIconController::m_OpeningDuration);
-            type.Field("m_ClosingDuration", &LoadingIconController::m_ClosingDuration);
-        });
+    d.template Base<::Engine::ScriptBehaviour>();
+    d.Field("m_TransformToRotate", &LoadingIconController::m_TransformToRotate)
+        .Field("m_ActiveGameObject", &LoadingIconController::m_ActiveGameObject)
+        .Field("m_CanvasGroup", &LoadingIconController::m_CanvasGroup)
+        .Field("m_AngularSpeed", &LoadingIconController::m_AngularSpeed)
+        .Field("m_WaitForOpeningDuration", &LoadingIconController::m_WaitForOpeningDuration)
+        .Field("m_OpeningDuration", &LoadingIconController::m_OpeningDuration)
+        .Field("m_ClosingDuration", &LoadingIconController::m_ClosingDuration)
+        .Method("Show", &LoadingIconController::Show)
+        .Method("Hide", &LoadingIconController::Hide);
 }
+
+template void LoadingIconController::Describe(::Engine::ComponentTypeBuilder<LoadingIconController>&);
+template void LoadingIconController::Describe(Script::LuaDescriber<LoadingIconController>&);
 
 void LoadingIconController::Awake()
 {

@@ -42,7 +42,10 @@ public:
     Status status() const { return m_Status; }
     float timer() const { return m_Timer; }
 
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 
 protected:
     void Awake() override;

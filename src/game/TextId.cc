@@ -5,16 +5,10 @@
 
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "game/GameEntry.h"
 #include "shell/TextManager.h"
-
-KESTREL_REGISTER_COMPONENT(KTOV_Lumen::Slot::TextId, VEX::Kestrel::Core::TypeName<KTOV_Lumen::Slot::TextId>())
-{
-    type.Field("id", &KTOV_Lumen::Slot::TextId::id);
-}
 
 namespace KTOV_Lumen::Slot
 {

@@ -16,6 +16,14 @@ namespace KTOV_Lumen::Slot
 class TextId final : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("id", &TextId::id);
+    }
+
     // Scene setting: the text id.
     int id = 0;
 

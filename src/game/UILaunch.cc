@@ -32,6 +32,7 @@
 #include "online/NativeAppMarket.h"
 #include "platform/AnimationState.h"
 #include "platform/SkeletonGraphic.h"
+#include "script/LuaTypeRegistrar.h"
 #include "ui/SkeletonGraphicExtension.h"
 #include "ui/SlotProgressBar.h"
 #include "ui/SpineController.h"
@@ -42,8 +43,6 @@ using VEX::Kestrel::Core::OnHearEvent;
 
 namespace
 {
-
-[[maybe_unused]] const bool s_Registered = (UILaunch::RegisterType(), true);
 
 constexpr const char* kSelectServerUrlKey = "select_server_url";
 constexpr const char* kDebugServerNameKey = "debug_server_name";
@@ -70,38 +69,38 @@ std::string LoadingText()
 
 }  // namespace
 
-void UILaunch::RegisterType()
+template <class D>
+void UILaunch::Describe(D& d)
 {
-    ::Engine::TypeRegistry::Register<UILaunch>(
-        "UILaunch",
-        [](::Engine::ComponentTypeBuilder<UILaunch>& type)
-        {
-            type.Field("m_SlotProgressBar", &UILaunch::m_SlotProgressBar);
-            type.Field("m_percentageValue", &UILaunch::m_percentageValue);
-            type.Field("m_IsActiveDebugBtn", &UILaunch::m_IsActiveDebugBtn);
-            type.Field("m_DebugBtn", &UILaunch::m_DebugBtn);
-            type.Field("m_ServerUrlBtn", &UILaunch::m_ServerUrlBtn);
-            type.Field("m_ClearCacheBtn", &UILaunch::m_ClearCacheBtn);
-            type.Field("m_LangSelectDD", &UILaunch::m_LangSelectDD);
-            type.Field("forceUpdate", &UILaunch::forceUpdate);
-            type.Field("netWorkError", &UILaunch::netWorkError);
-            type.Field("m_Stages", &UILaunch::m_Stages,
-                       [](::Engine::RecordBuilder<Stage>& stage)
-                       {
-                           stage.Field("GameLaunchStatus", &Stage::GameLaunchStatus);
-                           stage.Field("StartingProgress", &Stage::StartingProgress);
-                       });
-            type.Field("_startTimeMS", &UILaunch::_startTimeMS);
-            type.Field("m_LoginAudio", &UILaunch::m_LoginAudio);
-            type.Field("m_SelfUrl", &UILaunch::m_SelfUrl);
-            type.Field("loadingFormat", &UILaunch::loadingFormat);
-            type.Field("dynamicFormat", &UILaunch::dynamicFormat);
-            type.Field("spineController", &UILaunch::spineController);
-            type.Field("uiRoot", &UILaunch::uiRoot);
-            type.Field("newLoadingView", &UILaunch::newLoadingView);
-            type.Field("logSkeleton", &UILaunch::logSkeleton);
-        });
+    d.template Base<::Engine::ScriptBehaviour>();
+    d.Field("m_SlotProgressBar", &UILaunch::m_SlotProgressBar)
+        .Field("m_percentageValue", &UILaunch::m_percentageValue)
+        .Field("m_IsActiveDebugBtn", &UILaunch::m_IsActiveDebugBtn)
+        .Field("m_DebugBtn", &UILaunch::m_DebugBtn)
+        .Field("m_ServerUrlBtn", &UILaunch::m_ServerUrlBtn)
+        .Field("m_ClearCacheBtn", &UILaunch::m_ClearCacheBtn)
+        .Field("m_LangSelectDD", &UILaunch::m_LangSelectDD)
+        .Field("forceUpdate", &UILaunch::forceUpdate)
+        .Field("netWorkError", &UILaunch::netWorkError)
+        .Field("m_Stages", &UILaunch::m_Stages,
+               [](auto& stage)
+               {
+                   stage.Field("GameLaunchStatus", &Stage::GameLaunchStatus)
+                       .Field("StartingProgress", &Stage::StartingProgress);
+               })
+        .Field("_startTimeMS", &UILaunch::_startTimeMS)
+        .Field("m_LoginAudio", &UILaunch::m_LoginAudio)
+        .Field("m_SelfUrl", &UILaunch::m_SelfUrl)
+        .Field("loadingFormat", &UILaunch::loadingFormat)
+        .Field("dynamicFormat", &UILaunch::dynamicFormat)
+        .Field("spineController", &UILaunch::spineController)
+        .Field("uiRoot", &UILaunch::uiRoot)
+        .Field("newLoadingView", &UILaunch::newLoadingView)
+        .Field("logSkeleton", &UILaunch::logSkeleton);
 }
+
+template void UILaunch::Describe(::Engine::ComponentTypeBuilder<UILaunch>&);
+template void UILaunch::Describe(Script::LuaDescriber<UILaunch>&);
 
 void UILaunch::Start()
 {

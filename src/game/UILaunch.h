@@ -97,8 +97,10 @@ public:
     // 1 MiB to update, else MB, two decimals), else the loading text "1034" and "...".
     std::string DescriptionText(::GameLaunchStatus status, int64_t downloaded, int64_t toUpdate) const;
 
-    // Registers the component and its scene fields (stages included) with the engine's type registry.
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 
 protected:
     void Start() override;

@@ -8,13 +8,12 @@
 #include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
+#include "script/LuaTypeRegistrar.h"
 
 namespace
 {
 
 using VEX::Kestrel::Core::ArgumentException;
-
-[[maybe_unused]] const bool s_Registered = (UINoticeTip::RegisterType(), true);
 
 ::Engine::GameObject* ChildAt(::Engine::GameObject& view, const char* path)
 {
@@ -57,10 +56,27 @@ void SetText(const ::Engine::Ref<::Engine::Text>& text, const std::string& value
 
 }  // namespace
 
-void UINoticeTip::RegisterType()
+template <class D>
+void UINoticeTip::Describe(D& d)
 {
-    ::Engine::TypeRegistry::Register<UINoticeTip>("UINoticeTip");
+    d.template Base<::Engine::ScriptBehaviour>();
+    d.StaticProperty(
+         "Instance", +[] { return UINoticeTip::Instance(); })
+        .StaticProperty("LastClickIndex", &UINoticeTip::LastClickIndex)
+        .Property("UIGameObject", &UINoticeTip::UIGameObject, &UINoticeTip::SetUIGameObject)
+        .Property("IsShowing", &UINoticeTip::IsShowing)
+        .Property("progress", &UINoticeTip::progress)
+        .Property("isDone", &UINoticeTip::isDone)
+        .Method("ShowOneButtonTip", &UINoticeTip::ShowOneButtonTip)
+        .Method("ShowTwoButtonTip", &UINoticeTip::ShowTwoButtonTip)
+        .Method("ShowThreeButtonTip", &UINoticeTip::ShowThreeButtonTip)
+        .Method("HideTip", &UINoticeTip::HideTip)
+        .Method(
+            "DestroySelf", +[](UINoticeTip& tip) { tip.DestroySelf(); });
 }
+
+template void UINoticeTip::Describe(::Engine::ComponentTypeBuilder<UINoticeTip>&);
+template void UINoticeTip::Describe(Script::LuaDescriber<UINoticeTip>&);
 
 ::Engine::GameObject* UINoticeTip::UIGameObject() const
 {

@@ -76,8 +76,10 @@ public:
     // Destroys the view object when there is one.
     void Dispose() override;
 
-    // Registers the component (no scene fields: the view comes from Lua) with the type registry.
-    static void RegisterType();
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
 
 private:
     void ResetView(bool isShow);

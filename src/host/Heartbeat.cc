@@ -4,12 +4,6 @@
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
-
-KESTREL_REGISTER_COMPONENT(Heartbeat, "Heartbeat")
-{
-    type.Field("m_Interval", &Heartbeat::m_Interval).Field("m_Message", &Heartbeat::m_Message);
-}
 
 void Heartbeat::Start()
 {

@@ -10,6 +10,14 @@
 class Heartbeat : public Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<Engine::ScriptBehaviour>();
+        d.Field("m_Interval", &Heartbeat::m_Interval).Field("m_Message", &Heartbeat::m_Message);
+    }
+
     float m_Interval = 1.0f;
     std::string m_Message = "heartbeat";
 

@@ -16,10 +16,14 @@
 #include "engine/object/JsonFile.h"
 #include "engine/object/Player.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
+#include "game/AllTypes.h"
 #include "game/ClientConfig.h"
 #include "host/HostDevice.h"
 #include "host/HostOptions.h"
+#include "host/HostTypes.h"
 #include "host/LaunchReport.h"
+#include "script/LuaTypeRegistrar.h"
 
 namespace
 {
@@ -106,6 +110,9 @@ int main(int argc, char** argv)
         }
     }
     HostDevice::InstallHelperClass();
+    // Every library's types and the host's own, by name for scene files and for the game's Lua.
+    KTOV_Lumen::Slot::AllTypes::Install(
+        {&RegisterHostTypes<Engine::SceneTypeRegistrar>, &RegisterHostTypes<Script::LuaTypeRegistrar>});
     Engine::Debug::SetEcho(options.echo);
 
     std::mutex countMutex;

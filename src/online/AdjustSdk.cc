@@ -5,7 +5,6 @@
 
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"
@@ -15,8 +14,6 @@
 using VEX::Kestrel::Core::ArgumentException;
 using VEX::Kestrel::Core::FormatArg;
 using VEX::Kestrel::Engine::Log;
-
-KESTREL_REGISTER_COMPONENT(AdjustSdk, "AdjustSdk") {}
 
 namespace
 {

@@ -14,6 +14,18 @@
 class AdjustSdk : public ComponentSingleton<AdjustSdk>
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Static(
+             "Instance", +[] { return AdjustSdk::Instance(); })
+            .Method("InitAdjustSDK", &AdjustSdk::InitAdjustSDK)
+            .Method("CheckGetGoogleAdid", &AdjustSdk::CheckGetGoogleAdid)
+            .Method("GetGoogleAdid", &AdjustSdk::GetGoogleAdid);
+    }
+
     // The account id's suffix in "ta_account_id".
     static constexpr const char* kAccountSuffix = ":vb3d";
 

@@ -12,6 +12,13 @@ namespace CustomDataStruct
 class CustomDataStructHelper : public ComponentSingleton<CustomDataStructHelper>
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+    }
+
     // Forces the instance into being.
     static void Startup() { Instance(); }
 };

@@ -4,15 +4,12 @@
 #include <charconv>
 #include <utility>
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Core::InvalidOperationException;
 namespace Utility = VEX::Kestrel::Core::Utility;
-
-KESTREL_REGISTER_COMPONENT(NativeCallbackManager, "NativeCallbackManager") {}
 
 int NativeCallbackManager::AddCallback(Callback callback)
 {

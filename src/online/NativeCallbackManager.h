@@ -13,6 +13,17 @@
 class NativeCallbackManager : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Method("AddCallback", &NativeCallbackManager::AddCallback)
+            .Static("NextCallbackId", &NativeCallbackManager::NextCallbackId)
+            .Method("OnNativeDialogClose", &NativeCallbackManager::OnNativeDialogClose)
+            .Method("InvokeCallback", &NativeCallbackManager::InvokeCallback);
+    }
+
     using Callback = std::function<void()>;
 
     // Stores callback (an empty one is allowed) under the next id and returns the id.

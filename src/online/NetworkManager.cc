@@ -12,7 +12,6 @@
 
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/SystemInfo.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
@@ -24,12 +23,6 @@ namespace KTOV_Lumen::Slot
 {
 
 using namespace VEX::Kestrel::Core;
-
-KESTREL_REGISTER_COMPONENT(NetworkManager, "NetworkManager")
-{
-    type.Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold);
-    type.Field("timeoutThrehold", &NetworkManager::timeoutThrehold);
-}
 
 namespace
 {

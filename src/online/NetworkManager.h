@@ -29,6 +29,47 @@ namespace KTOV_Lumen::Slot
 class NetworkManager : public Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        using Span = std::span<const uint8_t>;
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold)
+            .Field("timeoutThrehold", &NetworkManager::timeoutThrehold)
+            .Method("CreateKTOV_LumenHTTPRequest", &NetworkManager::CreateKTOV_LumenHTTPRequest)
+            .Method(
+                "GetTimeStamp", +[](NetworkManager&) { return NetworkManager::GetTimeStamp(); })
+            .Method(
+                "EncryptData", +[](NetworkManager&, Span b) { return NetworkManager::EncryptData(b); })
+            .Method(
+                "DecryptData", +[](NetworkManager&, Span b) { return NetworkManager::DecryptData(b); })
+            .Method(
+                "GetLoginSign",
+                +[](NetworkManager&, Span b, int64_t t) { return NetworkManager::GetLoginSign(b, t); })
+            .Method(
+                "GetDataSign", +[](NetworkManager&, Span b, int64_t offset, const std::string& token)
+                               { return NetworkManager::GetDataSign(b, offset, token); })
+            .Method(
+                "GetLogSign", +[](NetworkManager&, Span b, const std::string& nonce)
+                              { return NetworkManager::GetLogSign(b, nonce); })
+            .Method(
+                "ToSha256Str", +[](NetworkManager&, Span b) { return NetworkManager::ToSha256Str(b); })
+            .Method(
+                "ToKtovBase64",
+                +[](NetworkManager&, const std::string& s) { return NetworkManager::ToKtovBase64(s); })
+            .Method(
+                "Hex2Char",
+                +[](NetworkManager&, const std::string& s, int i) { return NetworkManager::Hex2Char(s, i); })
+            .Method("SendTgaLoginLogData", &NetworkManager::SendTgaLoginLogData)
+            .Method("StartDownLoadInfo", &NetworkManager::StartDownLoadInfo)
+            .Method("AddDownLoadInfo", &NetworkManager::AddDownLoadInfo)
+            .Method("SendNotificationData", &NetworkManager::SendNotificationData)
+            .Method("SendConversionDataSuccessData", &NetworkManager::SendConversionDataSuccessData)
+            .Method("CreateSSIDForName", &NetworkManager::CreateSSIDForName)
+            .Method("CreateLoginSSID", &NetworkManager::CreateLoginSSID);
+    }
+
     // Milliseconds since 1970 UTC; the funnel's clock.
     using TimeSource = std::function<int64_t()>;
 

@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "online/AdjustSdk.h"
 #include "online/ByteBuffer.h"
 #include "online/DataUtils.h"
+#include "online/KTOV_LumenHTTPRequest.h"
 #include "online/KtovTcpNetwork.h"
 #include "online/NativeAppMarket.h"
-#include "online/NativeCallbackManager.h"
-#include "online/NetworkManager.h"
-#include "online/SdkManager.h"
+#include "online/SendMessageType.h"
 #include "online/StreamBufferPool.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
@@ -25,7 +23,6 @@ namespace Networks
 using CustomDataStruct::StreamBuffer;
 using CustomDataStruct::StreamBufferPool;
 using KTOV_Lumen::Slot::KTOV_LumenHTTPRequest;
-using KTOV_Lumen::Slot::NetworkManager;
 using KTOV_Lumen::Slot::SendMessageType;
 using Script::ClassBinder;
 using Script::EnumBinder;
@@ -189,50 +186,28 @@ void RegisterHttp(Script::LuaEnv& env)
         .Property(
             "Exception", +[](const KTOV_LumenHTTPRequest& r) { return r.Exception(); });
 
-    ClassBinder<NetworkManager>(env, "KTOV_Lumen.Slot.NetworkManager")
-        .Method("CreateKTOV_LumenHTTPRequest", &NetworkManager::CreateKTOV_LumenHTTPRequest)
-        .Method(
-            "GetTimeStamp", +[](NetworkManager&) { return NetworkManager::GetTimeStamp(); })
-        .Method(
-            "EncryptData", +[](NetworkManager&, Span b) { return NetworkManager::EncryptData(b); })
-        .Method(
-            "DecryptData", +[](NetworkManager&, Span b) { return NetworkManager::DecryptData(b); })
-        .Method(
-            "GetLoginSign",
-            +[](NetworkManager&, Span b, int64_t t) { return NetworkManager::GetLoginSign(b, t); })
-        .Method(
-            "GetDataSign", +[](NetworkManager&, Span b, int64_t offset, const std::string& token)
-                           { return NetworkManager::GetDataSign(b, offset, token); })
-        .Method(
-            "GetLogSign", +[](NetworkManager&, Span b, const std::string& nonce)
-                          { return NetworkManager::GetLogSign(b, nonce); })
-        .Method(
-            "ToSha256Str", +[](NetworkManager&, Span b) { return NetworkManager::ToSha256Str(b); })
-        .Method(
-            "ToKtovBase64",
-            +[](NetworkManager&, const std::string& d) { return NetworkManager::ToKtovBase64(d); })
-        .Method(
-            "Hex2Char",
-            +[](NetworkManager&, const std::string& d, int i) { return NetworkManager::Hex2Char(d, i); })
-        .Field("networkSlowThrehold", &NetworkManager::networkSlowThrehold)
-        .Field("timeoutThrehold", &NetworkManager::timeoutThrehold)
-        .Method("SendTgaLoginLogData", &NetworkManager::SendTgaLoginLogData)
-        .Method("StartDownLoadInfo", &NetworkManager::StartDownLoadInfo)
-        .Method("AddDownLoadInfo", &NetworkManager::AddDownLoadInfo)
-        .Method("SendNotificationData", &NetworkManager::SendNotificationData)
-        .Method("SendConversionDataSuccessData", &NetworkManager::SendConversionDataSuccessData)
-        .Method("CreateSSIDForName", &NetworkManager::CreateSSIDForName)
-        .Method("CreateLoginSSID", &NetworkManager::CreateLoginSSID);
-
     ClassBinder<DataUtils>(env, "DataUtils")
         .Static("StringToBytes", &DataUtils::StringToBytes)
         .Static("StringToUTFBytes", &DataUtils::StringToUTFBytes)
         .Static("BytesToString", &DataUtils::BytesToString);
 }
 
-// A Lua array of Java arguments: an integer in the 32-bit range passes as int, a larger one as
-// long, a string as String, a boolean as boolean; nil (no table) is no arguments.
-std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args)
+void RegisterSdk(Script::LuaEnv& env)
+{
+    ClassBinder<NativeAppMarket>(env).Static("OpenAppStore", &NativeAppMarket::OpenAppStore);
+}
+
+}  // namespace
+
+void OnlineLuaBindings::Register(Script::LuaEnv& env)
+{
+    RegisterStreamBuffers(env);
+    RegisterChannel(env);
+    RegisterHttp(env);
+    RegisterSdk(env);
+}
+
+std::vector<Platform::JavaValue> OnlineLuaBindings::JavaArgs(const Script::LuaTable& args)
 {
     std::vector<Platform::JavaValue> values;
     if (args.IsNil())
@@ -271,49 +246,6 @@ std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args)
         }
     }
     return values;
-}
-
-void RegisterSdk(Script::LuaEnv& env)
-{
-    ClassBinder<SdkManager>(env)
-        .Static(
-            "Instance", +[] { return SdkManager::Instance(); })
-        .Method("InitManual", &SdkManager::InitManual)
-        .Method("AndroidGlobalCallBack", &SdkManager::AndroidGlobalCallBack)
-        .Method(
-            "CallAndroidStaticString",
-            +[](SdkManager& m, const std::string& classPath, const std::string& method,
-                const Script::LuaTable& args)
-            { return m.CallAndroidStaticString(classPath, method, JavaArgs(args)); })
-        .Method(
-            "CallAndroidStaticVoid", +[](SdkManager& m, const std::string& classPath,
-                                         const std::string& method, const Script::LuaTable& args)
-                                     { m.CallAndroidStaticVoid(classPath, method, JavaArgs(args)); });
-
-    ClassBinder<NativeCallbackManager>(env)
-        .Method("AddCallback", &NativeCallbackManager::AddCallback)
-        .Static("NextCallbackId", &NativeCallbackManager::NextCallbackId)
-        .Method("OnNativeDialogClose", &NativeCallbackManager::OnNativeDialogClose)
-        .Method("InvokeCallback", &NativeCallbackManager::InvokeCallback);
-
-    ClassBinder<NativeAppMarket>(env).Static("OpenAppStore", &NativeAppMarket::OpenAppStore);
-
-    ClassBinder<AdjustSdk>(env)
-        .Static(
-            "Instance", +[] { return AdjustSdk::Instance(); })
-        .Method("InitAdjustSDK", &AdjustSdk::InitAdjustSDK)
-        .Method("CheckGetGoogleAdid", &AdjustSdk::CheckGetGoogleAdid)
-        .Method("GetGoogleAdid", &AdjustSdk::GetGoogleAdid);
-}
-
-}  // namespace
-
-void OnlineLuaBindings::Register(Script::LuaEnv& env)
-{
-    RegisterStreamBuffers(env);
-    RegisterChannel(env);
-    RegisterHttp(env);
-    RegisterSdk(env);
 }
 
 }  // namespace Networks

@@ -1,13 +1,18 @@
-// OnlineLuaBindings: exposes the online services to Lua (CS.<namespace>.<class>): the stream
-// buffers and pools, the little-endian writer, the TCP game channel, NetworkManager (its HTTP
-// requests and its launch funnel), the conversions of DataUtils, and the platform bridges
-// (SdkManager, NativeCallbackManager, NativeAppMarket, AdjustSdk).
+// OnlineLuaBindings: exposes the online services' plain classes to Lua (CS.<namespace>.<class>):
+// the stream buffers and pools, the little-endian writer, the TCP game channel, the HTTP request,
+// the conversions of DataUtils and NativeAppMarket; run from the online library's registration
+// entry (OnlineTypes.h). NetworkManager and the SDK bridges declare themselves.
 #pragma once
+
+#include <vector>
+
+#include "platform/JavaBridge.h"
 
 namespace Script
 {
 class LuaEnv;
-}
+class LuaTable;
+}  // namespace Script
 
 namespace Networks
 {
@@ -20,6 +25,10 @@ public:
     OnlineLuaBindings() = delete;
 
     static void Register(Script::LuaEnv& env);
+
+    // A Lua array of Java arguments: an integer in the 32-bit range passes as int, a larger one as
+    // long, a string as String, a boolean as boolean; nil (no table) is no arguments.
+    static std::vector<Platform::JavaValue> JavaArgs(const Script::LuaTable& args);
 };
 
 }  // namespace Networks

@@ -6,7 +6,6 @@
 
 #include "engine/object/Debug.h"
 #include "engine/object/Object.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/Log.h"
@@ -17,8 +16,6 @@
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Engine::Log;
 namespace Utility = VEX::Kestrel::Core::Utility;
-
-KESTREL_REGISTER_COMPONENT(SdkManager, "SdkManager") {}
 
 namespace
 {

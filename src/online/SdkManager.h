@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "online/OnlineLuaBindings.h"
 #include "platform/JavaBridge.h"
+#include "script/LuaTable.h"
 #include "shell/ComponentSingleton.h"
 
 class LuaManager;
@@ -20,6 +22,29 @@ class LuaManager;
 class SdkManager : public ComponentSingleton<SdkManager>
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Static(
+             "Instance", +[] { return SdkManager::Instance(); })
+            .Method("InitManual", &SdkManager::InitManual)
+            .Method("AndroidGlobalCallBack", &SdkManager::AndroidGlobalCallBack)
+            .Method(
+                "CallAndroidStaticString",
+                +[](SdkManager& m, const std::string& classPath, const std::string& method,
+                    const Script::LuaTable& args) {
+                    return m.CallAndroidStaticString(classPath, method,
+                                                     Networks::OnlineLuaBindings::JavaArgs(args));
+                })
+            .Method(
+                "CallAndroidStaticVoid",
+                +[](SdkManager& m, const std::string& classPath, const std::string& method,
+                    const Script::LuaTable& args)
+                { m.CallAndroidStaticVoid(classPath, method, Networks::OnlineLuaBindings::JavaArgs(args)); });
+    }
+
     // The type under which a Lua global function is fetched and called (one string, no result).
     using EngineToLua = std::function<void(const std::string& jsonData)>;
 

@@ -2,7 +2,6 @@
 #include "platform/SkeletonGraphic.h"
 
 #include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
 
 namespace Platform::Spine
 {
@@ -47,20 +46,5 @@ void SkeletonGraphic::Update()
         m_State->Update(::Engine::Time::deltaTime() * timeScale);
     }
 }
-
-void SkeletonGraphic::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<SkeletonGraphic>(
-        "Platform.Spine.SkeletonGraphic",
-        [](::Engine::ComponentTypeBuilder<SkeletonGraphic>& type)
-        {
-            type.Field("m_AnimationClips", &SkeletonGraphic::m_AnimationClips);
-            type.Field("startingAnimation", &SkeletonGraphic::startingAnimation);
-            type.Field("startingLoop", &SkeletonGraphic::startingLoop);
-            type.Field("timeScale", &SkeletonGraphic::timeScale);
-        });
-}
-
-[[maybe_unused]] static const bool s_Registered = (SkeletonGraphic::RegisterType(), true);
 
 }  // namespace Platform::Spine

@@ -21,6 +21,17 @@ namespace Platform::Spine
 class SkeletonGraphic : public ::Engine::Graphic
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::Graphic>();
+        d.Field("m_AnimationClips", &SkeletonGraphic::m_AnimationClips)
+            .Field("startingAnimation", &SkeletonGraphic::startingAnimation)
+            .Field("startingLoop", &SkeletonGraphic::startingLoop)
+            .Field("timeScale", &SkeletonGraphic::timeScale);
+    }
+
     // Scene settings.
     std::vector<std::string> m_AnimationClips;  // "name=seconds" each; used when no data was set
     std::string startingAnimation;
@@ -37,8 +48,6 @@ public:
 
     // The runtime's pose reset: the skeleton back to its setup pose.
     void ResetAnimationPose();
-
-    static void RegisterType();
 
 protected:
     void Awake() override;

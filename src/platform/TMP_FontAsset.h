@@ -17,6 +17,13 @@ namespace Platform
 class TMP_FontAsset final : public ::Engine::Object
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::Object>();
+    }
+
     static constexpr const char* kResourceExtension = ".fontasset";
 
     explicit TMP_FontAsset(std::string name, std::vector<uint8_t> data = {});

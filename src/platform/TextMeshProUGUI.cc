@@ -1,12 +1,5 @@
-// TextMeshProUGUI: its registration with the engine's component types.
+// TextMeshProUGUI: the destructor, out of line.
 #include "platform/TextMeshProUGUI.h"
-
-#include "engine/object/TypeRegistry.h"
-
-KESTREL_REGISTER_COMPONENT(Platform::TextMeshProUGUI, "Platform.TextMeshProUGUI")
-{
-    type.Field("m_text", &Platform::TextMeshProUGUI::m_text);
-}
 
 namespace Platform
 {

@@ -15,6 +15,17 @@ namespace Platform
 class TextMeshProUGUI : public ::Engine::Graphic
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::Graphic>();
+        d.Field("m_text", &TextMeshProUGUI::m_text)
+            .Property(
+                "text", +[](const TextMeshProUGUI& t) { return t.text(); },
+                +[](TextMeshProUGUI& t, std::string text) { t.SetText(std::move(text)); });
+    }
+
     TextMeshProUGUI() = default;
     ~TextMeshProUGUI() override;
 

@@ -28,8 +28,6 @@ using VEX::Kestrel::Core::FormatArg;
 using VEX::Kestrel::Core::Utility::Text;
 using VEX::Kestrel::Engine::Log;
 
-KESTREL_REGISTER_COMPONENT(LuaManager, "LuaManager") {}
-
 namespace
 {
 

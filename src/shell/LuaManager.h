@@ -36,6 +36,13 @@ class LuaUpdater;
 class LuaManager final : public ComponentSingleton<LuaManager>
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+    }
+
     // The script key's source, asked once per script file; it returns the 31 key bytes.
     using KeyProvider = std::function<std::vector<uint8_t>()>;
 

@@ -13,8 +13,6 @@
 
 using VEX::Kestrel::Engine::Log;
 
-KESTREL_REGISTER_COMPONENT(LuaUpdater, "LuaUpdater") {}
-
 namespace
 {
 

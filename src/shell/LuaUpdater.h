@@ -17,6 +17,13 @@ class LuaEnv;
 class LuaUpdater : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+    }
+
     ~LuaUpdater() override;
 
     // Each the Lua global of that name, or empty.

@@ -13,14 +13,12 @@
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "rawdata.pb.h"
 #include "script/ClassBinder.h"
-#include "script/EngineLuaBindings.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
 #include "shell/AssetExtension.h"
 #include "shell/ResponseData.h"
 #include "shell/WebManager.h"
-#include "shell/WillCacheToLocalImageList.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -155,21 +153,8 @@ void StartUpdatingResourceGroup(AssetExtension& assets, int32_t groupId, const L
                                       std::move(singleProgress));
 }
 
-// WebManager catches and logs what its callback raises itself.
-WebManager::ResponseCallback ResponseCallbackOf(const LuaFunction& fn)
-{
-    if (!fn)
-    {
-        return {};
-    }
-    return [fn](const std::shared_ptr<ResponseData>& response) { fn.Call(response); };
-}
-
 void RegisterAssets(Script::LuaEnv& env)
 {
-    // Engine objects as the accessors hand them out; the UI and scene exports add their classes.
-    Script::EngineLuaBindings::Register(env);
-
     ClassBinder<Asset::IAssetAccessor>(env)
         .Property(
             "AssetPath", +[](const Asset::IAssetAccessor& a) { return a.AssetPath(); })
@@ -224,32 +209,9 @@ void RegisterWeb(Script::LuaEnv& env)
         .Property("text", &ResponseData::text, &ResponseData::SetText)
         .Field("error", &ResponseData::error);
 
-    ClassBinder<WebManager>(env)
-        .Base<::Engine::Object>()
-        .Field("timeout", &WebManager::timeout)
-        .Method(
-            "Get", +[](WebManager& web, const std::string& url, const LuaFunction& callback,
-                       WebManager::ResponseType responseType)
-                   { web.Get(url, ResponseCallbackOf(callback), responseType); })
-        .Method(
-            "Post", +[](WebManager& web, const std::string& url, std::vector<uint8_t> data,
-                        const LuaFunction& callback, WebManager::ResponseType responseType)
-                    { web.Post(url, std::move(data), ResponseCallbackOf(callback), responseType); });
-
     EnumBinder<WebManager::ResponseType>(env, "KTOV_Lumen.Slot.WebManager.ResponseType")
         .Value("TEXT", WebManager::ResponseType::TEXT)
         .Value("BYTE_ARRAY", WebManager::ResponseType::BYTE_ARRAY);
-}
-
-void RegisterImageCache(Script::LuaEnv& env)
-{
-    ClassBinder<WillCacheToLocalImageList>(env)
-        .Base<::Engine::Object>()
-        .Method("Awake", &WillCacheToLocalImageList::Awake)
-        .Method("CacheImagesLocal", &WillCacheToLocalImageList::CacheImagesLocal)
-        .Method("GetHaveCacheImagePathMap", &WillCacheToLocalImageList::GetHaveCacheImagePathMap)
-        .Method("SetImageCacheFolderPath", &WillCacheToLocalImageList::SetImageCacheFolderPath)
-        .Method("GetImageCacheFolderPath", &WillCacheToLocalImageList::GetImageCacheFolderPath);
 }
 
 }  // namespace
@@ -258,7 +220,6 @@ void ScriptServicesLuaBindings::Register(Script::LuaEnv& env)
 {
     RegisterAssets(env);
     RegisterWeb(env);
-    RegisterImageCache(env);
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -1,6 +1,7 @@
-// ScriptServicesLuaBindings: exposes the script services to Lua (CS.<namespace>.<class>): the asset
-// facade with the accessors and the updater it hands out, WebManager with ResponseData, and the
-// local image cache.
+// ScriptServicesLuaBindings: exposes the script services' plain classes to Lua
+// (CS.<namespace>.<class>): the asset facade with the accessors and the updater it hands out, and
+// WebManager's ResponseData and ResponseType; run from the shell's registration entry
+// (ShellTypes.h). WebManager and the local image cache declare themselves.
 #pragma once
 
 namespace Script

@@ -1,4 +1,4 @@
-// ShellLuaBindings: the class binder calls for the tables and the texts.
+// ShellLuaBindings: the class binder calls for the table messages and the texts.
 #include "shell/ShellLuaBindings.h"
 
 #include <google/protobuf/message.h>
@@ -14,7 +14,6 @@
 #include "framework/core/engine/IRefPoolManager.h"
 #include "platform/TextMeshProUGUI.h"
 #include "script/ClassBinder.h"
-#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
 #include "shell/TableManager.h"
@@ -54,26 +53,8 @@ void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
 
 void ShellLuaBindings::Register(Script::LuaEnv& env)
 {
-    Script::EngineLuaBindings::Register(env);
-    ClassBinder<::Platform::TextMeshProUGUI>(env).Base<::Engine::Object>().Property(
-        "text", +[](const ::Platform::TextMeshProUGUI& t) { return t.text(); },
-        +[](::Platform::TextMeshProUGUI& t, std::string text) { t.SetText(std::move(text)); });
-
     ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage")
         .Method("ToByteArray", &ToByteArray);
-
-    ClassBinder<TableManager>(env)
-        .Base<::Engine::Object>()
-        .Property("AssetManager", &TableManager::AssetManager, &TableManager::SetAssetManager)
-        .Property("RefPoolManager", &TableManager::RefPoolManager, &TableManager::SetRefPoolManager)
-        .Property("AssetRootDir", &TableManager::AssetRootDir)
-        .Method("LoadTable",
-                static_cast<void (TableManager::*)(const std::string&, const Script::LuaFunction&,
-                                                   const Script::LuaFunction&, const LuaValue&)>(
-                    &TableManager::LoadTable))
-        .Method("GetTable",
-                static_cast<google::protobuf::Message& (TableManager::*)(const std::string&) const>(
-                    &TableManager::GetTable));
 
     ClassBinder<TextManager>(env)
         .Constructor<TableManager*>()

@@ -1,5 +1,5 @@
-// ShellLuaBindings: exposes the config tables and the text service to Lua (CS.TableManager,
-// CS.TextManager, CS.Google.Protobuf.IMessage).
+// ShellLuaBindings: exposes the table messages and the text service to Lua (CS.TextManager,
+// CS.Google.Protobuf.IMessage); run from the shell's registration entry (ShellTypes.h).
 #pragma once
 
 namespace Script

@@ -18,12 +18,7 @@
 #include "framework/core/engine/IRefPoolManager.h"
 #include "framework/core/engine/Log.h"
 #include "rawdata.pb.h"
-
-KESTREL_REGISTER_COMPONENT(TableManager, "TableManager")
-{
-    type.Field("m_UnupdateableTableAssets", &TableManager::m_UnupdateableTableAssets);
-    type.Field("m_AssetRootDir", &TableManager::m_AssetRootDir);
-}
+#include "script/LuaTypeRegistrar.h"
 
 namespace
 {
@@ -185,6 +180,27 @@ private:
         owner->ReleaseClosure(this);
     }
 };
+
+template <class D>
+void TableManager::Describe(D& d)
+{
+    d.template Base<::Engine::ScriptBehaviour>();
+    d.Field("m_UnupdateableTableAssets", &TableManager::m_UnupdateableTableAssets)
+        .Field("m_AssetRootDir", &TableManager::m_AssetRootDir)
+        .Property("AssetManager", &TableManager::AssetManager, &TableManager::SetAssetManager)
+        .Property("RefPoolManager", &TableManager::RefPoolManager, &TableManager::SetRefPoolManager)
+        .Property("AssetRootDir", &TableManager::AssetRootDir)
+        .Method("LoadTable",
+                static_cast<void (TableManager::*)(const std::string&, const Script::LuaFunction&,
+                                                   const Script::LuaFunction&, const Script::LuaValue&)>(
+                    &TableManager::LoadTable))
+        .Method("GetTable",
+                static_cast<google::protobuf::Message& (TableManager::*)(const std::string&) const>(
+                    &TableManager::GetTable));
+}
+
+template void TableManager::Describe(::Engine::ComponentTypeBuilder<TableManager>&);
+template void TableManager::Describe(Script::LuaDescriber<TableManager>&);
 
 TableManager::TableManager()
 {

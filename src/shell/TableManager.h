@@ -44,6 +44,11 @@ class IAssetManager;
 class TableManager final : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
+    // defined with the class for the registry's and the script layer's describers.
+    template <class D>
+    static void Describe(D& d);
+
     using OnLoadTableSuccess = std::function<void(const std::string& name, const std::any& context)>;
     using OnLoadTableFailure = std::function<void(const std::string& name, const std::string& errorMessage,
                                                   const std::any& context)>;

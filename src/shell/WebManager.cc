@@ -9,19 +9,10 @@
 
 #include "engine/object/Debug.h"
 #include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
 #include "engine/web/WebRequest.h"
 #include "framework/asset/Url.h"
 #include "framework/core/TypeName.h"
 #include "shell/Base64.h"
-
-KESTREL_REGISTER_COMPONENT(KTOV_Lumen::Slot::WebManager,
-                           VEX::Kestrel::Core::TypeName<KTOV_Lumen::Slot::WebManager>())
-{
-    using KTOV_Lumen::Slot::WebManager;
-    type.Field("timeout", &WebManager::timeout);
-    type.Field("maxResponseBodySize", &WebManager::maxResponseBodySize);
-}
 
 namespace KTOV_Lumen::Slot
 {
@@ -41,6 +32,15 @@ constexpr size_t kReceiveBlock = 64 * 1024;
     const double until = static_cast<double>(::Engine::Time::unscaledTime()) + seconds;
     return ::Engine::WaitUntil{[until]
                                { return static_cast<double>(::Engine::Time::unscaledTime()) >= until; }};
+}
+
+WebManager::ResponseCallback LuaResponseCallback(const Script::LuaFunction& fn)
+{
+    if (!fn)
+    {
+        return {};
+    }
+    return [fn](const std::shared_ptr<ResponseData>& response) { fn.Call(response); };
 }
 
 bool IsWebUrl(const std::string& url)
@@ -103,6 +103,19 @@ void Deliver(const WebManager::ResponseCallback& callback, const std::shared_ptr
 }
 
 }  // namespace
+
+// WebManager catches and logs what its callback raises itself.
+void WebManager::LuaGet(WebManager& web, const std::string& url, const Script::LuaFunction& callback,
+                        ResponseType responseType)
+{
+    web.Get(url, LuaResponseCallback(callback), responseType);
+}
+
+void WebManager::LuaPost(WebManager& web, const std::string& url, std::vector<uint8_t> data,
+                         const Script::LuaFunction& callback, ResponseType responseType)
+{
+    web.Post(url, std::move(data), LuaResponseCallback(callback), responseType);
+}
 
 void WebManager::Get(const std::string& url, ResponseCallback callback, ResponseType responseType)
 {

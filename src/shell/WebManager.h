@@ -10,6 +10,7 @@
 
 #include "engine/object/Coroutine.h"
 #include "engine/object/ScriptBehaviour.h"
+#include "script/LuaFunction.h"
 #include "shell/ResponseData.h"
 
 namespace Engine
@@ -29,6 +30,17 @@ namespace KTOV_Lumen::Slot
 class WebManager final : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("timeout", &WebManager::timeout)
+            .Field("maxResponseBodySize", &WebManager::maxResponseBodySize)
+            .Method("Get", &WebManager::LuaGet)
+            .Method("Post", &WebManager::LuaPost);
+    }
+
     enum class ResponseType
     {
         TEXT = 0,        // the body as text
@@ -60,6 +72,12 @@ public:
     static std::string UrlForLog(const std::string& url);
 
 private:
+    // Lua's forms of Get and Post: the callback is a Lua function (nil for none).
+    static void LuaGet(WebManager& web, const std::string& url, const Script::LuaFunction& callback,
+                       ResponseType responseType);
+    static void LuaPost(WebManager& web, const std::string& url, std::vector<uint8_t> data,
+                        const Script::LuaFunction& callback, ResponseType responseType);
+
     using RequestGenerator = std::function<std::unique_ptr<::Engine::WebRequest>()>;
 
     void Start(const std::string& url, RequestGenerator generator, bool retryAfterAnswer,

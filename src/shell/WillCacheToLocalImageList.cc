@@ -18,11 +18,6 @@
 #include "framework/core/TypeName.h"
 #include "shell/AssetExtension.h"
 
-KESTREL_REGISTER_COMPONENT(KTOV_Lumen::Slot::WillCacheToLocalImageList,
-                           VEX::Kestrel::Core::TypeName<KTOV_Lumen::Slot::WillCacheToLocalImageList>())
-{
-}
-
 namespace KTOV_Lumen::Slot
 {
 

@@ -19,6 +19,18 @@ class AssetExtension;
 class WillCacheToLocalImageList final : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Method("Awake", &WillCacheToLocalImageList::Awake)
+            .Method("CacheImagesLocal", &WillCacheToLocalImageList::CacheImagesLocal)
+            .Method("GetHaveCacheImagePathMap", &WillCacheToLocalImageList::GetHaveCacheImagePathMap)
+            .Method("SetImageCacheFolderPath", &WillCacheToLocalImageList::SetImageCacheFolderPath)
+            .Method("GetImageCacheFolderPath", &WillCacheToLocalImageList::GetImageCacheFolderPath);
+    }
+
     // Image name to texture asset path.
     using ImageMap = std::map<std::string, std::string>;
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
@@ -14,8 +13,6 @@ using VEX::Kestrel::Engine::Log;
 
 namespace
 {
-
-[[maybe_unused]] const bool s_Registered = (AvoidClick::RegisterType(), true);
 
 int Add(int a, int b)
 {
@@ -148,16 +145,6 @@ void AvoidClick::Changed()
     {
         m_OnChange();
     }
-}
-
-void AvoidClick::DeclareFields(::Engine::ComponentTypeBuilder<AvoidClick>& type)
-{
-    type.Field("m_Mask", &AvoidClick::m_Mask).Field("m_DebugLogEnabled", &AvoidClick::m_DebugLogEnabled);
-}
-
-void AvoidClick::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<AvoidClick>("AvoidClick", &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

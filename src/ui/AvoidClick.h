@@ -8,12 +8,6 @@
 #include "engine/object/Ref.h"
 #include "engine/object/ScriptBehaviour.h"
 
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
-
 namespace KTOV_Lumen::Slot
 {
 
@@ -24,6 +18,25 @@ namespace KTOV_Lumen::Slot
 class AvoidClick : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("m_Mask", &AvoidClick::m_Mask)
+            .Field("m_DebugLogEnabled", &AvoidClick::m_DebugLogEnabled)
+            .Constant("DefaultTag", DefaultTag)
+            .Method("Increase", &AvoidClick::Increase)
+            .Method("Decrease", &AvoidClick::Decrease)
+            .Method("Set", &AvoidClick::Set)
+            .Method("Clear", &AvoidClick::Clear)
+            .Method("ClearAll", &AvoidClick::ClearAll)
+            .Method("GetCount", &AvoidClick::GetCount)
+            .Property("Count", &AvoidClick::Count)
+            .Method("SetOnChange", &AvoidClick::SetOnChange)
+            .Property("DebugLogEnabled", &AvoidClick::DebugLogEnabled, &AvoidClick::SetDebugLogEnabled);
+    }
+
     static constexpr int DefaultTag = 0;
 
     void Increase(int tag);
@@ -42,8 +55,6 @@ public:
     bool DebugLogEnabled() const { return m_DebugLogEnabled; }
     void SetDebugLogEnabled(bool value) { m_DebugLogEnabled = value; }
 
-    static void RegisterType();
-
     ::Engine::Ref<::Engine::GameObject> m_Mask;
     bool m_DebugLogEnabled = false;
 
@@ -51,7 +62,6 @@ protected:
     void Awake() override;
 
 private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<AvoidClick>& type);
     void SetCount(int tag, int count, bool clearing);
     void ShowMask();
     void Changed();

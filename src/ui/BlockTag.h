@@ -10,12 +10,18 @@ namespace KTOV_Lumen::Slot
 class BlockTag : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("key", &BlockTag::key).Property("Key", &BlockTag::Key, &BlockTag::SetKey);
+    }
+
     int key = 0;
 
     int Key() const { return key; }
     void SetKey(int value) { key = value; }
-
-    static void RegisterType();
 };
 
 }  // namespace KTOV_Lumen::Slot

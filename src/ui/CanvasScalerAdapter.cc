@@ -3,18 +3,10 @@
 
 #include "engine/device/Screen.h"
 #include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {
-
-namespace
-{
-
-[[maybe_unused]] const bool s_Registered = (CanvasScalerAdapter::RegisterType(), true);
-
-}  // namespace
 
 void CanvasScalerAdapter::Awake()
 {
@@ -47,11 +39,6 @@ void CanvasScalerAdapter::RefreshCanvasScaler()
     const auto width = static_cast<float>(::Engine::Screen::width());
     const auto height = static_cast<float>(::Engine::Screen::height());
     scaler->SetMatchWidthOrHeight(reference.y * width > reference.x * height ? 1.0f : 0.0f);
-}
-
-void CanvasScalerAdapter::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<CanvasScalerAdapter>("CanvasScalerAdapter");
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -15,11 +15,17 @@ namespace KTOV_Lumen::Slot
 class CanvasScalerAdapter : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Method("RefreshCanvasScaler", &CanvasScalerAdapter::RefreshCanvasScaler);
+    }
+
     // Match mode "width or height"; match 1 (height) when the screen is wider than the reference
     // resolution (reference height x screen width > reference width x screen height), else 0.
     void RefreshCanvasScaler();
-
-    static void RegisterType();
 
 protected:
     void Awake() override;

@@ -11,12 +11,6 @@
 #include "ui/ScreenSafeAreaAdaptionConfig.h"
 #include "ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
 
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
-
 namespace KTOV_Lumen::Slot
 {
 
@@ -27,6 +21,34 @@ namespace KTOV_Lumen::Slot
 class ScreenSafeAreaAdaptionConfigAsset : public ::Engine::ScriptableObject
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        auto rule = [](auto& r)
+        {
+            using Rule = ScreenSafeAreaAdaptionDeviceModelMatchRule;
+            r.Field("DeviceKeyword", &Rule::DeviceKeyword)
+                .Field("ConfigName", &Rule::ConfigName)
+                .Field("ModelMatchMethod", &Rule::ModelMatchMethod);
+        };
+        auto config = [](auto& c)
+        {
+            using Config = ScreenSafeAreaAdaptionConfig;
+            c.Field("Name", &Config::Name)
+                .Field("ScreenWidth", &Config::ScreenWidth)
+                .Field("ScreenHeight", &Config::ScreenHeight)
+                .Field("PortraitBorder", &Config::PortraitBorder)
+                .Field("PortraitUpsideDownBorder", &Config::PortraitUpsideDownBorder)
+                .Field("LandscapeLeftBorder", &Config::LandscapeLeftBorder)
+                .Field("LandscapeRightBorder", &Config::LandscapeRightBorder);
+        };
+        d.template Base<::Engine::ScriptableObject>();
+        d.Field("m_MatchRulesIos", &ScreenSafeAreaAdaptionConfigAsset::m_MatchRulesIos, rule)
+            .Field("m_MatchRulesAndroid", &ScreenSafeAreaAdaptionConfigAsset::m_MatchRulesAndroid, rule)
+            .Field("m_Configs", &ScreenSafeAreaAdaptionConfigAsset::m_Configs, config);
+    }
+
     std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule> m_MatchRulesIos;
     std::vector<ScreenSafeAreaAdaptionDeviceModelMatchRule> m_MatchRulesAndroid;
     std::vector<ScreenSafeAreaAdaptionConfig> m_Configs;
@@ -45,14 +67,8 @@ public:
     // Fills Configs unless it exists; throws Core::InvalidOperationException for a repeated name.
     void BuildConfigs();
 
-    // Registers the data asset type (also done at start-up when this file is linked).
-    static void RegisterType();
-
 protected:
     void OnEnable() override { BuildConfigs(); }
-
-private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionConfigAsset>& type);
 };
 
 }  // namespace KTOV_Lumen::Slot

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/object/TypeRegistry.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
 
 namespace KTOV_Lumen::Slot
@@ -11,8 +10,6 @@ namespace KTOV_Lumen::Slot
 
 namespace
 {
-
-[[maybe_unused]] const bool s_Registered = (ScreenSafeAreaAdaptionData::RegisterType(), true);
 
 bool IsRegistered(const ScreenSafeAreaAdaptionManager& manager, const IScreenSafeAreaAdaptionData* data)
 {
@@ -51,27 +48,6 @@ void ScreenSafeAreaAdaptionData::OnDestroy()
     {
         manager->RemoveAdaptionData(this);
     }
-}
-
-void ScreenSafeAreaAdaptionData::DeclareFields(
-    ::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionData>& type)
-{
-    type.Field("m_DataEntries", &ScreenSafeAreaAdaptionData::m_DataEntries,
-               [](::Engine::RecordBuilder<ScreenSafeAreaAdaptionDataEntry>& entry)
-               {
-                   entry.Field("RectTransform", &ScreenSafeAreaAdaptionDataEntry::RectTransform)
-                       .Field("LeftMode", &ScreenSafeAreaAdaptionDataEntry::LeftMode)
-                       .Field("RightMode", &ScreenSafeAreaAdaptionDataEntry::RightMode)
-                       .Field("BottomMode", &ScreenSafeAreaAdaptionDataEntry::BottomMode)
-                       .Field("TopMode", &ScreenSafeAreaAdaptionDataEntry::TopMode);
-               })
-        .Field("m_ScreenOrientationMode", &ScreenSafeAreaAdaptionData::m_ScreenOrientationMode);
-}
-
-void ScreenSafeAreaAdaptionData::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionData>("ScreenSafeAreaAdaptionData",
-                                                                 &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

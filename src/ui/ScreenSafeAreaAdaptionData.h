@@ -7,12 +7,6 @@
 #include "engine/object/ScriptBehaviour.h"
 #include "ui/IScreenSafeAreaAdaptionData.h"
 
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
-
 namespace KTOV_Lumen::Slot
 {
 
@@ -23,6 +17,39 @@ namespace KTOV_Lumen::Slot
 class ScreenSafeAreaAdaptionData : public ::Engine::ScriptBehaviour, public IScreenSafeAreaAdaptionData
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        using Entry = ScreenSafeAreaAdaptionDataEntry;
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("m_DataEntries", &ScreenSafeAreaAdaptionData::m_DataEntries,
+                [](auto& entry)
+                {
+                    entry.Field("RectTransform", &Entry::RectTransform)
+                        .Field("LeftMode", &Entry::LeftMode)
+                        .Field("RightMode", &Entry::RightMode)
+                        .Field("BottomMode", &Entry::BottomMode)
+                        .Field("TopMode", &Entry::TopMode);
+                })
+            .Field("m_ScreenOrientationMode", &ScreenSafeAreaAdaptionData::m_ScreenOrientationMode)
+            .Property("ScreenOrientationMode", &ScreenSafeAreaAdaptionData::ScreenOrientationMode,
+                      &ScreenSafeAreaAdaptionData::SetScreenOrientationMode)
+            // Lua reaches the entries one by one: 0-based, nil outside the list.
+            .Method(
+                "GetEntryCount",
+                +[](ScreenSafeAreaAdaptionData& data) { return static_cast<int>(data.m_DataEntries.size()); })
+            .Method(
+                "GetEntry",
+                +[](ScreenSafeAreaAdaptionData& data, int index) -> Entry*
+                {
+                    auto& entries = data.m_DataEntries;
+                    return index >= 0 && static_cast<size_t>(index) < entries.size()
+                               ? &entries[static_cast<size_t>(index)]
+                               : nullptr;
+                });
+    }
+
     std::vector<ScreenSafeAreaAdaptionDataEntry> m_DataEntries;
     ScreenSafeAreaOrientationMode m_ScreenOrientationMode = ScreenSafeAreaOrientationMode::Default;
 
@@ -30,14 +57,9 @@ public:
     void SetScreenOrientationMode(ScreenSafeAreaOrientationMode mode);
     std::vector<ScreenSafeAreaAdaptionDataEntry>& GetEntries() override { return m_DataEntries; }
 
-    static void RegisterType();
-
 protected:
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionData>& type);
 };
 
 }  // namespace KTOV_Lumen::Slot

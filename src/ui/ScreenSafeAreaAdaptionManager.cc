@@ -10,7 +10,6 @@
 #include "engine/device/Screen.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
 
@@ -24,8 +23,6 @@ using Mode = ScreenSafeAreaAdaptionMode;
 
 namespace
 {
-
-[[maybe_unused]] const bool s_Registered = (ScreenSafeAreaAdaptionManager::RegisterType(), true);
 
 // Equal within the rounding of single floats, as the engine's approximate test.
 bool Approximately(float a, float b)
@@ -338,20 +335,6 @@ void ScreenSafeAreaAdaptionManager::UpdateEditorConfigName()
     {
         TryAssignToCurrentConfig(builtIn, m_ConfigName);
     }
-}
-
-void ScreenSafeAreaAdaptionManager::DeclareFields(
-    ::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionManager>& type)
-{
-    type.Field("m_EditorConfigName", &ScreenSafeAreaAdaptionManager::m_EditorConfigName)
-        .Field("m_EditorScreenOrientation", &ScreenSafeAreaAdaptionManager::m_EditorScreenOrientation)
-        .Field("m_BuiltInConfigFile", &ScreenSafeAreaAdaptionManager::m_BuiltInConfigFile);
-}
-
-void ScreenSafeAreaAdaptionManager::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<ScreenSafeAreaAdaptionManager>("ScreenSafeAreaAdaptionManager",
-                                                                    &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -13,12 +13,7 @@
 #include "ui/IScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionConfig.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
-
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
+#include "ui/ScreenSafeAreaAdaptionData.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -31,6 +26,46 @@ namespace KTOV_Lumen::Slot
 class ScreenSafeAreaAdaptionManager : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        using Manager = ScreenSafeAreaAdaptionManager;
+        using Data = ScreenSafeAreaAdaptionData;
+        using Listener = ::Engine::UIEvent<>::Listener;
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("m_EditorConfigName", &Manager::m_EditorConfigName)
+            .Field("m_EditorScreenOrientation", &Manager::m_EditorScreenOrientation)
+            .Field("m_BuiltInConfigFile", &Manager::m_BuiltInConfigFile)
+            .StaticProperty(
+                "Instance", +[] { return Manager::Instance(); })
+            .Property(
+                "ConfigName", +[](const Manager& m) { return m.ConfigName(); })
+            .Property(
+                "CurrentConfig", +[](const Manager& m) { return m.CurrentConfig(); })
+            // The adaption data Lua holds are the scene components.
+            .Method(
+                "AddAdaptionData", +[](Manager& m, Data* data) { m.AddAdaptionData(data); })
+            .Method(
+                "RemoveAdaptionData", +[](Manager& m, Data* data) { return m.RemoveAdaptionData(data); })
+            .Method("RefreshConfigAsset", &Manager::RefreshConfigAsset)
+            .Method("RefreshConfig", &Manager::RefreshConfig)
+            .Method("Refresh", &Manager::Refresh)
+            .Method(
+                "AddOnRefresh",
+                +[](Manager& m, Listener listener) { m.OnRefresh().AddListener(std::move(listener)); })
+            .Method(
+                "RemoveOnRefresh",
+                +[](Manager& m, Listener listener) { m.OnRefresh().RemoveListener(listener); })
+            .Method("GetConfigBorder", &Manager::GetConfigBorder)
+            .Static("GetModifiedScreenOrientation", &Manager::GetModifiedScreenOrientation)
+            .Method(
+                "ApplyConfigToAdaptionData",
+                +[](Manager& m, Data& data) { m.ApplyConfigToAdaptionData(data); })
+            .Static("Apply", &Manager::Apply)
+            .Method("UpdateEditorConfigName", &Manager::UpdateEditorConfigName);
+    }
+
     static ScreenSafeAreaAdaptionManager* Instance() { return s_Instance; }
 
     const std::vector<IScreenSafeAreaAdaptionData*>& DataList() const { return m_DataList; }
@@ -68,8 +103,6 @@ public:
     const ScreenSafeAreaAdaptionConfig& CurrentConfig() const { return m_CurrentConfig; }
     ::Engine::ScreenOrientation CachedOrientation() const { return m_CachedOrientation; }
 
-    static void RegisterType();
-
     std::string m_EditorConfigName;
     ::Engine::ScreenOrientation m_EditorScreenOrientation = ::Engine::ScreenOrientation::LandscapeLeft;
     ::Engine::Ref<ScreenSafeAreaAdaptionConfigAsset> m_BuiltInConfigFile;
@@ -80,7 +113,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<ScreenSafeAreaAdaptionManager>& type);
     static void ApplyLeft(const ScreenSafeAreaAdaptionDataEntry& entry, float border, ::Engine::Vector2 min0,
                           ::Engine::Vector2 max0, ::Engine::Vector2& min, ::Engine::Vector2& max);
     static void ApplyRight(const ScreenSafeAreaAdaptionDataEntry& entry, float border, ::Engine::Vector2 min0,

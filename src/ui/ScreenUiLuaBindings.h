@@ -1,5 +1,7 @@
-// ScreenUiLuaBindings: exposes safe-area adaption, canvas scaling and input blocking to Lua
-// (CS.KTOV_Lumen.Slot.ScreenSafeAreaAdaptionManager, .AvoidClick, .UIBlockPool, ...).
+// ScreenUiLuaBindings: exposes the plain classes of safe-area adaption and input blocking to Lua
+// (CS.KTOV_Lumen.Slot.ScreenSafeAreaAdaptionConfig, .ScreenSafeAreaAdaptionDataEntry, the mode
+// enums and BlockerType); run from the UI library's registration entry (UiTypes.h). The
+// components declare themselves.
 #pragma once
 
 namespace Script
@@ -10,20 +12,12 @@ class LuaEnv;
 namespace KTOV_Lumen::Slot
 {
 
-// Lua reaches an adaption data's entries with GetEntryCount() and GetEntry(index) (0-based, nil
-// outside the list), OnRefresh with AddOnRefresh/RemoveOnRefresh, and the count map of AvoidClick
-// only tag by tag (GetCount); an entry's CachedAnchorMin/Max read as a Vector2 or nil, and nil
-// clears them. Vector2, Vector4 and Color are value classes with x/y(/z/w) or
-// r/g/b/a fields.
+// An entry's CachedAnchorMin/Max read as a Vector2 or nil, and nil clears them.
 class ScreenUiLuaBindings
 {
 public:
     ScreenUiLuaBindings() = delete;
 
-    // Registers these components and the safe-area asset type by name, for scene files (a host
-    // that reaches them only by name calls this before loading its first scene).
-    static void RegisterTypes();
-    // RegisterTypes, then the Lua classes.
     static void Register(Script::LuaEnv& env);
 };
 

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -18,31 +17,9 @@ namespace KTOV_Lumen::Slot
 namespace
 {
 
-[[maybe_unused]] const bool s_Registered = (SlotProgressBar::RegisterType(), true);
-
 constexpr int kStep = 5;
 
 }  // namespace
-
-void SlotProgressBar::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<SlotProgressBar>(
-        "KTOV_Lumen.Slot.SlotProgressBar",
-        [](::Engine::ComponentTypeBuilder<SlotProgressBar>& type)
-        {
-            type.Field("BarValue", &SlotProgressBar::BarValue);
-            type.Field("DecValue", &SlotProgressBar::DecValue);
-            type.Field("TipValue", &SlotProgressBar::TipValue);
-            type.Field("TipBg", &SlotProgressBar::TipBg);
-            type.Field("m_Progress", &SlotProgressBar::m_Progress);
-            type.Field("IsLaunchLoading", &SlotProgressBar::IsLaunchLoading);
-            type.Field("lbTrans", &SlotProgressBar::lbTrans);
-            type.Field("previousProgress", &SlotProgressBar::previousProgress);
-            type.Field("currentProgress", &SlotProgressBar::currentProgress);
-            type.Field("sliderWidth", &SlotProgressBar::sliderWidth);
-            type.Field("launchLogoPlayEnd", &SlotProgressBar::launchLogoPlayEnd);
-        });
-}
 
 void SlotProgressBar::ForceSetProgress(float progress, bool immediately)
 {

@@ -6,13 +6,9 @@
 
 #include "engine/object/Ref.h"
 #include "engine/object/ScriptBehaviour.h"
-
-namespace Engine
-{
-class Image;
-class Text;
-class RectTransform;
-}  // namespace Engine
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -22,6 +18,43 @@ namespace KTOV_Lumen::Slot
 class SlotProgressBar : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("BarValue", &SlotProgressBar::BarValue)
+            .Field("DecValue", &SlotProgressBar::DecValue)
+            .Field("TipValue", &SlotProgressBar::TipValue)
+            .Field("TipBg", &SlotProgressBar::TipBg)
+            .Field("m_Progress", &SlotProgressBar::m_Progress)
+            .Field("IsLaunchLoading", &SlotProgressBar::IsLaunchLoading)
+            .Field("lbTrans", &SlotProgressBar::lbTrans)
+            .Field("previousProgress", &SlotProgressBar::previousProgress)
+            .Field("currentProgress", &SlotProgressBar::currentProgress)
+            .Field("sliderWidth", &SlotProgressBar::sliderWidth)
+            .Field("launchLogoPlayEnd", &SlotProgressBar::launchLogoPlayEnd)
+            .Field("isLaunchFinished", &SlotProgressBar::isLaunchFinished)
+            .Field("isLoadingFinished", &SlotProgressBar::isLoadingFinished)
+            .Constant("MaxProgress", MaxProgress)
+            .Constant("LaunchFinishedProgress", LaunchFinishedProgress)
+            .Property(
+                "OnLoadingFinishedCallback", +[](const SlotProgressBar&) { return nullptr; },
+                +[](SlotProgressBar& b, std::function<void()> f)
+                { b.OnLoadingFinishedCallback = std::move(f); })
+            .Property("Progress", &SlotProgressBar::Progress, &SlotProgressBar::SetProgress)
+            .Property("DisplayCoinsCount", &SlotProgressBar::DisplayCoinsCount)
+            .Method("ForceSetProgress", &SlotProgressBar::ForceSetProgress)
+            .Method("GetBarWidth", &SlotProgressBar::GetBarWidth)
+            .Method("SetBarValue", &SlotProgressBar::SetBarValue)
+            .Method("SetDecValue", &SlotProgressBar::SetDecValue)
+            .Method("SetTipValue", &SlotProgressBar::SetTipValue)
+            .Method("ForceSetCoins", &SlotProgressBar::ForceSetCoins)
+            .Method("SetSliderWidth", &SlotProgressBar::SetSliderWidth)
+            .Method("IsLoadingFinished", &SlotProgressBar::IsLoadingFinished)
+            .Method("IsLaunchLoadingFinished", &SlotProgressBar::IsLaunchLoadingFinished);
+    }
+
     static constexpr int MaxProgress = 100;
     static constexpr int LaunchFinishedProgress = 40;
 
@@ -64,10 +97,6 @@ public:
     void SetSliderWidth(int width) { sliderWidth = width; }
     bool IsLoadingFinished() const { return isLoadingFinished; }
     bool IsLaunchLoadingFinished() const { return isLaunchFinished && launchLogoPlayEnd; }
-
-    // Registers the component and its scene fields with the engine's type registry (also done at
-    // static initialisation when this file's object is linked).
-    static void RegisterType();
 
 protected:
     void OnEnable() override;

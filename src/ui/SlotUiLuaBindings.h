@@ -1,6 +1,6 @@
-// SlotUiLuaBindings: exposes the launch bar, the skeletal-animation drivers and the UI skeleton
-// graphic to Lua (CS.KTOV_Lumen.Slot.SlotProgressBar, .SpineController, .SkeletonGraphicExtension,
-// CS.Platform.Spine.SkeletonGraphic).
+// SlotUiLuaBindings: exposes the skeletal-animation extension to Lua
+// (CS.KTOV_Lumen.Slot.SkeletonGraphicExtension, and graphic:PlaySpineAnimation(name, loop) on
+// CS.Platform.Spine.SkeletonGraphic); run from the UI library's registration entry (UiTypes.h).
 #pragma once
 
 namespace Script
@@ -11,8 +11,6 @@ class LuaEnv;
 namespace KTOV_Lumen::Slot
 {
 
-// PlaySpineAnimation is also a method of the graphic (graphic:PlaySpineAnimation(name, loop)).
-// SpineController.SetColor takes four numbers (r, g, b, a). Callbacks set from Lua read back as nil.
 class SlotUiLuaBindings
 {
 public:

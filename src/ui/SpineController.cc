@@ -17,19 +17,12 @@ using Platform::Spine::TrackEntry;
 namespace
 {
 
-[[maybe_unused]] const bool s_Registered = (SpineController::RegisterType(), true);
-
 const char* TrueFalse(bool value)
 {
     return value ? "True" : "False";
 }
 
 }  // namespace
-
-void SpineController::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<SpineController>("KTOV_Lumen.Slot.SpineController");
-}
 
 void SpineController::Awake()
 {

@@ -25,6 +25,28 @@ namespace KTOV_Lumen::Slot
 class SpineController : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Method("Play", &SpineController::Play)
+            .Method("AddEventByAniName", &SpineController::AddEventByAniName)
+            .Method("RemoveEventByAniName", &SpineController::RemoveEventByAniName)
+            .Method("RemoveAllEvent", &SpineController::RemoveAllEvent)
+            .Method("SetSkin", &SpineController::SetSkin)
+            .Method(
+                "SetColor",
+                +[](SpineController& c, float r, float g, float b, float a) {
+                    c.SetColor({r, g, b, a});
+                })
+            .Method("SetTimeScale", &SpineController::SetTimeScale)
+            .Method("SetSpineActive", &SpineController::SetSpineActive)
+            .Method("SetAttachment", &SpineController::SetAttachment)
+            .Method("ResetAnimationPose", &SpineController::ResetAnimationPose)
+            .Method("ClearAnimationTrack", &SpineController::ClearAnimationTrack);
+    }
+
     // Receives a skeletal-animation event's name and float value.
     using AnimationEvent = std::function<void(const std::string&, float)>;
 
@@ -50,8 +72,6 @@ public:
     void SetAttachment(const std::string& slotName, const std::string& attachName);
     void ResetAnimationPose();
     void ClearAnimationTrack();
-
-    static void RegisterType();
 
 protected:
     void Awake() override;

@@ -2,20 +2,12 @@
 #include "ui/UIBlockPool.h"
 
 #include "engine/object/Debug.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
 {
 
 using TextUtil = VEX::Kestrel::Core::Utility::Text;
-
-namespace
-{
-
-[[maybe_unused]] const bool s_Registered = (UIBlockPool::RegisterType(), true);
-
-}  // namespace
 
 void UIBlockPool::Awake()
 {
@@ -58,23 +50,6 @@ bool UIBlockPool::PushScreenUIBlock(BlockerType key, int blockKey)
         return false;
     }
     return found->second.Push(blockKey);
-}
-
-void UIBlockPool::DeclareFields(::Engine::ComponentTypeBuilder<UIBlockPool>& type)
-{
-    type.Field("_blockerDict", &UIBlockPool::m_BlockerEntries,
-               [](::Engine::RecordBuilder<BlockerListEntry>& entry)
-               {
-                   entry.Field("Key", &BlockerListEntry::Key)
-                       .Field("_blockTemplate", &UIScreenBlocker::_blockTemplate)
-                       .Field("_blockPreInsCount", &UIScreenBlocker::_blockPreInsCount)
-                       .Field("_blockPoolRoot", &UIScreenBlocker::_blockPoolRoot);
-               });
-}
-
-void UIBlockPool::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<UIBlockPool>("UIBlockPool", &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -9,12 +9,6 @@
 #include "ui/BlockerType.h"
 #include "ui/UIScreenBlocker.h"
 
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
-
 namespace KTOV_Lumen::Slot
 {
 
@@ -25,6 +19,23 @@ namespace KTOV_Lumen::Slot
 class UIBlockPool : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("_blockerDict", &UIBlockPool::m_BlockerEntries,
+                [](auto& entry)
+                {
+                    entry.Field("Key", &BlockerListEntry::Key)
+                        .Field("_blockTemplate", &UIScreenBlocker::_blockTemplate)
+                        .Field("_blockPreInsCount", &UIScreenBlocker::_blockPreInsCount)
+                        .Field("_blockPoolRoot", &UIScreenBlocker::_blockPoolRoot);
+                })
+            .Method("PopScreenUIBlock", &UIBlockPool::PopScreenUIBlock)
+            .Method("PushScreenUIBlock", &UIBlockPool::PushScreenUIBlock);
+    }
+
     using BlockerList = std::map<BlockerType, UIScreenBlocker>;
 
     // One entry of the scene's list: the pool's settings and its kind.
@@ -39,8 +50,6 @@ public:
 
     BlockerList& BlockerDict() { return _blockerDict; }
 
-    static void RegisterType();
-
     // The scene's settings, turned into _blockerDict when the component is created.
     std::vector<BlockerListEntry> m_BlockerEntries;
 
@@ -48,8 +57,6 @@ protected:
     void Awake() override;
 
 private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<UIBlockPool>& type);
-
     BlockerList _blockerDict;
 };
 

@@ -4,30 +4,9 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
-
-namespace
-{
-
-[[maybe_unused]] const bool s_Registered = (UIDepth::RegisterType(), true);
-
-}  // namespace
-
-void UIDepth::DeclareFields(::Engine::ComponentTypeBuilder<UIDepth>& type)
-{
-    type.Field("order", &UIDepth::order);
-    type.Field("isUI", &UIDepth::isUI);
-    type.Field("recurOnRenderers", &UIDepth::recurOnRenderers);
-    type.Field("m_DontSetByParent", &UIDepth::m_DontSetByParent);
-}
-
-void UIDepth::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<UIDepth>("UIDepth", &UIDepth::DeclareFields);
-}
 
 void UIDepth::Start()
 {

@@ -3,12 +3,6 @@
 
 #include "engine/object/ScriptBehaviour.h"
 
-namespace Engine
-{
-template <class T>
-class ComponentTypeBuilder;
-}
-
 // A UI object gets an overriding canvas with sorting order `order` (and, when the component
 // starts, a UI ray caster so the nested canvas still receives pointer events); any other object
 // sets `order` on its renderers. UIOrder re-bases child orders through a parent unless
@@ -16,6 +10,17 @@ class ComponentTypeBuilder;
 class UIDepth : public ::Engine::ScriptBehaviour
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+        d.Field("order", &UIDepth::order)
+            .Field("isUI", &UIDepth::isUI)
+            .Field("recurOnRenderers", &UIDepth::recurOnRenderers)
+            .Field("m_DontSetByParent", &UIDepth::m_DontSetByParent);
+    }
+
     int order = 0;
     bool isUI = true;
     // Also the renderers of every descendant (inactive ones included), not only the object's own.
@@ -30,13 +35,10 @@ public:
     void RefreshRendererOrders();
 
     // Registers the component type (for hosts that reach it by name only).
-    static void RegisterType();
-
 protected:
     void Start() override;
 
 private:
-    static void DeclareFields(::Engine::ComponentTypeBuilder<UIDepth>& type);
     void ApplyCanvasOrder();
 
     bool m_DontSetByParent = false;

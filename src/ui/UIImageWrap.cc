@@ -1,22 +1,8 @@
 // UIImageWrap: the companion follows the image's enabled state.
 #include "ui/UIImageWrap.h"
 
-#include "engine/object/TypeRegistry.h"
-
 namespace KTOV_Lumen::Slot
 {
-
-namespace
-{
-
-void DeclareFields(::Engine::ComponentTypeBuilder<UIImageWrap>& type)
-{
-    type.Base<::Engine::Image>().Field("syncEnableGO", &UIImageWrap::syncEnableGO);
-}
-
-[[maybe_unused]] const bool s_Registered = (UIImageWrap::RegisterType(), true);
-
-}  // namespace
 
 void UIImageWrap::SetSyncEnableGO(::Engine::GameObject* go)
 {
@@ -43,11 +29,6 @@ void UIImageWrap::OnDisable()
         syncEnableGO->SetActive(false);
     }
     Image::OnDisable();
-}
-
-void UIImageWrap::RegisterType()
-{
-    ::Engine::TypeRegistry::Register<UIImageWrap>("UIImageWrap", &DeclareFields);
 }
 
 }  // namespace KTOV_Lumen::Slot

@@ -13,11 +13,18 @@ namespace KTOV_Lumen::Slot
 class UIImageWrap : public ::Engine::Image
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::Image>();
+        d.Field("syncEnableGO", &UIImageWrap::syncEnableGO)
+            .Property("SyncEnableGO", &UIImageWrap::SyncEnableGO, &UIImageWrap::SetSyncEnableGO);
+    }
+
     ::Engine::GameObject* SyncEnableGO() const { return syncEnableGO.Get(); }
     // Stores the object and, when it is set, gives it this component's enabled flag.
     void SetSyncEnableGO(::Engine::GameObject* go);
-
-    static void RegisterType();
 
     ::Engine::Ref<::Engine::GameObject> syncEnableGO;
 

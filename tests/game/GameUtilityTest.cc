@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineTypes.h"
 #include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/Screen.h"
@@ -24,6 +25,7 @@
 #include "game/GameUtilityLuaBindings.h"
 #include "platform/JavaBridge.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "shell/LuaManager.h"
 #include "support/ShellTest.h"
 #include "support/SlotManagerScript.h"
@@ -315,6 +317,8 @@ TEST_F(GameUtilityTest, ClearCacheDeletesDownloadsAndPreferencesButNothingBehind
 TEST_F(GameUtilityTest, LuaReachesTheUtilitiesThroughItsExport)
 {
     Script::LuaEnv& vm = Vm();
+    Script::LuaTypeRegistrar lua(vm);
+    Engine::RegisterEngineTypes(lua);
     GameUtilityLuaBindings::Register(vm);
     vm.DoString(ShellTest::kSlotManagerScript);
     Engine::GameObject* panel = Engine::GameObject::Create("Panel");

@@ -5,16 +5,19 @@
 #include <string>
 
 #include "LangTestSupport.h"
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Text.h"
 #include "game/GameLuaBindingsLang.h"
 #include "game/LangManager.h"
+#include "platform/PlatformTypes.h"
 #include "platform/TextMeshProUGUI.h"
 #include "rawdata.pb.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
-#include "shell/ShellLuaBindings.h"
+#include "script/LuaTypeRegistrar.h"
+#include "shell/ShellTypes.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
 
@@ -27,8 +30,11 @@ protected:
     void SetUp() override
     {
         LangFixture::SetUp();
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        Platform::RegisterPlatformTypes(lua);
         GameLuaBindingsLang::Register(env);
-        ShellLuaBindings::Register(env);
+        RegisterShellTypes(lua);
     }
 
     std::string Run(const std::string& text) { return env.DoString(text).at(0).As<std::string>(); }

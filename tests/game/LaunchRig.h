@@ -31,6 +31,7 @@
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/core/OnHearEvent.h"
 #include "framework/core/engine/IEventManager.h"
+#include "game/AllTypes.h"
 #include "game/ClientConfig.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -198,16 +199,8 @@ public:
 
     void SetUp() override
     {
-        // The types the scene names, registered here too: a static library's registrations
-        // reach a test binary only with the object files it references.
-        KTOV_Lumen::Slot::GameEntry::RegisterType();
-        KTOV_Lumen::Slot::ClientConfig::RegisterType();
-        GameLaunch::RegisterType();
-        UILaunch::RegisterType();
-        KTOV_Lumen::Slot::SlotProgressBar::RegisterType();
-        KTOV_Lumen::Slot::ScreenSafeAreaAdaptionManager::RegisterType();
-        KTOV_Lumen::Slot::ScreenSafeAreaAdaptionConfigAsset::RegisterType();
-        Platform::Spine::SkeletonGraphic::RegisterType();
+        // The types the scene names, as the host registers them before its first scene.
+        KTOV_Lumen::Slot::AllTypes::Install();
         ::Engine::GlobalState::Reset();
         for (const char* folder : {"package", "data", "cache"})
         {

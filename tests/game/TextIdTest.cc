@@ -7,8 +7,10 @@
 #include "LangTestSupport.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
+#include "game/AllTypes.h"
 #include "game/GameEntry.h"
 #include "game/TextId.h"
 #include "platform/TextMeshProUGUI.h"
@@ -42,6 +44,8 @@ protected:
     void SetUp() override
     {
         LangFixture::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterAllTypes(scene);
         WriteDefaultSheets();
         rawdata::text_basic_conf basics;
         rawdata::text_basic basic;

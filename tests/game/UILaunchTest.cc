@@ -7,8 +7,10 @@
 
 #include "UILaunchFixture.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "game/AllTypes.h"
 #include "game/GameLaunchProgressEventArgs.h"
 #include "game/LoadingIconController.h"
 #include "platform/AnimationState.h"
@@ -166,6 +168,13 @@ TEST_F(UILaunchTest, LogoPlaysOnceThenIdlesAndTheLaunchFinishesWithTheBar)
 
 class UILaunchSceneTest : public EngineTesting::EngineTest
 {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterAllTypes(scene);
+    }
 };
 
 TEST_F(UILaunchSceneTest, TheFirstSceneCanPlaceTheLaunchScreenWithItsStages)

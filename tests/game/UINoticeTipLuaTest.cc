@@ -5,11 +5,12 @@
 #include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/LaunchUiLuaBindings.h"
+#include "game/AllTypes.h"
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
 #include "script/LuaEnv.h"
 #include "support/ShellTest.h"
+#include "script/LuaTypeRegistrar.h"
 
 namespace
 {
@@ -43,7 +44,8 @@ protected:
 TEST_F(UINoticeTipLuaTest, LuaShowsATipAndReadsTheAnswer)
 {
     Script::LuaEnv env;
-    LaunchUiLuaBindings::Register(env);
+    Script::LuaTypeRegistrar lua(env);
+    KTOV_Lumen::Slot::RegisterAllTypes(lua);
     env.SetGlobal("view", MakeView());
     env.DoString(R"(
         tip = CS.UINoticeTip.Instance
@@ -66,7 +68,8 @@ TEST_F(UINoticeTipLuaTest, LuaShowsATipAndReadsTheAnswer)
 TEST_F(UINoticeTipLuaTest, LuaShowsAndHidesTheSpinner)
 {
     Script::LuaEnv env;
-    LaunchUiLuaBindings::Register(env);
+    Script::LuaTypeRegistrar lua(env);
+    KTOV_Lumen::Slot::RegisterAllTypes(lua);
     auto* spinner = Engine::GameObject::Create("Spinner")->AddComponent<LoadingIconController>();
     env.SetGlobal("spinner", spinner);
     env.DoString("spinner:Show()");

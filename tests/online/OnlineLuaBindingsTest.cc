@@ -2,8 +2,10 @@
 // pools and the writer, and a signed request built and sent from Lua.
 #include <gtest/gtest.h>
 
-#include "online/OnlineLuaBindings.h"
+#include "engine/EngineTypes.h"
+#include "online/OnlineTypes.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "support/ChannelTestSupport.h"
 #include "support/FaultServer.h"
 #include "support/HttpTestSupport.h"
@@ -21,7 +23,9 @@ protected:
     {
         HttpTest::SetUp();
         DataUtils::SetAccessKey(kAccessKey);
-        Networks::OnlineLuaBindings::Register(env);
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        Networks::RegisterOnlineTypes(lua);
     }
 
     template <class T>

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
-#include "online/OnlineLuaBindings.h"
+#include "online/OnlineTypes.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
+#include "script/LuaTypeRegistrar.h"
 
 using Platform::JavaType;
 using Platform::JavaValue;
@@ -27,7 +29,9 @@ protected:
     void SetUp() override
     {
         SdkFixture::SetUp();
-        Networks::OnlineLuaBindings::Register(env);
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        Networks::RegisterOnlineTypes(lua);
     }
 
     template <class T>

@@ -7,9 +7,11 @@
 
 #include "engine/object/EngineException.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "platform/AnimationState.h"
+#include "platform/PlatformTypes.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonGraphic.h"
 #include "support/EngineTest.h"
@@ -138,6 +140,13 @@ TEST(SkeletonAnimationTest, SkeletonReturnsToItsSetupPose)
 
 class SkeletonGraphicTest : public EngineTesting::EngineTest
 {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        Platform::RegisterPlatformTypes(scene);
+    }
 };
 
 TEST_F(SkeletonGraphicTest, SceneClipListBuildsTheDataAndFramesAdvanceTheState)

@@ -7,8 +7,10 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/rendering/Font.h"
+#include "platform/PlatformTypes.h"
 #include "platform/TMP_FontAsset.h"
 #include "platform/TextMeshProUGUI.h"
 #include "support/EngineTest.h"
@@ -19,6 +21,13 @@ namespace
 class TextRenderingTest : public EngineTesting::EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        Platform::RegisterPlatformTypes(scene);
+    }
+
     void Write(const std::string& relative, const std::string& bytes)
     {
         std::filesystem::path file = root() / "package" / "Resources" / relative;

@@ -1,18 +1,25 @@
-// The engine's base classes in Lua: their members, conversions along the bases, and registering
-// again after other exports added members.
+// The engine's base classes in Lua, bound by the engine's registration entry: their members,
+// conversions along the bases, and running the entry again after other exports added members.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
 #include "script/ClassBinder.h"
-#include "script/EngineLuaBindings.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 
 namespace
 {
+
+void BindEngine(Script::LuaEnv& env)
+{
+    Script::LuaTypeRegistrar registrar(env);
+    Engine::RegisterEngineTypes(registrar);
+}
 
 int Depth(const Engine::GameObject& go)
 {
@@ -29,7 +36,7 @@ class EngineLuaBindingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Script::EngineLuaBindings::Register(env);
+        BindEngine(env);
         go = Engine::GameObject::Create("Hero");
         env.SetGlobal("go", go);
         env.SetGlobal("t", go->transform());
@@ -56,8 +63,8 @@ TEST_F(EngineLuaBindingsTest, RegisteringAgainKeepsMembersAndIdentity)
     env.DoString("before = go");
     Script::ClassBinder<Engine::GameObject>(env).Method("Depth", &Depth);
 
-    Script::EngineLuaBindings::Register(env);
-    Script::EngineLuaBindings::Register(env);
+    BindEngine(env);
+    BindEngine(env);
 
     EXPECT_EQ(Eval("return tostring(rawequal(before, go)) .. ' ' .. go:Depth() .. ' ' .. go.name .. ' ' ..\n"
                    "    tostring(rawequal(t.gameObject, before))"),

@@ -12,7 +12,6 @@
 #include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/Image.h"
-#include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
@@ -158,24 +157,6 @@ TEST_F(LuaTypeRegistrarTest, TheEngineWidgetsReachTheirBasesAndSceneFieldsFromLu
               "1.0 0.0 1.0 Badge Badge");
     EXPECT_FALSE(image->enabled());
     EXPECT_EQ(image->fillAmount(), 1.0f) << "the property keeps its clamp";
-}
-
-TEST_F(LuaTypeRegistrarTest, RunningAnEntryAgainKeepsMembersAddedSinceAndTheObjectsIdentity)
-{
-    Engine::GameObject* go = Engine::GameObject::Create("Hero");
-    env.SetGlobal("go", go);
-    env.DoString("before = go");
-    Script::ClassBinder<Engine::GameObject>(env).Method(
-        "Twice", +[](Engine::GameObject&, int x) { return 2 * x; });
-
-    Script::LuaTypeRegistrar lua(env);
-    Engine::RegisterEngineTypes(lua);
-    DeclarationTest::RegisterTestTypes(lua);
-
-    EXPECT_EQ(Eval("return tostring(rawequal(before, go)) .. ' ' .. go:Twice(2) .. ' ' .. go.name"),
-              "true 4 Hero");
-    Engine::SceneTypeRegistrar scene;
-    EXPECT_NO_THROW(DeclarationTest::RegisterTestTypes(scene));
 }
 
 }  // namespace

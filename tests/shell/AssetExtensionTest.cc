@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/RefPoolModule.h"
 #include "rawdata.pb.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
@@ -303,6 +305,8 @@ TEST_F(AssetExtensionTest, TheManagersOwnErrorsPassThroughUnchanged)
 TEST_F(AssetExtensionTest, LuaLoadsByIdAndPathAndGetsItsContextBack)
 {
     Script::LuaEnv env;
+    Script::LuaTypeRegistrar lua(env);
+    Engine::RegisterEngineTypes(lua);
     KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register(env);
     env.SetGlobal("assets", &extension);
     env.DoString(R"(

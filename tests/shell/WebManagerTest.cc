@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
 #include "engine/web/WebRequest.h"
 #include "script/LuaEnv.h"
-#include "shell/ScriptServicesLuaBindings.h"
+#include "script/LuaTypeRegistrar.h"
+#include "shell/ShellTypes.h"
 #include "shell/WebManager.h"
 #include "support/FaultServer.h"
 #include "support/ShellTest.h"
@@ -312,7 +314,11 @@ TEST_F(WebManagerTest, LuaSendsAndReceivesThroughTheExport)
     server.Route("/lua", FaultRoute(Bytes{'l', 'u', 'a'}));
     server.Route("/bin", FaultRoute(Bytes{0x00, 0x01}));
     Script::LuaEnv env;
-    KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register(env);
+    {
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        RegisterShellTypes(lua);
+    }
     env.SetGlobal("web", web);
     env.SetGlobal("url", server.Url("/lua"));
     env.SetGlobal("bin", server.Url("/bin"));

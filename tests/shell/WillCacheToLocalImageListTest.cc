@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "engine/rendering/ImageConversion.h"
 #include "engine/rendering/Texture2D.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
-#include "shell/ScriptServicesLuaBindings.h"
+#include "shell/ShellTypes.h"
 #include "shell/WillCacheToLocalImageList.h"
 #include "support/ShellTest.h"
 
@@ -281,7 +283,11 @@ TEST_F(WillCacheToLocalImageListTest, ANullMapOrAMissingFacadeIsReported)
 TEST_F(WillCacheToLocalImageListTest, LuaCachesAndReadsTheMapAndResetsTheFolder)
 {
     Script::LuaEnv env;
-    KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register(env);
+    {
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        RegisterShellTypes(lua);
+    }
     env.SetGlobal("cache", cache);
     const std::string other = (root() / "other").string();
     env.SetGlobal("other", other);

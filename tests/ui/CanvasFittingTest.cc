@@ -4,13 +4,14 @@
 #include "engine/device/Screen.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "support/EngineTest.h"
 #include "ui/CanvasScalerAdapter.h"
-#include "ui/ScreenUiLuaBindings.h"
 #include "ui/UIImageWrap.h"
+#include "ui/UiTypes.h"
 
 namespace UiTesting
 {
@@ -24,7 +25,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
     }
 };
 

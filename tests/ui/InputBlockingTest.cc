@@ -5,13 +5,14 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/ShellTest.h"
 #include "ui/AvoidClick.h"
 #include "ui/BlockTag.h"
-#include "ui/ScreenUiLuaBindings.h"
 #include "ui/UIBlockPool.h"
+#include "ui/UiTypes.h"
 
 namespace UiTesting
 {
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
     }
 
     AvoidClick* MakeAvoidClick()

@@ -11,12 +11,13 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/RectTransform.h"
 #include "support/ShellTest.h"
 #include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/ScreenUiLuaBindings.h"
+#include "ui/UiTypes.h"
 
 namespace UiTesting
 {
@@ -60,7 +61,8 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        KTOV_Lumen::Slot::ScreenUiLuaBindings::RegisterTypes();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
         Engine::SystemInfo::SetDeviceModel("SM-G975");
         Engine::Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
         m_BuiltIn = AssetFromJson(kBuiltIn);

@@ -1,16 +1,20 @@
 // The Lua exports of safe-area adaption and input blocking, driven from Lua.
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/ui/RectTransform.h"
+#include "platform/PlatformTypes.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
 #include "ui/AvoidClick.h"
 #include "ui/ScreenSafeAreaAdaptionData.h"
 #include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/ScreenUiLuaBindings.h"
 #include "ui/UIBlockPool.h"
+#include "ui/UiTypes.h"
 
 namespace
 {
@@ -21,7 +25,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        KTOV_Lumen::Slot::ScreenUiLuaBindings::Register(env);
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        Platform::RegisterPlatformTypes(lua);
+        KTOV_Lumen::Slot::RegisterUiTypes(lua);
     }
 
     std::string Eval(const std::string& chunk) { return env.DoString(chunk).at(0).As<std::string>(); }

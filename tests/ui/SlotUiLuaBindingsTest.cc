@@ -1,13 +1,17 @@
 // The Lua exports of the launch bar and the skeletal-animation drivers, driven from Lua.
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
+#include "platform/PlatformTypes.h"
 #include "platform/SkeletonGraphic.h"
 #include "script/LuaEnv.h"
+#include "script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
 #include "ui/SlotProgressBar.h"
-#include "ui/SlotUiLuaBindings.h"
 #include "ui/SpineController.h"
+#include "ui/UiTypes.h"
 
 namespace
 {
@@ -18,7 +22,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        KTOV_Lumen::Slot::SlotUiLuaBindings::Register(env);
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
+        Script::LuaTypeRegistrar lua(env);
+        Engine::RegisterEngineTypes(lua);
+        Platform::RegisterPlatformTypes(lua);
+        KTOV_Lumen::Slot::RegisterUiTypes(lua);
     }
 
     std::string Eval(const std::string& chunk) { return env.DoString(chunk).at(0).As<std::string>(); }

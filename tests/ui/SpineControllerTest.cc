@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "framework/core/Exceptions.h"
+#include "platform/PlatformTypes.h"
 #include "platform/SkeletonGraphic.h"
 #include "support/EngineTest.h"
 #include "ui/SkeletonGraphicExtension.h"
@@ -27,6 +29,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        Platform::RegisterPlatformTypes(scene);
         auto data = std::make_shared<SkeletonData>();
         data->AddAnimation("animation", 2.5f);
         data->AddAnimation("idle", 1.5f, {{0.5f, "coin", 3.0f}, {1.0f, "coin", 4.0f}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystemRenderer.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "support/EngineTest.h"
 #include "ui/UIDepth.h"
+#include "ui/UiTypes.h"
 
 namespace
 {
@@ -17,6 +19,13 @@ namespace
 class UIDepthTest : public EngineTesting::EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::SceneTypeRegistrar scene;
+        KTOV_Lumen::Slot::RegisterUiTypes(scene);
+    }
+
     Engine::GameObject* Child(Engine::GameObject* parent, const char* name)
     {
         Engine::GameObject* child = Engine::GameObject::Create(name);

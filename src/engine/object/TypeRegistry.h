@@ -560,22 +560,3 @@ const ComponentType& TypeRegistry::Register(std::string name, void (*declareFiel
 }
 
 }  // namespace Engine
-
-#define KESTREL_DETAIL_CAT2(a, b) a##b
-#define KESTREL_DETAIL_CAT(a, b) KESTREL_DETAIL_CAT2(a, b)
-
-// Registers a component class at static initialisation, in the class's .cc, with its fields:
-//   KESTREL_REGISTER_COMPONENT(Heartbeat, "Heartbeat")
-//   {
-//       type.Field("m_Interval", &Heartbeat::m_Interval);
-//   }
-// The registration runs only if the object file is linked; a library whose components are
-// reached by name alone also offers a function that calls TypeRegistry::Register.
-#define KESTREL_REGISTER_COMPONENT(Type, Name)                                                               \
-    static void KESTREL_DETAIL_CAT(kestrelDeclareFields_,                                                    \
-                                   __LINE__)(::Engine::ComponentTypeBuilder<Type> & type);                   \
-    [[maybe_unused]] static const bool KESTREL_DETAIL_CAT(kestrelRegistered_, __LINE__) =                    \
-        (::Engine::TypeRegistry::Register<Type>(Name, &KESTREL_DETAIL_CAT(kestrelDeclareFields_, __LINE__)), \
-         true);                                                                                              \
-    static void KESTREL_DETAIL_CAT(kestrelDeclareFields_,                                                    \
-                                   __LINE__)([[maybe_unused]] ::Engine::ComponentTypeBuilder<Type> & type)

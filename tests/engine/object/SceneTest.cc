@@ -47,7 +47,7 @@ protected:
     void OnDestroy() override { ++s_Destroyed; }
 };
 
-KESTREL_REGISTER_COMPONENT(Settings, "Test.Settings")
+void DeclareSettings(Engine::ComponentTypeBuilder<Settings>& type)
 {
     type.Field("m_Flag", &Settings::m_Flag)
         .Field("m_Count", &Settings::m_Count)
@@ -58,8 +58,6 @@ KESTREL_REGISTER_COMPONENT(Settings, "Test.Settings")
         .Field("m_Target", &Settings::m_Target)
         .Field("m_Peer", &Settings::m_Peer);
 }
-
-KESTREL_REGISTER_COMPONENT(Recorder, "Test.Recorder") {}
 
 namespace
 {
@@ -73,6 +71,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        Engine::TypeRegistry::Register<Settings>("Test.Settings", &DeclareSettings);
+        Engine::TypeRegistry::Register<Recorder>("Test.Recorder");
         Settings::s_Destroyed = 0;
     }
 

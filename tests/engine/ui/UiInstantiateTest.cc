@@ -34,7 +34,7 @@ protected:
     }
 };
 
-KESTREL_REGISTER_COMPONENT(Linked, "Test.UiLinked")
+void DeclareLinked(Engine::ComponentTypeBuilder<Linked>& type)
 {
     type.Field("m_Value", &Linked::m_Value)
         .Field("m_Child", &Linked::m_Child)
@@ -46,6 +46,12 @@ KESTREL_REGISTER_COMPONENT(Linked, "Test.UiLinked")
 
 class UiInstantiateTest : public EngineTest
 {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::TypeRegistry::Register<Linked>("Test.UiLinked", &DeclareLinked);
+    }
 };
 
 TEST_F(UiInstantiateTest, ACopyHasTheFieldsAndPointsAtItsOwnParts)

@@ -79,7 +79,7 @@ protected:
     }
 };
 
-KESTREL_REGISTER_COMPONENT(Layout, "Test.UiLayout")
+void DeclareLayout(Engine::ComponentTypeBuilder<Layout>& type)
 {
     type.Field("m_Pivot", &Layout::m_Pivot)
         .Field("m_Scale", &Layout::m_Scale)
@@ -105,6 +105,12 @@ KESTREL_REGISTER_COMPONENT(Layout, "Test.UiLayout")
 class UiSceneFieldTest : public EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Engine::TypeRegistry::Register<Layout>("Test.UiLayout", &DeclareLayout);
+    }
+
     void WriteResource(const std::string& relative, const std::string& text)
     {
         const auto path = root() / "package" / "Resources" / relative;

@@ -4,7 +4,6 @@
 #include "engine/assets/Resources.h"
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/asset/engine/AssetIndexForInstallerLoader.h"
 #include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
 #include "framework/asset/engine/AssetPreferenceStore.h"
@@ -14,27 +13,6 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::Asset::AssetManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::Asset::AssetManager>())
-{
-    using VEX::Kestrel::Engine::Asset::AssetManager;
-    type.Field("m_EditorMode", &AssetManager::m_EditorMode);
-    type.Field("m_UpdateIsEnabled", &AssetManager::m_UpdateIsEnabled);
-    type.Field("m_DownloadRetryCount", &AssetManager::m_DownloadRetryCount);
-    type.Field("m_ConcurrentAssetLoaderCount", &AssetManager::m_ConcurrentAssetLoaderCount);
-    type.Field("m_ConcurrentResourceLoaderCount", &AssetManager::m_ConcurrentResourceLoaderCount);
-    type.Field("m_AssetCachePoolCapcity", &AssetManager::m_AssetCachePoolCapcity);
-    type.Field("m_ResourceCachePoolCapacity", &AssetManager::m_ResourceCachePoolCapacity);
-    type.Field("m_AssetAccessorPoolCapacity", &AssetManager::m_AssetAccessorPoolCapacity);
-    type.Field("m_UpdateRelativePathFormat", &AssetManager::m_UpdateRelativePathFormat);
-    type.Field("m_ReadWriteRelativePath", &AssetManager::m_ReadWriteRelativePath);
-    type.Field("m_InstallerRelativePath", &AssetManager::m_InstallerRelativePath);
-    type.Field("m_UpdateServerRootUrls", &AssetManager::m_UpdateServerRootUrls);
-    type.Field("m_ReleaseResourceInterval", &AssetManager::m_ReleaseResourceInterval);
-    type.Field("m_UpdateSizeBeforeSavingReadWriteIndex",
-               &AssetManager::m_UpdateSizeBeforeSavingReadWriteIndex);
-}
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -21,6 +21,28 @@ namespace VEX::Kestrel::Engine::Asset
 class AssetManager : public ComponentEx, public IAssetManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+        d.Field("m_EditorMode", &AssetManager::m_EditorMode);
+        d.Field("m_UpdateIsEnabled", &AssetManager::m_UpdateIsEnabled);
+        d.Field("m_DownloadRetryCount", &AssetManager::m_DownloadRetryCount);
+        d.Field("m_ConcurrentAssetLoaderCount", &AssetManager::m_ConcurrentAssetLoaderCount);
+        d.Field("m_ConcurrentResourceLoaderCount", &AssetManager::m_ConcurrentResourceLoaderCount);
+        d.Field("m_AssetCachePoolCapcity", &AssetManager::m_AssetCachePoolCapcity);
+        d.Field("m_ResourceCachePoolCapacity", &AssetManager::m_ResourceCachePoolCapacity);
+        d.Field("m_AssetAccessorPoolCapacity", &AssetManager::m_AssetAccessorPoolCapacity);
+        d.Field("m_UpdateRelativePathFormat", &AssetManager::m_UpdateRelativePathFormat);
+        d.Field("m_ReadWriteRelativePath", &AssetManager::m_ReadWriteRelativePath);
+        d.Field("m_InstallerRelativePath", &AssetManager::m_InstallerRelativePath);
+        d.Field("m_UpdateServerRootUrls", &AssetManager::m_UpdateServerRootUrls);
+        d.Field("m_ReleaseResourceInterval", &AssetManager::m_ReleaseResourceInterval);
+        d.Field("m_UpdateSizeBeforeSavingReadWriteIndex",
+                &AssetManager::m_UpdateSizeBeforeSavingReadWriteIndex);
+    }
+
     // Scene settings, with the values used when the scene sets none.
     bool m_EditorMode = false;  // not consulted: EditorMode is always false
     bool m_UpdateIsEnabled = true;

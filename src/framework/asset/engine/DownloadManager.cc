@@ -2,24 +2,11 @@
 #include "framework/asset/engine/DownloadManager.h"
 
 #include "engine/object/Debug.h"
-#include "engine/object/TypeRegistry.h"
 #include "framework/asset/DownloadTaskPool.h"
 #include "framework/asset/engine/DownloadTaskImplFactory.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::DownloadManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::DownloadManager>())
-{
-    using VEX::Kestrel::Engine::DownloadManager;
-    type.Field("m_TempFileExtension", &DownloadManager::m_TempFileExtension);
-    type.Field("m_ConcurrentDownloadCountLimit", &DownloadManager::m_ConcurrentDownloadCountLimit);
-    type.Field("m_ChunkSizeToSave", &DownloadManager::m_ChunkSizeToSave);
-    type.Field("m_Timeout", &DownloadManager::m_Timeout);
-    type.Field("m_ConnectTimeout", &DownloadManager::m_ConnectTimeout);
-    type.Field("m_LowSpeedTimeout", &DownloadManager::m_LowSpeedTimeout);
-}
 
 namespace VEX::Kestrel::Engine
 {

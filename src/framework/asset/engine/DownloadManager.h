@@ -19,6 +19,19 @@ namespace VEX::Kestrel::Engine
 class DownloadManager : public ComponentEx, public IDownloadManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+        d.Field("m_TempFileExtension", &DownloadManager::m_TempFileExtension);
+        d.Field("m_ConcurrentDownloadCountLimit", &DownloadManager::m_ConcurrentDownloadCountLimit);
+        d.Field("m_ChunkSizeToSave", &DownloadManager::m_ChunkSizeToSave);
+        d.Field("m_Timeout", &DownloadManager::m_Timeout);
+        d.Field("m_ConnectTimeout", &DownloadManager::m_ConnectTimeout);
+        d.Field("m_LowSpeedTimeout", &DownloadManager::m_LowSpeedTimeout);
+    }
+
     // Scene settings, copied into the module when the component is created.
     std::string m_TempFileExtension = ".tmp";
     int m_ConcurrentDownloadCountLimit = 3;

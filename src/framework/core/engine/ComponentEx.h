@@ -14,6 +14,13 @@ namespace VEX::Kestrel::Engine
 class ComponentEx : public ::Engine::ScriptBehaviour
 {
 public:
+    // Script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<::Engine::ScriptBehaviour>();
+    }
+
     ::Engine::Transform* CacheTransform() const { return m_CacheTransform.Get(); }
 
 protected:

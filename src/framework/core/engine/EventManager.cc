@@ -1,16 +1,10 @@
 // EventManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/EventManager.h"
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ThreadId.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::EventManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::EventManager>())
-{
-}
 
 namespace VEX::Kestrel::Engine
 {

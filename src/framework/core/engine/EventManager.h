@@ -16,6 +16,13 @@ namespace VEX::Kestrel::Engine
 class EventManager final : public ComponentEx, public IEventManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+    }
+
     Core::IEventModule* Module() const override { return m_Module.get(); }
     std::shared_ptr<Core::IEventArgsReleaser> EventArgsReleaser() const override;
     void SetEventArgsReleaser(std::shared_ptr<Core::IEventArgsReleaser> value) override;

@@ -6,14 +6,8 @@
 
 #include <algorithm>
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::LogCollectionManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::LogCollectionManager>())
-{
-}
 
 namespace VEX::Kestrel::Engine
 {

@@ -18,6 +18,13 @@ namespace VEX::Kestrel::Engine
 class LogCollectionManager final : public ComponentEx, public ILogCollectionManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+    }
+
     // Fails "Not set." before the registrar is set.
     std::shared_ptr<ILogCallbackRegistrar> LogCallbackRegistrar() const override;
     // Fails "Already set." on a second call; null fails for "value".

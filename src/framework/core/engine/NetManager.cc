@@ -1,16 +1,10 @@
 // NetManager: module creation, the frame tick, shut-down at destruction, and plain forwarding.
 #include "framework/core/engine/NetManager.h"
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/NetModule.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::Net::NetManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::Net::NetManager>())
-{
-}
 
 namespace VEX::Kestrel::Engine::Net
 {

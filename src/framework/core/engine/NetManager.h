@@ -16,6 +16,13 @@ namespace VEX::Kestrel::Engine::Net
 class NetManager final : public ComponentEx, public INetManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+    }
+
     Core::Net::INetModule* Module() const override { return m_Module.get(); }
 
     void Init() override;

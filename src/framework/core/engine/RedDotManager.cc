@@ -1,15 +1,9 @@
 // RedDotManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/RedDotManager.h"
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::RedDot::RedDotManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::RedDot::RedDotManager>())
-{
-}
 
 namespace VEX::Kestrel::Engine::RedDot
 {

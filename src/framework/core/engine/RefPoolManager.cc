@@ -1,16 +1,9 @@
 // RefPoolManager: module creation, the frame tick, and plain forwarding of every operation.
 #include "framework/core/engine/RefPoolManager.h"
 
-#include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/engine/Utility.Time.h"
-
-KESTREL_REGISTER_COMPONENT(VEX::Kestrel::Engine::RefPoolManager,
-                           VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::RefPoolManager>())
-{
-    type.Field("m_DefaultCapacity", &VEX::Kestrel::Engine::RefPoolManager::m_DefaultCapacity);
-}
 
 namespace VEX::Kestrel::Engine
 {

@@ -16,6 +16,14 @@ namespace VEX::Kestrel::Engine
 class RefPoolManager final : public ComponentEx, public IRefPoolManager
 {
 public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<ComponentEx>();
+        d.Field("m_DefaultCapacity", &RefPoolManager::m_DefaultCapacity);
+    }
+
     int m_DefaultCapacity = 1;  // scene setting
 
     Core::IRefPoolModule* Module() const override { return m_Module.get(); }

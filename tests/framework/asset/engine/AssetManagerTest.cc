@@ -9,11 +9,13 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/BinaryWriter.h"
 #include "framework/asset/Gzip.h"
+#include "framework/asset/engine/AssetEngineTypes.h"
 #include "framework/asset/engine/AssetIndexForInstallerLoader.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
@@ -41,6 +43,13 @@ using Bytes = std::vector<uint8_t>;
 class AssetManagerTest : public PlayerFixture
 {
 protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        ::Engine::SceneTypeRegistrar scene;
+        VEX::Kestrel::Engine::RegisterAssetEngineTypes(scene);
+    }
+
     // A manager on a new game object; configure runs before the creation hook.
     AssetManager* NewManager(const std::function<void(AssetManager&)>& configure = {})
     {

@@ -11,10 +11,12 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Player.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/Time.h"
 #include "framework/core/EventIdToTypeMap.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ThreadId.h"
+#include "framework/core/engine/CoreEngineTypes.h"
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/Utility.Time.h"
 #include "support/EngineTest.h"
@@ -77,6 +79,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        ::Engine::SceneTypeRegistrar scene;
+        VEX::Kestrel::Engine::RegisterCoreEngineTypes(scene);
         Probe::s_Seen.clear();
     }
 

@@ -12,8 +12,10 @@
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Player.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/engine/CoreEngineTypes.h"
 #include "framework/core/engine/NetManager.h"
 #include "framework/core/engine/RedDotManager.h"
 #include "support/EngineTest.h"
@@ -77,6 +79,13 @@ public:
 class ExtrasManagerTest : public EngineTesting::EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ::Engine::SceneTypeRegistrar scene;
+        VEX::Kestrel::Engine::RegisterCoreEngineTypes(scene);
+    }
+
     std::vector<std::string> Exceptions() { return Messages(::Engine::LogType::Exception); }
 };
 

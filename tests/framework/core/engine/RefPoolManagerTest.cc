@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/engine/CoreEngineTypes.h"
 #include "framework/core/engine/RefPoolManager.h"
 #include "support/EngineTest.h"
 
@@ -28,8 +30,17 @@ struct SharedTask : RequireThreadSafeRefPoolAttribute
 {
 };
 
-// The engine tests' fixture: a fresh player and a record of the log.
-using RefPoolManagerTest = EngineTesting::EngineTest;
+// The engine tests' fixture (a fresh player and a record of the log), with the managers registered.
+class RefPoolManagerTest : public EngineTesting::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ::Engine::SceneTypeRegistrar scene;
+        VEX::Kestrel::Engine::RegisterCoreEngineTypes(scene);
+    }
+};
 
 }  // namespace
 

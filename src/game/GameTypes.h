@@ -1,0 +1,36 @@
+// GameTypes: the game library's registration entry: the composition root, the launch and the
+// launch screen's components, localisation's text component and the Lua-bound helpers.
+#pragma once
+
+#include "framework/core/TypeName.h"
+#include "game/ClientConfig.h"
+#include "game/GameEntry.h"
+#include "game/GameLaunch.h"
+#include "game/GameLuaBindings.h"
+#include "game/GameLuaBindingsLang.h"
+#include "game/GameUtilityLuaBindings.h"
+#include "game/LoadingIconController.h"
+#include "game/TextId.h"
+#include "game/UILaunch.h"
+#include "game/UINoticeTip.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+// See engine/object/SceneTypeRegistrar.h.
+template <class R>
+void RegisterGameTypes(R& r)
+{
+    r.template Component<GameEntry>("KTOV_Lumen.Slot.GameEntry");
+    r.template Component<ClientConfig>("KTOV_Lumen.Slot.ClientConfig");
+    r.template Component<::GameLaunch>("GameLaunch");
+    r.template Component<::UILaunch>("UILaunch");
+    r.template Component<::UINoticeTip>("UINoticeTip");
+    r.template Component<::LoadingIconController>("LoadingIconController");
+    r.template Component<TextId>(VEX::Kestrel::Core::TypeName<TextId>());
+    r.Lua(&GameLuaBindings::Register);
+    r.Lua(&::GameLuaBindingsLang::Register);
+    r.Lua(&::GameUtilityLuaBindings::Register);
+}
+
+}  // namespace KTOV_Lumen::Slot

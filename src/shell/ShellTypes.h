@@ -1,0 +1,28 @@
+// ShellTypes: the shell's registration entry: the Lua host, the scene singletons, the tables, the
+// script services and their Lua-bound helpers.
+#pragma once
+
+#include "framework/core/TypeName.h"
+#include "shell/LuaManager.h"
+#include "shell/LuaUpdater.h"
+#include "shell/ScriptServicesLuaBindings.h"
+#include "shell/ShellLuaBindings.h"
+#include "shell/TableManager.h"
+#include "shell/WebManager.h"
+#include "shell/WillCacheToLocalImageList.h"
+
+// See engine/object/SceneTypeRegistrar.h.
+template <class R>
+void RegisterShellTypes(R& r)
+{
+    using KTOV_Lumen::Slot::WebManager;
+    using KTOV_Lumen::Slot::WillCacheToLocalImageList;
+    r.template Component<LuaManager>("LuaManager");
+    r.template Component<LuaUpdater>("LuaUpdater");
+    r.template Component<TableManager>("TableManager");
+    r.template Component<WebManager>(VEX::Kestrel::Core::TypeName<WebManager>());
+    r.template Component<WillCacheToLocalImageList>(
+        VEX::Kestrel::Core::TypeName<WillCacheToLocalImageList>());
+    r.Lua(&ShellLuaBindings::Register);
+    r.Lua(&KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register);
+}
