@@ -7,9 +7,9 @@ namespace Script
 class LuaEnv;
 }
 
-// A table reaches Lua as an opaque message whose ToByteArray gives its serialised bytes, for the
-// "pb" module to decode by message name. SetTextById takes either UI text kind, told apart by the
-// class of its first argument. GetTable<T> is C++ only.
+// A table (TableManager's GetTable; GetTable<T> is C++ only) reaches Lua as an opaque message
+// whose ToByteArray gives its serialised bytes, for the "pb" module to decode by message name.
+// SetTextById takes either UI text kind, told apart by the class of its first argument.
 class ShellLuaBindings
 {
 public:

@@ -1,6 +1,7 @@
 // Every component type the composition registers, walked through the registry: each is placed
 // from a scene file and reached from Lua through its class, whose base chain ends at Component,
 // with its scene fields as Lua members.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -65,7 +66,13 @@ protected:
 TEST_F(AllTypesTest, EveryRegisteredComponentIsPlacedFromASceneAndReachesComponentFromLua)
 {
     const std::vector<std::string> names = Engine::TypeRegistry::Names();
-    ASSERT_GT(names.size(), 40u);
+    // One of each library's components, so the walk covers every entry.
+    for (const char* expected : {"Image", "Platform.TextMeshProUGUI", "VEX.Kestrel.Engine.EventManager",
+                                 "VEX.Kestrel.Engine.Asset.AssetManager", "LuaManager", "NetworkManager",
+                                 "AvoidClick", "KTOV_Lumen.Slot.GameEntry"})
+    {
+        ASSERT_THAT(names, ::testing::Contains(expected));
+    }
     const Script::ClassInfo* component = env.State()->Classes().Find(typeid(Engine::Component));
     const Script::ClassInfo* behaviour = env.State()->Classes().Find(typeid(Engine::Behaviour));
     ASSERT_NE(component, nullptr);

@@ -30,10 +30,14 @@ namespace Engine
 // Vector3, Vector4, Color, Ref<U> and std::vector<Ref<U>> with U a GameObject or a component
 // class, Ref<A> and std::vector<Ref<A>> with A an asset class (resource paths in scene files),
 // and std::vector<R> of a plain record type R whose sub-fields are declared the same way:
-//   d.Field("m_Stages", &UILaunch::m_Stages, [](Engine::RecordBuilder<UILaunch::Stage>& r)
-//           { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
-// The script-only members (Property, Method, Static, StaticProperty, Constant, Constructor) are
-// accepted and ignored here.
+//   d.Field("m_Stages", &UILaunch::m_Stages,
+//           [](auto& r) { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
+// Record lists, lists of references and SceneProperty are scene only; every other field is a
+// script member too. The script-only members (Property, Method, Static, StaticProperty,
+// Constant, Constructor) take what Script::ClassBinder takes and are ignored here. Base names
+// the nearest base with a declaration. A class whose header should not need the complete types
+// of its fields may declare Describe there and define it in its .cc, with explicit
+// instantiations for ComponentTypeBuilder<T> and Script::LuaDescriber<T>.
 template <class T>
 class ComponentTypeBuilder
 {

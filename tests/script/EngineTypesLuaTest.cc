@@ -31,7 +31,7 @@ int Depth(const Engine::GameObject& go)
     return depth;
 }
 
-class EngineLuaBindingsTest : public ::testing::Test
+class EngineTypesLuaTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -49,7 +49,7 @@ protected:
     Engine::GameObject* go = nullptr;
 };
 
-TEST_F(EngineLuaBindingsTest, BaseMembersReachTheObjects)
+TEST_F(EngineTypesLuaTest, BaseMembersReachTheObjects)
 {
     EXPECT_EQ(Eval("go:SetActive(false)\n"
                    "return go.name .. ' ' .. tostring(go.activeSelf) .. ' ' .. t.name .. ' ' ..\n"
@@ -58,7 +58,7 @@ TEST_F(EngineLuaBindingsTest, BaseMembersReachTheObjects)
     EXPECT_FALSE(go->activeSelf());
 }
 
-TEST_F(EngineLuaBindingsTest, RegisteringAgainKeepsMembersAndIdentity)
+TEST_F(EngineTypesLuaTest, RegisteringAgainKeepsMembersAndIdentity)
 {
     env.DoString("before = go");
     Script::ClassBinder<Engine::GameObject>(env).Method("Depth", &Depth);
