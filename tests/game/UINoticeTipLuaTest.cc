@@ -9,8 +9,8 @@
 #include "game/LoadingIconController.h"
 #include "game/UINoticeTip.h"
 #include "script/LuaEnv.h"
-#include "support/ShellTest.h"
 #include "script/LuaTypeRegistrar.h"
+#include "support/ShellTest.h"
 
 namespace
 {
