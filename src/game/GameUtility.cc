@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,8 +25,10 @@
 #include "engine/object/Debug.h"
 #include "engine/object/GlobalState.h"
 #include "engine/object/Time.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/SaturatingCast.h"
+#include "framework/core/Stream.h"
 #include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"
 #include "platform/JavaBridge.h"
@@ -297,77 +298,21 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int Get() const { return m_Fd; }
-    int Release() { return std::exchange(m_Fd, -1); }
 
 private:
     int m_Fd;
 };
 
-void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path)
+// Lua's files are saved state: durable.
+const VEX::Kestrel::Core::AtomicFileWriter& Writer()
 {
-    size_t written = 0;
-    while (written < size)
-    {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            ThrowIO("Cannot write", path, errno);
-        }
-        written += static_cast<size_t>(n);
-    }
-}
-
-// Calls write(fd) on a fresh temporary file next to target, flushes it and renames it over target,
-// so target is either what it was or the complete new file. The temporary file never outlives a
-// failure.
-template <class Write>
-void ReplaceThroughTemp(const fs::path& target, Write&& write)
-{
-    static std::atomic<unsigned> s_Counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt)
-    {
-        temp = target;
-        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(s_Counter.fetch_add(1));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
-        {
-            ThrowIO("Cannot create", temp, errno);
-        }
-    }
-    FileDescriptor file(fd);
-    try
-    {
-        write(file.Get(), temp);
-        if (::fsync(file.Get()) != 0)
-        {
-            ThrowIO("Cannot flush", temp, errno);
-        }
-        if (::close(file.Release()) != 0)
-        {
-            ThrowIO("Cannot close", temp, errno);
-        }
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-        {
-            ThrowIO("Cannot replace", target, errno);
-        }
-    }
-    catch (...)
-    {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    static const VEX::Kestrel::Core::AtomicFileWriter writer(VEX::Kestrel::Core::FileSyncPolicy::Durable);
+    return writer;
 }
 
 void ReplaceWithBytes(const fs::path& target, std::span<const uint8_t> bytes)
 {
-    ReplaceThroughTemp(target,
-                       [&](int fd, const fs::path& temp) { WriteAll(fd, bytes.data(), bytes.size(), temp); });
+    Writer().Write(target.string(), bytes);
 }
 
 // A copy of source's content, read block by block, replaces target.
@@ -378,28 +323,56 @@ void ReplaceWithCopy(const fs::path& source, const fs::path& target)
     {
         ThrowIO("Cannot open", source, errno);
     }
-    ReplaceThroughTemp(target,
-                       [&](int fd, const fs::path& temp)
+    Writer().Write(target.string(),
+                   [&](VEX::Kestrel::Core::Stream& out)
+                   {
+                       std::vector<uint8_t> buffer(64 * 1024);
+                       for (;;)
                        {
-                           std::vector<uint8_t> buffer(64 * 1024);
-                           for (;;)
+                           const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+                           if (n < 0)
                            {
-                               const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
-                               if (n < 0)
+                               if (errno == EINTR)
                                {
-                                   if (errno == EINTR)
-                                   {
-                                       continue;
-                                   }
-                                   ThrowIO("Cannot read", source, errno);
+                                   continue;
                                }
-                               if (n == 0)
-                               {
-                                   return;
-                               }
-                               WriteAll(fd, buffer.data(), static_cast<size_t>(n), temp);
+                               ThrowIO("Cannot read", source, errno);
                            }
-                       });
+                           if (n == 0)
+                           {
+                               return;
+                           }
+                           out.Write(buffer.data(), static_cast<int>(n));
+                       }
+                   });
+}
+
+// Renamed in place when both are on one file system, else copied and the source deleted once the
+// copy is in place.
+void MoveFile(const fs::path& source, const fs::path& dest)
+{
+    struct stat from
+    {
+    };
+    struct stat to
+    {
+    };
+    if (::stat(source.c_str(), &from) != 0)
+    {
+        ThrowIO("Cannot read", source, errno);
+    }
+    if (::stat(dest.parent_path().c_str(), &to) != 0)
+    {
+        ThrowIO("Cannot move " + Quoted(source) + " to", dest, errno);
+    }
+    if (from.st_dev != to.st_dev)
+    {
+        ReplaceWithCopy(source, dest);
+        RemoveEntry(source);
+        return;
+    }
+    Writer().SyncFile(source.string());
+    Writer().MoveIntoPlace(source.string(), dest.string());
 }
 
 std::vector<uint8_t> ReadWhole(const fs::path& path)
@@ -960,17 +933,7 @@ bool GameUtility::SafeRenameFile(const std::string& sourceFileName, const std::s
                       {
                           return false;
                       }
-                      // rename replaces the destination in one step; only across file systems is a copy
-                      // needed, and then the source goes once the copy is in place.
-                      if (::rename(source.c_str(), dest.c_str()) != 0)
-                      {
-                          if (errno != EXDEV)
-                          {
-                              ThrowIO("Cannot move " + Quoted(source) + " to", dest, errno);
-                          }
-                          ReplaceWithCopy(source, dest);
-                          RemoveEntry(source);
-                      }
+                      MoveFile(source, dest);
                       return true;
                   });
 }

@@ -18,7 +18,6 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/TypeName.h"
-#include "framework/core/Utility.IO.h"
 #include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
@@ -527,8 +526,7 @@ void AssetModule::CleanUpReadWritePath()
             continue;
         }
         std::string name = it->path().filename().string();
-        std::string base =
-            EndsWith(name, WritingFileSuffix) ? name.substr(0, name.size() - WritingFileSuffix.size()) : name;
+        std::string base = AtomicFileWriter::TargetNameOfTemp(name).value_or(name);
         bool mine = EndsWith(base, dat) || (tempExtension && EndsWith(name, dat + *tempExtension));
         if (!mine && it.depth() == 0)
         {
@@ -734,7 +732,8 @@ void AssetModule::ReadIndexFile(AssetIndexBase& index, const std::string& path)
     }
 }
 
-void AssetModule::WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write)
+void AssetModule::WriteFileAtomically(const std::string& path,
+                                      const std::function<void(Stream&)>& write) const
 {
     fs::path target(path);
     std::error_code ec;
@@ -746,28 +745,7 @@ void AssetModule::WriteFileAtomically(const std::string& path, const std::functi
             ThrowIO("Cannot create the folder", target.parent_path(), ec);
         }
     }
-    std::string temp = path + WritingFileSuffix;
-    try
-    {
-        FileStream stream(temp, FileMode::Create, FileAccess::Write);
-        write(stream);
-        stream.Flush(true);
-        stream.Close();
-    }
-    catch (...)
-    {
-        fs::remove(temp, ec);
-        throw;
-    }
-    fs::rename(temp, target, ec);
-    if (ec)
-    {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        ThrowIO("Cannot move the new file into place at", target, ec);
-    }
-    // The rename is durable only once the folder's entry is on disk.
-    Utility::IO::SyncToDisk(target.has_parent_path() ? target.parent_path().string() : std::string("."));
+    AtomicFileWriter(FileSyncPolicy::Durable, m_SyncToDisk).Write(path, write);
 }
 
 std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetModule::AssetLoadingTaskImplFactory() const

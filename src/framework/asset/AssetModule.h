@@ -17,6 +17,7 @@
 #include "framework/asset/IAssetModule.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
 #include "framework/asset/Url.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/BaseModule.h"
 
 namespace VEX::Kestrel::Core
@@ -51,8 +52,6 @@ public:
     // {0}: the CRC-32 of the compressed index file, unsigned decimal.
     inline static const std::string LocalIndexCopyFileNameFormat = "local_index.dat_{0}";
     inline static const std::string RemoteIndexCopyFileNameFormat = "remote_index.dat_{0}";
-    // Appended to a file's name while it is being written; renamed away once complete.
-    inline static const std::string WritingFileSuffix = ".writing";
 
     // Makes the empty root list, indexes and summary map; gives no setting a value.
     AssetModule();
@@ -162,9 +161,11 @@ public:
     Updater* GetUpdater() const { return m_Updater.get(); }
     Loader* GetLoader() const { return m_Loader.get(); }
 
-    // Writes the read-write index (no compression) through a temp file renamed over the old one,
-    // so a crash leaves the old index or the new one; makes the folder when missing.
+    // Writes the read-write index (no compression) with the durable AtomicFileWriter, so a crash
+    // leaves the old index or the new one; makes the folder when missing.
     void SaveReadWriteIndex();
+    // The sync of the index writes (Utility::IO::SyncToDisk); tests replace it to watch or fail it.
+    void SetSyncToDisk(AtomicFileWriter::SyncFunc value) { m_SyncToDisk = std::move(value); }
     // SaveReadWriteIndex; on any error calls failFunc with "Cannot write to read-write index
     // file. Inner exception is '{0}'." and returns false.
     bool TrySaveReadWriteIndexOrFail(const FailFunc& failFunc);
@@ -209,8 +210,8 @@ private:
                                 const std::string& preferenceKey);
     // Reads an index file into index; after a failure the index is cleared.
     static void ReadIndexFile(AssetIndexBase& index, const std::string& path);
-    // Writes a file through a temp file in the same folder, flushed to disk and renamed into place.
-    static void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write);
+    // Writes a file durably through the AtomicFileWriter, making its folder when missing.
+    void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) const;
 
     IDownloadModule* m_DownloadModule = nullptr;
     IRefPoolModule* m_RefPoolModule = nullptr;
@@ -247,6 +248,7 @@ private:
     std::unique_ptr<UpdateChecker> m_UpdateChecker;
     std::unique_ptr<Updater> m_Updater;
     std::unique_ptr<Loader> m_Loader;
+    AtomicFileWriter::SyncFunc m_SyncToDisk;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset
