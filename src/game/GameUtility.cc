@@ -27,6 +27,7 @@
 #include "engine/object/Time.h"
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 #include "framework/core/SaturatingCast.h"
 #include "framework/core/Stream.h"
 #include "framework/core/engine/Log.h"
@@ -84,24 +85,6 @@ std::string Quoted(const fs::path& path)
     throw IOException(what + " " + Quoted(path) + ": " + ec.message() + ".");
 }
 
-bool IsAtOrBelow(const fs::path& path, const fs::path& root)
-{
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p)
-    {
-        // A trailing separator shows as an empty last element.
-        if (r->empty() && std::next(r) == root.end())
-        {
-            break;
-        }
-        if (p == path.end() || *p != *r)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The folders Lua may change files in, with their symbolic links resolved.
 std::vector<fs::path> WritableRoots()
 {
@@ -151,7 +134,7 @@ fs::path ConfinedPath(const std::string& path, const char* paramName)
     }
     for (const fs::path& root : WritableRoots())
     {
-        if (IsAtOrBelow(resolved, root))
+        if (VEX::Kestrel::Core::SafePath::IsAtOrBelow(resolved, root))
         {
             return resolved;
         }

@@ -14,6 +14,7 @@
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 #include "framework/core/TypeName.h"
 #include "shell/AssetExtension.h"
 
@@ -44,7 +45,7 @@ std::function<AssetExtension*()>& Source()
 // Names come from Lua and become file names: nothing that could leave the folder.
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+    return Core::SafePath::IsRelative(name) && name.find('/') == std::string::npos &&
            name.find("..") == std::string::npos;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "framework/core/SafePath.h"
 #include "framework/core/SocketUtil.h"
 
 namespace DevServer
@@ -65,7 +66,7 @@ std::pair<std::string, size_t> ParseFileFault(std::string_view option, std::stri
                                     std::string(text) + "'");
     }
     std::string path(text.substr(0, eq));
-    if (!UpdateFiles::IsSafeRelativePath(path))
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(path))
     {
         throw std::invalid_argument(std::string(option) +
                                     " needs a path relative to the served folder, not '" + path + "'");

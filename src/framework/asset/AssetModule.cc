@@ -17,6 +17,7 @@
 #include "framework/asset/IDownloadModule.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
+#include "framework/core/SafePath.h"
 #include "framework/core/TypeName.h"
 #include "framework/core/Utility.Text.h"
 
@@ -589,21 +590,16 @@ std::string AssetModule::ErrorDescription(std::exception_ptr error)
 std::string AssetModule::JoinReadWritePath(const std::string& persistentDataPath,
                                            const std::string& relativePath)
 {
-    const char* message = "The read-write path must stay inside the persistent data folder.";
-    fs::path relative(relativePath);
-    if (relative.has_root_path() || relativePath.find('\\') != std::string::npos ||
-        relativePath.find('\0') != std::string::npos)
-    {
-        throw ArgumentException(message, "relativePath");
-    }
-    fs::path normal = NormalFolder(relative);
-    if (!normal.empty() && *normal.begin() == "..")
-    {
-        throw ArgumentException(message, "relativePath");
-    }
+    // A configured path may be written loosely ("./Res/", "a/../b"): it is checked once normal.
+    const fs::path normal = NormalFolder(fs::path(relativePath));
     if (normal.empty() || normal == ".")
     {
         return persistentDataPath;
+    }
+    if (!SafePath::IsRelative(normal.string()))
+    {
+        throw ArgumentException("The read-write path must stay inside the persistent data folder.",
+                                "relativePath");
     }
     return JoinPath(persistentDataPath, normal.string());
 }
