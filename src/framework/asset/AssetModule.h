@@ -19,6 +19,7 @@
 #include "framework/asset/Url.h"
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/BaseModule.h"
+#include "framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {
@@ -213,32 +214,32 @@ private:
     // Writes a file durably through the AtomicFileWriter, making its folder when missing.
     void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) const;
 
-    IDownloadModule* m_DownloadModule = nullptr;
-    IRefPoolModule* m_RefPoolModule = nullptr;
-    std::optional<int32_t> m_ConcurrentAssetLoaderCount;
-    std::optional<int32_t> m_ConcurrentResourceLoaderCount;
-    std::optional<int32_t> m_AssetCachePoolCapacity;
-    std::optional<int32_t> m_ResourceCachePoolCapacity;
-    std::optional<int32_t> m_AssetAccessorPoolCapacity;
-    std::optional<int32_t> m_DownloadRetryCount;
-    std::optional<bool> m_UpdateIsEnabled;
-    std::optional<std::string> m_UpdateRelativePathFormat;
-    std::string m_BundleVersion;
-    std::string m_ReadWritePath;
-    std::string m_InstallerPath;
-    std::string m_RunningPlatform;
+    SetOnce<IDownloadModule*> m_DownloadModule;
+    SetOnce<IRefPoolModule*> m_RefPoolModule;
+    SetOnce<int32_t> m_ConcurrentAssetLoaderCount;
+    SetOnce<int32_t> m_ConcurrentResourceLoaderCount;
+    SetOnce<int32_t> m_AssetCachePoolCapacity;
+    SetOnce<int32_t> m_ResourceCachePoolCapacity;
+    SetOnce<int32_t> m_AssetAccessorPoolCapacity;
+    SetOnce<int32_t> m_DownloadRetryCount;
+    SetOnce<bool> m_UpdateIsEnabled;
+    SetOnce<std::string> m_UpdateRelativePathFormat;
+    SetOnce<std::string> m_BundleVersion;
+    SetOnce<std::string> m_ReadWritePath;
+    SetOnce<std::string> m_InstallerPath;
+    SetOnce<std::string> m_RunningPlatform;
     mutable std::optional<std::string> m_InstallerIndexPath;
     mutable std::optional<std::string> m_ReadWriteIndexPath;
     mutable std::optional<std::string> m_CachedRemoteIndexPath;
     std::vector<Url> m_UpdateServerRootUrls;
     // The roots' texts as added; the rewrite reads them.
     std::vector<std::string> m_UpdateServerRootUrlTexts;
-    std::optional<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
-    std::shared_ptr<IAssetIndexForInstallerLoader> m_AssetIndexForInstallerLoader;
-    std::shared_ptr<IPreferenceStore> m_PreferenceStore;
-    std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> m_AssetLoadingTaskImplFactory;
-    std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> m_ResourceLoadingTaskImplFactory;
-    std::shared_ptr<IObjectDestroyer<std::any>> m_ResourceDestroyer;
+    SetOnce<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
+    SetOnce<std::shared_ptr<IAssetIndexForInstallerLoader>> m_AssetIndexForInstallerLoader;
+    SetOnce<std::shared_ptr<IPreferenceStore>> m_PreferenceStore;
+    SetOnce<std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>>> m_AssetLoadingTaskImplFactory;
+    SetOnce<std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>>> m_ResourceLoadingTaskImplFactory;
+    SetOnce<std::shared_ptr<IObjectDestroyer<std::any>>> m_ResourceDestroyer;
     int64_t m_MaxUnpackedIndexSize = DefaultMaxUnpackedIndexSize;
     float m_ReleaseResourceInterval = 0;
     AssetIndexForInstaller m_InstallerIndex;
