@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/engine/AppFiles.h"
 #include "shell/CarSceneMessages.h"
 
 namespace Engine
@@ -20,16 +21,16 @@ class GameObject;
 // and sort orders forward to CarSceneMessages and UIOrder, which the car scene and the UI toolkit
 // call directly. Main thread only.
 //
-// Calls into Lua by name are protected: a Lua error is logged, never thrown. The helpers that
-// change files or folders act only below Application::persistentDataPath() and
-// Application::temporaryCachePath(): any other path fails with an ArgumentException (the "Safe"
-// ones log it and return false) before anything is touched.
+// Calls into Lua by name are protected: a Lua error is logged, never thrown. The file and path
+// helpers forward to Core::Files and AppFiles: those that change files or folders act only below
+// Application::persistentDataPath() and Application::temporaryCachePath(): any other path fails
+// with an ArgumentException (the "Safe" ones log it and return false) before anything is touched.
 class GameUtility
 {
 public:
     GameUtility() = delete;
 
-    static constexpr const char* AssetsFolderName = "Assets";
+    static constexpr const char* AssetsFolderName = VEX::Kestrel::Engine::AppFiles::AssetsFolderName;
     // Not read by the system itself; Lua reads and writes it.
     static inline bool CheckAudioTrack = true;
     // A craft's progress, 0 to 1; Lua sets it. The one held by CarSceneMessages.
