@@ -1,5 +1,4 @@
-// GameUtility: Lua messaging, sort orders, device and clock queries; the file helpers forward to
-// Core::Files and AppFiles.
+// GameUtility: Lua messaging, sort orders, confined file helpers, device and clock queries.
 #include "game/GameUtility.h"
 
 #include <algorithm>
@@ -19,17 +18,13 @@
 #include "engine/object/GlobalState.h"
 #include "engine/object/Time.h"
 #include "framework/core/Exceptions.h"
-#include "framework/core/Files.h"
 #include "framework/core/SaturatingCast.h"
-#include "framework/core/engine/AppFiles.h"
 #include "framework/core/engine/Log.h"
 #include "online/SdkManager.h"
 #include "platform/JavaBridge.h"
 #include "ui/UIOrder.h"
 
 using VEX::Kestrel::Core::ArgumentOutOfRangeException;
-using VEX::Kestrel::Core::Files;
-using VEX::Kestrel::Engine::AppFiles;
 using VEX::Kestrel::Engine::Log;
 
 namespace
@@ -188,125 +183,6 @@ void GameUtility::ClearUIOrder(::Engine::GameObject* obj)
 void GameUtility::ResetUIOrder(::Engine::GameObject* obj, int order)
 {
     UIOrder::ResetUIOrder(obj, order);
-}
-
-// ---- Files and paths ----
-
-std::string GameUtility::FormatToEnginePath(const std::string& path)
-{
-    return Files::FormatToEnginePath(path);
-}
-
-std::string GameUtility::FormatToSysFilePath(const std::string& path)
-{
-    return Files::FormatToSysFilePath(path);
-}
-
-std::optional<std::string> GameUtility::FullPathToAssetPath(const std::string& full_path)
-{
-    return AppFiles::FullPathToAssetPath(full_path);
-}
-
-std::optional<std::string> GameUtility::AssetPath2FullPath(const std::string& assetPath)
-{
-    return AppFiles::AssetPath2FullPath(assetPath);
-}
-
-std::string GameUtility::GetFileExtension(const std::string& path)
-{
-    return Files::GetFileExtension(path);
-}
-
-std::optional<std::vector<std::string>> GameUtility::GetSpecifyFilesInFolder(
-    const std::string& path, const std::optional<std::vector<std::string>>& extensions, bool exclude)
-{
-    return Files::GetSpecifyFilesInFolder(path, extensions, exclude);
-}
-
-std::optional<std::vector<std::string>> GameUtility::GetSpecifyFilesInFolder(const std::string& path,
-                                                                             const std::string& pattern)
-{
-    return Files::GetSpecifyFilesInFolder(path, pattern);
-}
-
-std::vector<std::string> GameUtility::GetAllFilesInFolder(const std::string& path)
-{
-    return Files::GetAllFilesInFolder(path);
-}
-
-std::vector<std::string> GameUtility::GetAllDirsInFolder(const std::string& path)
-{
-    return Files::GetAllDirsInFolder(path);
-}
-
-void GameUtility::CheckFileAndCreateDirWhenNeeded(const std::string& filePath)
-{
-    AppFiles::CheckFileAndCreateDirWhenNeeded(filePath);
-}
-
-void GameUtility::CheckDirAndCreateWhenNeeded(const std::string& folderPath)
-{
-    AppFiles::CheckDirAndCreateWhenNeeded(folderPath);
-}
-
-void GameUtility::DeleteDirectory(const std::string& dirPath)
-{
-    AppFiles::DeleteDirectory(dirPath);
-}
-
-bool GameUtility::SafeWriteAllBytes(const std::string& outFile, std::span<const uint8_t> outBytes)
-{
-    return AppFiles::SafeWriteAllBytes(outFile, outBytes);
-}
-
-bool GameUtility::SafeWriteAllLines(const std::string& outFile, const std::vector<std::string>& outLines)
-{
-    return AppFiles::SafeWriteAllLines(outFile, outLines);
-}
-
-bool GameUtility::SafeWriteAllText(const std::string& outFile, const std::string& text)
-{
-    return AppFiles::SafeWriteAllText(outFile, text);
-}
-
-std::optional<std::vector<uint8_t>> GameUtility::SafeReadAllBytes(const std::string& inFile)
-{
-    return AppFiles::SafeReadAllBytes(inFile);
-}
-
-std::optional<std::vector<std::string>> GameUtility::SafeReadAllLines(const std::string& inFile)
-{
-    return AppFiles::SafeReadAllLines(inFile);
-}
-
-std::optional<std::string> GameUtility::SafeReadAllText(const std::string& inFile)
-{
-    return AppFiles::SafeReadAllText(inFile);
-}
-
-bool GameUtility::SafeClearDir(const std::string& folderPath)
-{
-    return AppFiles::SafeClearDir(folderPath);
-}
-
-bool GameUtility::SafeDeleteDir(const std::string& folderPath)
-{
-    return AppFiles::SafeDeleteDir(folderPath);
-}
-
-bool GameUtility::SafeDeleteFile(const std::string& filePath)
-{
-    return AppFiles::SafeDeleteFile(filePath);
-}
-
-bool GameUtility::SafeRenameFile(const std::string& sourceFileName, const std::string& destFileName)
-{
-    return AppFiles::SafeRenameFile(sourceFileName, destFileName);
-}
-
-bool GameUtility::SafeCopyFile(const std::string& fromFile, const std::string& toFile)
-{
-    return AppFiles::SafeCopyFile(fromFile, toFile);
 }
 
 // ---- Device, time and touch queries ----

@@ -62,12 +62,7 @@ int main(int argc, char** argv)
 {
     HostOptions options;
     if (const std::optional<int> exitCode =
-            VEX::Kestrel::Core::CommandLine::Start("kestrel-host", HostOptions::Usage(),
-                                                   [&]
-                                                   {
-                                                       options = HostOptions::Parse(argc, argv);
-                                                       return options.outcome;
-                                                   }))
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-host", argc, argv, options))
     {
         return *exitCode;
     }

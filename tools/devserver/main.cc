@@ -16,12 +16,7 @@ int main(int argc, char** argv)
     using DevServer::ServerOptions;
     ServerOptions options;
     if (const std::optional<int> exitCode =
-            VEX::Kestrel::Core::CommandLine::Start("kestrel-devserver", ServerOptions::Usage(),
-                                                   [&]
-                                                   {
-                                                       options = ServerOptions::Parse(argc, argv);
-                                                       return options.outcome;
-                                                   }))
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-devserver", argc, argv, options))
     {
         return *exitCode;
     }

@@ -11,12 +11,7 @@ int main(int argc, char** argv)
     using Pack::PackOptions;
     PackOptions options;
     if (const std::optional<int> exitCode =
-            VEX::Kestrel::Core::CommandLine::Start("kestrel-pack", PackOptions::Usage(),
-                                                   [&]
-                                                   {
-                                                       options = PackOptions::Parse(argc, argv);
-                                                       return options.outcome;
-                                                   }))
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-pack", argc, argv, options))
     {
         return *exitCode;
     }

@@ -38,6 +38,18 @@ public:
     // "<program> <project version>", to stdout, and answer 0; to run, answer nothing.
     static std::optional<int> Start(const char* program, const char* usage,
                                     const std::function<Outcome()>& parse);
+    // The same for a program's options type: Options::Parse(argc, argv) into options, whose
+    // outcome member says what was asked, and Options::Usage().
+    template <class Options>
+    static std::optional<int> Start(const char* program, int argc, const char* const* argv, Options& options)
+    {
+        return Start(program, Options::Usage(),
+                     [&]
+                     {
+                         options = Options::Parse(argc, argv);
+                         return options.outcome;
+                     });
+    }
     static const char* ProjectVersion();
 
 private:

@@ -2,8 +2,6 @@
 // leaves, and writers of one file that never share a temporary name.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -15,6 +13,8 @@
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Stream.h"
+#include "support/ErrorOf.h"
+#include "support/TempDir.h"
 
 using namespace VEX::Kestrel::Core;
 namespace fs = std::filesystem;
@@ -25,17 +25,6 @@ namespace
 class AtomicFileWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Root =
-            fs::temp_directory_path() / ("kestrel-atomic-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root);
-        m_Target = (m_Root / "state.dat").string();
-    }
-    void TearDown() override { fs::remove_all(m_Root); }
-
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -63,8 +52,9 @@ protected:
         return names;
     }
 
-    fs::path m_Root;
-    std::string m_Target;
+    KestrelTest::TempDir m_Dir{"kestrel-atomic"};
+    const fs::path m_Root{m_Dir.Path()};
+    const std::string m_Target{(m_Root / "state.dat").string()};
 };
 
 }  // namespace
@@ -179,15 +169,9 @@ TEST_F(AtomicFileWriterTest, AFailedWriteLeavesTheOldFileAndNoTempFile)
 TEST_F(AtomicFileWriterTest, AMissingFolderFailsWithIOExceptionNamingThePath)
 {
     const std::string path = (m_Root / "missing" / "x.dat").string();
-    try
-    {
-        AtomicFileWriter(FileSyncPolicy::Cache).Write(path, Bytes("x"));
-        FAIL() << "no error";
-    }
-    catch (const IOException& e)
-    {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
+    const std::string error = KestrelTest::ErrorOf<IOException>(
+        [&] { AtomicFileWriter(FileSyncPolicy::Cache).Write(path, Bytes("x")); });
+    EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 // With one fixed temporary name, writers running together would write into each other's file or
