@@ -26,8 +26,9 @@ enum class FileSyncPolicy
 // Each write gets a temporary name no other writer uses at the same time ("<path>.writing-<process
 // id>-<count>"), so writers of the same file in other threads or processes never share one; the
 // last rename wins. Durable writes sync the temporary file before the rename and the folder after
-// it. On any failure the file at path is as it was and no temporary file is left; what the caller's
-// fill throws goes on unchanged, the writer's own failures are IOException naming the path.
+// it. A failure leaves no temporary file, and the file at path as it was unless only the folder's
+// sync failed; what the caller's fill throws goes on unchanged, the writer's own failures are
+// IOException naming the path.
 class AtomicFileWriter
 {
 public:
