@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Files.h"
+#include "framework/core/engine/AppFiles.h"
 #include "shell/CarSceneMessages.h"
 
 namespace Engine
@@ -18,18 +20,17 @@ class GameObject;
 
 // Called by the launch shell and exported to Lua, which calls nearly every member; the messages
 // and sort orders forward to CarSceneMessages and UIOrder, which the car scene and the UI toolkit
+// call directly, and the file helpers are those of Core::Files and AppFiles, which lower layers
 // call directly. Main thread only.
 //
-// Calls into Lua by name are protected: a Lua error is logged, never thrown. The helpers that
-// change files or folders act only below Application::persistentDataPath() and
-// Application::temporaryCachePath(): any other path fails with an ArgumentException (the "Safe"
-// ones log it and return false) before anything is touched.
-class GameUtility
+// Calls into Lua by name are protected: a Lua error is logged, never thrown. The file helpers that
+// change files or folders act only below the app's persistent-data and temporary-cache folders.
+class GameUtility : private VEX::Kestrel::Core::Files, private VEX::Kestrel::Engine::AppFiles
 {
 public:
     GameUtility() = delete;
 
-    static constexpr const char* AssetsFolderName = "Assets";
+    using AppFiles::AssetsFolderName;
     // Not read by the system itself; Lua reads and writes it.
     static inline bool CheckAudioTrack = true;
     // A craft's progress, 0 to 1; Lua sets it. The one held by CarSceneMessages.
@@ -59,55 +60,31 @@ public:
     static void ClearUIOrder(::Engine::GameObject* obj);
     static void ResetUIOrder(::Engine::GameObject* obj, int order);
 
-    // ---- Files and paths ----
+    // ---- Files and paths: each is the member of that name of Core::Files (path text, listings) or
+    // AppFiles (asset paths, and every helper that changes files) ----
 
-    // Every backslash replaced by "/".
-    static std::string FormatToEnginePath(const std::string& path);
-    // Every "/" replaced by a backslash.
-    static std::string FormatToSysFilePath(const std::string& path);
-    // "Assets" + the rest of the path after the app's data folder; null for a path outside it.
-    static std::optional<std::string> FullPathToAssetPath(const std::string& full_path);
-    // The data folder's parent joined with an "Assets/..." path; null for any other path.
-    static std::optional<std::string> AssetPath2FullPath(const std::string& assetPath);
-    // The extension with its full stop, in lower case (".png"); "" when there is none.
-    static std::string GetFileExtension(const std::string& path);
-    // Files below the folder at all levels; with extensions, only those whose lower-cased
-    // extension is listed (or, with exclude, is not). Null for an empty path; a missing folder
-    // throws DirectoryNotFoundException.
-    static std::optional<std::vector<std::string>> GetSpecifyFilesInFolder(
-        const std::string& path, const std::optional<std::vector<std::string>>& extensions, bool exclude);
-    // Files below the folder at all levels whose name matches pattern ("*" and "?" wildcards).
-    static std::optional<std::vector<std::string>> GetSpecifyFilesInFolder(const std::string& path,
-                                                                           const std::string& pattern);
-    static std::vector<std::string> GetAllFilesInFolder(const std::string& path);
-    // Folders below the folder at all levels; a missing folder throws DirectoryNotFoundException.
-    static std::vector<std::string> GetAllDirsInFolder(const std::string& path);
-    // Create the file's folder / the folder when missing; nothing for an empty path.
-    static void CheckFileAndCreateDirWhenNeeded(const std::string& filePath);
-    static void CheckDirAndCreateWhenNeeded(const std::string& folderPath);
-    // Deletes the folder tree; symbolic links inside are removed, never followed. Throws on failure.
-    static void DeleteDirectory(const std::string& dirPath);
-
-    // The "Safe" operations never throw: a failure is logged at error level and answered false or
-    // null. Writes, copies and renames go through a temporary file next to the destination, so the
-    // destination is replaced only by a complete file.
-    static bool SafeWriteAllBytes(const std::string& outFile, std::span<const uint8_t> outBytes);
-    // Lines each ended by "\n".
-    static bool SafeWriteAllLines(const std::string& outFile, const std::vector<std::string>& outLines);
-    static bool SafeWriteAllText(const std::string& outFile, const std::string& text);
-    // Null for an empty path or a missing file (not logged), or when reading fails (logged).
-    static std::optional<std::vector<uint8_t>> SafeReadAllBytes(const std::string& inFile);
-    static std::optional<std::vector<std::string>> SafeReadAllLines(const std::string& inFile);
-    static std::optional<std::string> SafeReadAllText(const std::string& inFile);
-    // Empties the folder (made when missing); false for an empty path.
-    static bool SafeClearDir(const std::string& folderPath);
-    // True also when there was nothing to delete.
-    static bool SafeDeleteDir(const std::string& folderPath);
-    static bool SafeDeleteFile(const std::string& filePath);
-    // False for an empty or missing source; the destination is replaced only once the move is done.
-    static bool SafeRenameFile(const std::string& sourceFileName, const std::string& destFileName);
-    // False for an empty or missing source; the destination's folder is made when missing.
-    static bool SafeCopyFile(const std::string& fromFile, const std::string& toFile);
+    using AppFiles::AssetPath2FullPath;
+    using AppFiles::CheckDirAndCreateWhenNeeded;
+    using AppFiles::CheckFileAndCreateDirWhenNeeded;
+    using AppFiles::DeleteDirectory;
+    using AppFiles::FullPathToAssetPath;
+    using AppFiles::SafeClearDir;
+    using AppFiles::SafeCopyFile;
+    using AppFiles::SafeDeleteDir;
+    using AppFiles::SafeDeleteFile;
+    using AppFiles::SafeReadAllBytes;
+    using AppFiles::SafeReadAllLines;
+    using AppFiles::SafeReadAllText;
+    using AppFiles::SafeRenameFile;
+    using AppFiles::SafeWriteAllBytes;
+    using AppFiles::SafeWriteAllLines;
+    using AppFiles::SafeWriteAllText;
+    using Files::FormatToEnginePath;
+    using Files::FormatToSysFilePath;
+    using Files::GetAllDirsInFolder;
+    using Files::GetAllFilesInFolder;
+    using Files::GetFileExtension;
+    using Files::GetSpecifyFilesInFolder;
 
     // ---- Device, time and touch queries ----
 

@@ -1,10 +1,12 @@
-// HostOptions: option parsing; numbers through from_chars, so the locale never matters.
+// HostOptions: the options over the core's CommandLine; numbers through from_chars, so the
+// locale never matters.
 #include "host/HostOptions.h"
 
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 namespace
 {
@@ -51,6 +53,7 @@ const char* HostOptions::Usage()
     return "usage: kestrel-host --scene FILE [--package DIR] [--data DIR] [--cache DIR]\n"
            "                    [--fps N] [--seconds S | --frames N] [--log all|warnings|errors|none]\n"
            "                    [--quit-after-start N]\n"
+           "       kestrel-host --help | --version\n"
            "  --scene FILE    the first scene (JSON)\n"
            "  --package DIR   the app package's built-in folder\n"
            "  --data DIR      persistent data folder (made when missing)\n"
@@ -69,61 +72,26 @@ const char* HostOptions::Usage()
 HostOptions HostOptions::Parse(int argc, const char* const* argv)
 {
     HostOptions options;
-    for (int i = 1; i < argc; ++i)
+    auto number = [](const char* option, auto& field, auto low, auto high)
     {
-        const std::string_view option = argv[i];
-        if (option == "--help" || option == "-h")
-        {
-            options.help = true;
-            return options;
-        }
-        if (i + 1 >= argc)
-        {
-            throw std::invalid_argument(option.starts_with("--")
-                                            ? std::string(option) + " needs a value"
-                                            : "unknown argument '" + std::string(option) + "'");
-        }
-        const std::string_view value = argv[++i];
-        if (option == "--package")
-        {
-            options.packageDir = value;
-        }
-        else if (option == "--data")
-        {
-            options.dataDir = value;
-        }
-        else if (option == "--cache")
-        {
-            options.cacheDir = value;
-        }
-        else if (option == "--scene")
-        {
-            options.scene = value;
-        }
-        else if (option == "--fps")
-        {
-            options.fps = ParseNumber<int>(option, value, 1, 1000);
-        }
-        else if (option == "--seconds")
-        {
-            options.seconds = ParseNumber<double>(option, value, 0.001, 86400.0);
-        }
-        else if (option == "--frames")
-        {
-            options.frames = ParseNumber<int>(option, value, 1, 100000000);
-        }
-        else if (option == "--quit-after-start")
-        {
-            options.quitFramesAfterStart = ParseNumber<int>(option, value, 0, 100000000);
-        }
-        else if (option == "--log")
-        {
-            options.echo = ParseEcho(value);
-        }
-        else
-        {
-            throw std::invalid_argument("unknown option '" + std::string(option) + "'");
-        }
+        return [option, &field, low, high](const std::string& value)
+        { field = ParseNumber<std::remove_reference_t<decltype(field)>>(option, value, low, high); };
+    };
+    options.outcome = VEX::Kestrel::Core::CommandLine()
+                          .Value("package", [&](const std::string& value) { options.packageDir = value; })
+                          .Value("data", [&](const std::string& value) { options.dataDir = value; })
+                          .Value("cache", [&](const std::string& value) { options.cacheDir = value; })
+                          .Value("scene", [&](const std::string& value) { options.scene = value; })
+                          .Value("fps", number("--fps", options.fps, 1, 1000))
+                          .Value("seconds", number("--seconds", options.seconds, 0.001, 86400.0))
+                          .Value("frames", number("--frames", options.frames, 1, 100000000))
+                          .Value("quit-after-start",
+                                 number("--quit-after-start", options.quitFramesAfterStart, 0, 100000000))
+                          .Value("log", [&](const std::string& value) { options.echo = ParseEcho(value); })
+                          .Parse(argc, argv);
+    if (options.outcome != VEX::Kestrel::Core::CommandLine::Outcome::Run)
+    {
+        return options;
     }
     if (options.scene.empty())
     {

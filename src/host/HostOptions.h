@@ -4,8 +4,10 @@
 #include <string>
 
 #include "engine/object/Debug.h"
+#include "framework/core/CommandLine.h"
 
-// What to play and for how long. Parse throws std::invalid_argument with a message for the user.
+// What to play and for how long ("--opt value" or "--opt=value"). Parse throws
+// std::invalid_argument with a message for the user.
 struct HostOptions
 {
     std::string packageDir;  // the app package's built-in folder
@@ -18,7 +20,8 @@ struct HostOptions
     Engine::LogEcho echo = Engine::LogEcho::All;
     // Frames to run once the game's launch has started the Lua game; -1: no such stop.
     int quitFramesAfterStart = -1;
-    bool help = false;
+    // Help and Version: print, don't run.
+    VEX::Kestrel::Core::CommandLine::Outcome outcome = VEX::Kestrel::Core::CommandLine::Outcome::Run;
 
     static HostOptions Parse(int argc, const char* const* argv);
     static const char* Usage();

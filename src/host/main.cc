@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,19 +65,10 @@ std::string Fixed2(double value)
 int main(int argc, char** argv)
 {
     HostOptions options;
-    try
+    if (const std::optional<int> exitCode =
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-host", argc, argv, options))
     {
-        options = HostOptions::Parse(argc, argv);
-    }
-    catch (const std::invalid_argument& e)
-    {
-        std::fprintf(stderr, "kestrel-host: %s\n%s", e.what(), HostOptions::Usage());
-        return 2;
-    }
-    if (options.help)
-    {
-        std::fputs(HostOptions::Usage(), stdout);
-        return 0;
+        return *exitCode;
     }
 
     try

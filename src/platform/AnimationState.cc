@@ -12,25 +12,6 @@ namespace Platform::Spine
 using VEX::Kestrel::Core::ArgumentException;
 using VEX::Kestrel::Core::ArgumentOutOfRangeException;
 
-namespace
-{
-
-// Calls each listener of the snapshot that is still in the live list.
-template <class Handler, class... Args>
-void RaiseAll(const std::vector<Handler>& live, Args&&... args)
-{
-    const std::vector<Handler> snapshot = live;
-    for (const Handler& handler : snapshot)
-    {
-        if (std::find(live.begin(), live.end(), handler) != live.end())
-        {
-            handler(args...);
-        }
-    }
-}
-
-}  // namespace
-
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : m_Data(std::move(data)) {}
 
 TrackEntry* AnimationState::SetAnimation(int trackIndex, const std::string& animationName, bool loop)
@@ -168,40 +149,40 @@ void AnimationState::Store(int trackIndex, const Track& track)
 
 void AnimationState::RaiseEvent(const std::shared_ptr<TrackEntry>& entry, const SkeletonData::Event& e)
 {
-    RaiseAll(entry->m_Event, entry.get(), e);
-    RaiseAll(m_Event, entry.get(), e);
+    entry->m_Event.Invoke(entry.get(), e);
+    m_Event.Invoke(entry.get(), e);
 }
 
 void AnimationState::RaiseComplete(const std::shared_ptr<TrackEntry>& entry)
 {
-    RaiseAll(entry->m_Complete, entry.get());
-    RaiseAll(m_Complete, entry.get());
+    entry->m_Complete.Invoke(entry.get());
+    m_Complete.Invoke(entry.get());
 }
 
 void AnimationState::AddComplete(TrackEntry::CompleteHandler handler)
 {
     if (handler)
     {
-        m_Complete.push_back(std::move(handler));
+        m_Complete.Add(std::move(handler));
     }
 }
 
 void AnimationState::RemoveComplete(const TrackEntry::CompleteHandler& handler)
 {
-    std::erase(m_Complete, handler);
+    m_Complete.RemoveAll(handler);
 }
 
 void AnimationState::AddEvent(TrackEntry::EventHandler handler)
 {
     if (handler)
     {
-        m_Event.push_back(std::move(handler));
+        m_Event.Add(std::move(handler));
     }
 }
 
 void AnimationState::RemoveEvent(const TrackEntry::EventHandler& handler)
 {
-    std::erase(m_Event, handler);
+    m_Event.RemoveAll(handler);
 }
 
 }  // namespace Platform::Spine

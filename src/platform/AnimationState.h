@@ -60,8 +60,8 @@ private:
     std::shared_ptr<const SkeletonData> m_Data;
     std::map<int, Track> m_Tracks;
     float m_TimeScale = 1;
-    std::vector<TrackEntry::CompleteHandler> m_Complete;
-    std::vector<TrackEntry::EventHandler> m_Event;
+    VEX::Kestrel::Core::ListenerList<TrackEntry::CompleteHandler> m_Complete;
+    VEX::Kestrel::Core::ListenerList<TrackEntry::EventHandler> m_Event;
 };
 
 }  // namespace Platform::Spine

@@ -2,7 +2,6 @@
 // components, the game utilities and Lua use to talk to each other by message name.
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,9 +9,9 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
-#include <vector>
 
 #include "framework/core/Delegate.h"
+#include "framework/core/ListenerList.h"
 
 namespace Platform
 {
@@ -48,7 +47,8 @@ public:
     // The argument types are named, not deduced, so a literal still reaches std::string listeners:
     //   Messenger::Broadcast("HammerClick");  Messenger::Broadcast<int>("X", 3);
     // Throws SignatureError when the name's listeners take other arguments. A listener may add or
-    // remove listeners while it runs; the broadcast goes on with the listeners it started with.
+    // remove listeners while it runs (ListenerList: added ones wait for the next broadcast, removed
+    // ones are skipped).
     template <class... A>
     static void Broadcast(const std::string& eventType, std::type_identity_t<A>... args);
 
@@ -58,7 +58,7 @@ public:
 
 private:
     template <class... A>
-    using List = std::vector<Callback<A...>>;
+    using List = VEX::Kestrel::Core::ListenerList<Callback<A...>>;
 
     struct Entry
     {
@@ -96,7 +96,7 @@ void Messenger::AddListener(const std::string& eventType, Callback<A...> handler
     using Sig = void (*)(A...);
     Entry& entry =
         EntryFor(eventType, SignatureOf<A...>(), typeid(Sig).name(), &MakeList<A...>, "add a listener");
-    static_cast<List<A...>*>(entry.listeners.get())->push_back(std::move(handler));
+    static_cast<List<A...>*>(entry.listeners.get())->Add(std::move(handler));
 }
 
 template <class... A>
@@ -109,12 +109,8 @@ void Messenger::RemoveListener(const std::string& eventType, const Callback<A...
         return;
     }
     auto& list = *static_cast<List<A...>*>(entry->listeners.get());
-    auto last = std::find(list.rbegin(), list.rend(), handler);
-    if (last != list.rend())
-    {
-        list.erase(std::next(last).base());
-    }
-    DropIfEmpty(eventType, list.empty());
+    list.RemoveLast(handler);
+    DropIfEmpty(eventType, list.Empty());
 }
 
 template <class... A>
@@ -126,15 +122,15 @@ void Messenger::Broadcast(const std::string& eventType, std::type_identity_t<A>.
     {
         return;
     }
-    // A copy: listeners may change the table while they run.
-    const List<A...> listeners = *static_cast<List<A...>*>(entry->listeners.get());
-    for (const auto& listener : listeners)
-    {
-        if (listener)
-        {
-            listener(args...);
-        }
-    }
+    static_cast<const List<A...>*>(entry->listeners.get())
+        ->ForEach(
+            [&](const Callback<A...>& listener)
+            {
+                if (listener)
+                {
+                    listener(args...);
+                }
+            });
 }
 
 }  // namespace Platform

@@ -15,26 +15,26 @@ void TrackEntry::AddComplete(CompleteHandler handler)
 {
     if (handler)
     {
-        m_Complete.push_back(std::move(handler));
+        m_Complete.Add(std::move(handler));
     }
 }
 
 void TrackEntry::RemoveComplete(const CompleteHandler& handler)
 {
-    std::erase(m_Complete, handler);
+    m_Complete.RemoveAll(handler);
 }
 
 void TrackEntry::AddEvent(EventHandler handler)
 {
     if (handler)
     {
-        m_Event.push_back(std::move(handler));
+        m_Event.Add(std::move(handler));
     }
 }
 
 void TrackEntry::RemoveEvent(const EventHandler& handler)
 {
-    std::erase(m_Event, handler);
+    m_Event.RemoveAll(handler);
 }
 
 }  // namespace Platform::Spine

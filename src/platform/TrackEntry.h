@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/Delegate.h"
+#include "framework/core/ListenerList.h"
 #include "platform/SkeletonData.h"
 
 namespace Platform::Spine
@@ -47,8 +48,8 @@ private:
     bool m_Loop;
     float m_TrackTime = 0;
     float m_TimeScale = 1;
-    std::vector<CompleteHandler> m_Complete;
-    std::vector<EventHandler> m_Event;
+    VEX::Kestrel::Core::ListenerList<CompleteHandler> m_Complete;
+    VEX::Kestrel::Core::ListenerList<EventHandler> m_Event;
 };
 
 }  // namespace Platform::Spine

@@ -1,10 +1,8 @@
 // WillCacheToLocalImageList: the cache folder, the per-image loads and the PNG writes.
 #include "shell/WillCacheToLocalImageList.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "engine/device/Application.h"
@@ -14,7 +12,9 @@
 #include "engine/rendering/Texture2D.h"
 #include "framework/asset/IAssetAccessor.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 #include "framework/core/TypeName.h"
 #include "shell/AssetExtension.h"
 
@@ -40,35 +40,15 @@ std::function<AssetExtension*()>& Source()
 // Names come from Lua and become file names: nothing that could leave the folder.
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+    return Core::SafePath::IsRelative(name) && name.find('/') == std::string::npos &&
            name.find("..") == std::string::npos;
 }
 
-// Through a temporary file renamed into place, so no half-written PNG ever carries the name.
+// In one step, so no half-written PNG ever carries the name; a cached image can always be made
+// again, so it is not synced.
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            throw Core::IOException("Cannot write '" + path.string() + "'.");
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, path, error);
-    if (error)
-    {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw Core::IOException("Cannot write '" + path.string() + "': " + error.message());
-    }
+    Core::AtomicFileWriter(Core::FileSyncPolicy::Cache).Write(path.string(), bytes);
 }
 
 void OnLoaded(AssetExtension* assets, const fs::path& filePath, const std::string& assetPath,

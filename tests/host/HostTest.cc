@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "HostRun.h"
+#include "framework/core/CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,29 @@ TEST_F(HostTest, RefusesBadCommandLinesAndBadScenes)
         EXPECT_THAT(result.output, ::testing::Not(::testing::HasSubstr("secret-but-bad"))) << test.arguments;
     }
     EXPECT_EQ(RunHost("--help").exitCode, 0);
+}
+
+TEST_F(HostTest, ACommandLineErrorIsOneLineAndAHint)
+{
+    const Result bad = RunHost("--scene x --bogus 1");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.output, "kestrel-host: unknown option '--bogus'\nTry 'kestrel-host --help'.\n");
+    EXPECT_EQ(RunHost("--scene x -- --frames 1").output,
+              "kestrel-host: unknown argument '--frames'\nTry 'kestrel-host --help'.\n");
+
+    const Result help = RunHost("--help");
+    EXPECT_THAT(help.output, ::testing::StartsWith("usage: kestrel-host --scene FILE"));
+    const Result version = RunHost("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output,
+              std::string("kestrel-host ") + VEX::Kestrel::Core::CommandLine::ProjectVersion() + "\n");
+}
+
+TEST_F(HostTest, ValuesMayFollowAnEqualsSign)
+{
+    const Result result = RunHost(SampleArguments() + " --frames=3 --fps=1000 --log=none");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, ::testing::HasSubstr("kestrel-host: ran 3 frames"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// ServerOptions: option parsing; numbers through from_chars, so the locale never matters.
+// ServerOptions: the options over the core's CommandLine; numbers through from_chars, so the
+// locale never matters.
 #include "devserver/ServerOptions.h"
 
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
 
+#include "framework/core/SafePath.h"
 #include "framework/core/SocketUtil.h"
 
 namespace DevServer
@@ -65,7 +67,7 @@ std::pair<std::string, size_t> ParseFileFault(std::string_view option, std::stri
                                     std::string(text) + "'");
     }
     std::string path(text.substr(0, eq));
-    if (!UpdateFiles::IsSafeRelativePath(path))
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(path))
     {
         throw std::invalid_argument(std::string(option) +
                                     " needs a path relative to the served folder, not '" + path + "'");
@@ -102,6 +104,7 @@ const char* ServerOptions::Usage()
            "                         [--bind ADDRESS] [--seconds S] [--tcp-fault KIND [--tcp-fault-at N]]\n"
            "                         [--delay PATH=MS[@T]] [--cut PATH=BYTES[@T]] [--corrupt "
            "PATH=OFFSET[@T]]\n"
+           "       kestrel-devserver --help | --version\n"
            "  --root DIR          serve this folder over HTTP (GET, HEAD, ranges)\n"
            "  --settings FILE     the deployment configuration (keys of the game channel and requests)\n"
            "  --http-port N       HTTP port, 0 picks a free one (default 0)\n"
@@ -132,66 +135,15 @@ ServerOptions ServerOptions::Parse(int argc, const char* const* argv)
         }
         return options.fileFaults.emplace_back(path, FileFault()).second;
     };
-    for (int i = 1; i < argc; ++i)
+    auto fileFault = [&](const char* option)
     {
-        const std::string_view option = argv[i];
-        if (option == "--help" || option == "-h")
-        {
-            options.help = true;
-            return options;
-        }
-        if (!option.starts_with("--"))
-        {
-            throw std::invalid_argument("unknown argument '" + std::string(option) + "'");
-        }
-        if (i + 1 >= argc)
-        {
-            throw std::invalid_argument(std::string(option) + " needs a value");
-        }
-        const std::string_view value = argv[++i];
-        if (option == "--root")
-        {
-            options.root = value;
-        }
-        else if (option == "--settings")
-        {
-            options.settingsFile = value;
-        }
-        else if (option == "--http-port")
-        {
-            options.httpPort = ParseNumber(option, value, 0, 65535);
-        }
-        else if (option == "--tcp-port")
-        {
-            options.tcpPort = ParseNumber(option, value, 0, 65535);
-        }
-        else if (option == "--bind")
-        {
-            if (!IsLoopback(std::string(value)))
-            {
-                throw std::invalid_argument("--bind takes a loopback address (127.0.0.1 or ::1), not '" +
-                                            std::string(value) + "'");
-            }
-            options.bind = value;
-        }
-        else if (option == "--seconds")
-        {
-            options.seconds = ParseNumber(option, value, 0.0, 1e9);
-        }
-        else if (option == "--tcp-fault")
-        {
-            options.tcpFault = ParseTcpFault(value);
-        }
-        else if (option == "--tcp-fault-at")
-        {
-            options.tcpFaultAt = ParseNumber(option, value, 1, 1 << 30);
-        }
-        else if (option == "--delay" || option == "--cut" || option == "--corrupt")
+        return [&faultFor, option](const std::string& value)
         {
             int times = 0;
             auto [path, number] = ParseFileFault(option, value, times);
             FileFault& fault = faultFor(path);
-            if (option == "--delay")
+            const std::string_view name(option);
+            if (name == "--delay")
             {
                 if (number > 600000)
                 {
@@ -199,7 +151,7 @@ ServerOptions ServerOptions::Parse(int argc, const char* const* argv)
                 }
                 fault.delayMs = static_cast<int>(number);
             }
-            else if (option == "--cut")
+            else if (name == "--cut")
             {
                 fault.cutAfter = number;
             }
@@ -211,12 +163,35 @@ ServerOptions ServerOptions::Parse(int argc, const char* const* argv)
             {
                 fault.times = times;
             }
-        }
-        else
-        {
-            throw std::invalid_argument("unknown option '" + std::string(option) + "'");
-        }
-    }
+        };
+    };
+    options.outcome =
+        VEX::Kestrel::Core::CommandLine()
+            .Value("root", [&](const std::string& value) { options.root = value; })
+            .Value("settings", [&](const std::string& value) { options.settingsFile = value; })
+            .Value("http-port", [&](const std::string& value)
+                   { options.httpPort = ParseNumber("--http-port", value, 0, 65535); })
+            .Value("tcp-port", [&](const std::string& value)
+                   { options.tcpPort = ParseNumber("--tcp-port", value, 0, 65535); })
+            .Value("bind",
+                   [&](const std::string& value)
+                   {
+                       if (!IsLoopback(value))
+                       {
+                           throw std::invalid_argument(
+                               "--bind takes a loopback address (127.0.0.1 or ::1), not '" + value + "'");
+                       }
+                       options.bind = value;
+                   })
+            .Value("seconds", [&](const std::string& value)
+                   { options.seconds = ParseNumber("--seconds", value, 0.0, 1e9); })
+            .Value("tcp-fault", [&](const std::string& value) { options.tcpFault = ParseTcpFault(value); })
+            .Value("tcp-fault-at", [&](const std::string& value)
+                   { options.tcpFaultAt = ParseNumber("--tcp-fault-at", value, 1, 1 << 30); })
+            .Value("delay", fileFault("--delay"))
+            .Value("cut", fileFault("--cut"))
+            .Value("corrupt", fileFault("--corrupt"))
+            .Parse(argc, argv);
     return options;
 }
 

@@ -8,6 +8,7 @@
 
 #include "devserver/GameTcpServer.h"
 #include "devserver/UpdateFiles.h"
+#include "framework/core/CommandLine.h"
 
 namespace DevServer
 {
@@ -24,7 +25,8 @@ struct ServerOptions
     std::optional<TcpFault> tcpFault;
     int tcpFaultAt = 1;
     std::vector<std::pair<std::string, FileFault>> fileFaults;
-    bool help = false;
+    // Help and Version: print, don't serve.
+    VEX::Kestrel::Core::CommandLine::Outcome outcome = VEX::Kestrel::Core::CommandLine::Outcome::Run;
 
     static ServerOptions Parse(int argc, const char* const* argv);
     static const char* Usage();

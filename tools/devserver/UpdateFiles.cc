@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 
 namespace DevServer
 {
@@ -74,8 +75,7 @@ struct UpdateFiles::Impl
         {
             return true;  // nothing there: the mount point answers 404
         }
-        auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-        return rootEnd == root.end();
+        return VEX::Kestrel::Core::SafePath::IsAtOrBelow(real, root);
     }
 
     // The file's fault, counted as used; nothing when it has none.
@@ -150,31 +150,6 @@ UpdateFiles::UpdateFiles(const std::string& root) : m_Impl(std::make_unique<Impl
 
 UpdateFiles::~UpdateFiles() = default;
 
-bool UpdateFiles::IsSafeRelativePath(std::string_view path)
-{
-    if (path.empty())
-    {
-        return false;
-    }
-    size_t start = 0;
-    while (true)
-    {
-        size_t slash = path.find('/', start);
-        std::string_view segment =
-            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (segment.empty() || segment == "." || segment == ".." ||
-            segment.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos)
-        {
-            return false;
-        }
-        if (slash == std::string_view::npos)
-        {
-            return true;
-        }
-        start = slash + 1;
-    }
-}
-
 void UpdateFiles::Install(httplib::Server& server)
 {
     Impl* impl = m_Impl.get();
@@ -202,8 +177,8 @@ void UpdateFiles::Install(httplib::Server& server)
             }
             // httplib has already decoded the path, so "%2e%2e" arrives here as "..".
             const std::string relative = req.path.empty() ? std::string() : req.path.substr(1);
-            if (req.path.empty() || req.path[0] != '/' || !IsSafeRelativePath(relative) ||
-                !impl->InsideRoot(relative))
+            if (req.path.empty() || req.path[0] != '/' ||
+                !VEX::Kestrel::Core::SafePath::IsRelative(relative) || !impl->InsideRoot(relative))
             {
                 res.status = 403;
                 res.set_content("The path is not a file of the served folder.\n", "text/plain");
@@ -256,7 +231,7 @@ void UpdateFiles::Stop()
 
 void UpdateFiles::SetFileFault(const std::string& path, FileFault fault)
 {
-    if (!IsSafeRelativePath(path))
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(path))
     {
         throw VEX::Kestrel::Core::ArgumentException(
             "The file fault's path must be relative to the served folder.", "path");

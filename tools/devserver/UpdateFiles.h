@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace httplib
 {
@@ -31,10 +30,9 @@ struct FileFault
     int times = 0;                    // answers it applies to before it lapses; 0: every answer
 };
 
-// A request path is "/" + a relative path: segments of the folder joined by "/", none empty,
-// "." or "..", no backslash or NUL; anything else is 403, and so is a path that leads out of the
-// folder through a link. Files are served by cpp-httplib's mount point (which answers ranges
-// with 206); a file with a fault is answered here, ranges included.
+// A request path is "/" + a path that passes SafePath::IsRelative; anything else is 403, and so is
+// a path that leads out of the folder through a link. Files are served by cpp-httplib's mount point (which
+// answers ranges with 206); a file with a fault is answered here, ranges included.
 class UpdateFiles
 {
 public:
@@ -50,8 +48,6 @@ public:
     // path relative to the folder ("res/a_123.dat"); replaces its fault. Safe at any time.
     void SetFileFault(const std::string& path, FileFault fault);
     void ClearFileFaults();
-
-    static bool IsSafeRelativePath(std::string_view path);
 
 private:
     struct Impl;

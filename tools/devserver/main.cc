@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 
 #include "devserver/Server.h"
 
@@ -15,19 +15,10 @@ int main(int argc, char** argv)
 {
     using DevServer::ServerOptions;
     ServerOptions options;
-    try
+    if (const std::optional<int> exitCode =
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-devserver", argc, argv, options))
     {
-        options = ServerOptions::Parse(argc, argv);
-    }
-    catch (const std::invalid_argument& e)
-    {
-        std::fprintf(stderr, "kestrel-devserver: %s\n%s", e.what(), ServerOptions::Usage());
-        return 2;
-    }
-    if (options.help)
-    {
-        std::fputs(ServerOptions::Usage(), stdout);
-        return 0;
+        return *exitCode;
     }
 
     // Blocked before any thread starts, so every thread inherits the mask and only the wait

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 #include "pack/SourceFolder.h"
 
 namespace Pack
@@ -54,7 +55,7 @@ public:
     std::string Path(const char* name, bool required) const
     {
         std::string path = String(name, required);
-        if (!path.empty() && !SourceFolder::IsSafeRelativePath(path))
+        if (!path.empty() && !VEX::Kestrel::Core::SafePath::IsRelative(path))
         {
             throw FormatException(Name(name) + ": '" + path +
                                   "' is not a relative path inside the folder (no leading '/', no '..', no "
@@ -156,7 +157,7 @@ PackManifest::Asset ReadAsset(const rapidjson::Value& json, const std::string& w
     {
         for (const rapidjson::Value& dep : deps->GetArray())
         {
-            if (!dep.IsString() || !SourceFolder::IsSafeRelativePath(dep.GetString()))
+            if (!dep.IsString() || !VEX::Kestrel::Core::SafePath::IsRelative(dep.GetString()))
             {
                 throw FormatException(r.Name("dependencies") + " must hold asset paths.");
             }
@@ -230,7 +231,7 @@ bool PackManifest::IsVersion(const std::string& text)
 
 bool PackManifest::IsResourcePath(const std::string& path)
 {
-    if (!SourceFolder::IsSafeRelativePath(path) || path == "index" || path == "remote_index")
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(path) || path == "index" || path == "remote_index")
     {
         return false;
     }

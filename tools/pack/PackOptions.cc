@@ -1,4 +1,4 @@
-// PackOptions: one pass over the arguments; every option takes one value but --quiet and --help.
+// PackOptions: the options over the core's CommandLine; every option takes one value but --quiet.
 #include "pack/PackOptions.h"
 
 #include <charconv>
@@ -12,6 +12,7 @@ const char* PackOptions::Usage()
 {
     return "usage: kestrel-pack --source DIR --app DIR --server DIR [--server-url URL]...\n"
            "                    [--game-server HOST:PORT] [--quiet]\n"
+           "       kestrel-pack --help | --version\n"
            "  --source DIR        the deployment source folder (with its pack.json)\n"
            "  --app DIR           the app package folder to write (replaced as a whole)\n"
            "  --server DIR        the update-server folder to write (replaced as a whole)\n"
@@ -24,62 +25,34 @@ const char* PackOptions::Usage()
 PackOptions PackOptions::Parse(int argc, const char* const* argv)
 {
     PackOptions options;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
-        {
-            options.help = true;
-            continue;
-        }
-        if (option == "--quiet")
-        {
-            options.quiet = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-        {
-            throw std::invalid_argument(option.starts_with("--") ? option + " needs a value"
-                                                                 : "unexpected argument '" + option + "'");
-        }
-        const std::string value = argv[++i];
-        if (option == "--source")
-        {
-            options.request.source = value;
-        }
-        else if (option == "--app")
-        {
-            options.request.appOut = value;
-        }
-        else if (option == "--server")
-        {
-            options.request.serverOut = value;
-        }
-        else if (option == "--server-url")
-        {
-            options.request.serverUrls.push_back(value);
-        }
-        else if (option == "--game-server")
-        {
-            const size_t colon = value.rfind(':');
-            int port = 0;
-            const char* end = value.data() + value.size();
-            if (colon == std::string::npos || colon == 0 ||
-                std::from_chars(value.data() + colon + 1, end, port).ptr != end || port < 1 || port > 65535)
-            {
-                throw std::invalid_argument(
-                    "--game-server takes HOST:PORT with a port from 1 to 65535, not '" + value + "'");
-            }
-            options.request.gameServerHost = value.substr(0, colon);
-            options.request.gameServerPort = port;
-        }
-        else
-        {
-            throw std::invalid_argument("unknown option '" + option + "'");
-        }
-    }
-    if (!options.help && (options.request.source.empty() || options.request.appOut.empty() ||
-                          options.request.serverOut.empty()))
+    PackRequest& request = options.request;
+    options.outcome =
+        VEX::Kestrel::Core::CommandLine()
+            .Value("source", [&](const std::string& value) { request.source = value; })
+            .Value("app", [&](const std::string& value) { request.appOut = value; })
+            .Value("server", [&](const std::string& value) { request.serverOut = value; })
+            .Value("server-url", [&](const std::string& value) { request.serverUrls.push_back(value); })
+            .Value(
+                "game-server",
+                [&](const std::string& value)
+                {
+                    const size_t colon = value.rfind(':');
+                    int port = 0;
+                    const char* end = value.data() + value.size();
+                    if (colon == std::string::npos || colon == 0 ||
+                        std::from_chars(value.data() + colon + 1, end, port).ptr != end || port < 1 ||
+                        port > 65535)
+                    {
+                        throw std::invalid_argument(
+                            "--game-server takes HOST:PORT with a port from 1 to 65535, not '" + value + "'");
+                    }
+                    request.gameServerHost = value.substr(0, colon);
+                    request.gameServerPort = port;
+                })
+            .Flag("quiet", [&] { options.quiet = true; })
+            .Parse(argc, argv);
+    if (options.outcome == VEX::Kestrel::Core::CommandLine::Outcome::Run &&
+        (request.source.empty() || request.appOut.empty() || request.serverOut.empty()))
     {
         throw std::invalid_argument("--source, --app and --server are required");
     }

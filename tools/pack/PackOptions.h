@@ -1,6 +1,7 @@
 // PackOptions: the command line of kestrel-pack.
 #pragma once
 
+#include "framework/core/CommandLine.h"
 #include "pack/Packer.h"
 
 namespace Pack
@@ -11,7 +12,8 @@ struct PackOptions
 {
     PackRequest request;
     bool quiet = false;
-    bool help = false;
+    // Help and Version: print, don't pack.
+    VEX::Kestrel::Core::CommandLine::Outcome outcome = VEX::Kestrel::Core::CommandLine::Outcome::Run;
 
     static PackOptions Parse(int argc, const char* const* argv);
     static const char* Usage();

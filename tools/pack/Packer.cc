@@ -24,6 +24,7 @@
 #include "framework/core/Crc32.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/MemoryStream.h"
+#include "framework/core/SafePath.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "pack/DescriptorSet.h"
@@ -98,13 +99,15 @@ void CheckOutputs(const PackRequest& request)
     const fs::path server = Normal(request.serverOut);
     for (const auto& [name, out] : {std::pair{"app package", app}, std::pair{"update-server", server}})
     {
-        if (SourceFolder::IsWithin(out, source) || SourceFolder::IsWithin(source, out))
+        if (VEX::Kestrel::Core::SafePath::IsAtOrBelow(source, out) ||
+            VEX::Kestrel::Core::SafePath::IsAtOrBelow(out, source))
         {
             throw FormatException(std::string("The ") + name +
                                   " folder must lie outside the source folder and not contain it.");
         }
     }
-    if (SourceFolder::IsWithin(app, server) || SourceFolder::IsWithin(server, app))
+    if (VEX::Kestrel::Core::SafePath::IsAtOrBelow(server, app) ||
+        VEX::Kestrel::Core::SafePath::IsAtOrBelow(app, server))
     {
         throw FormatException(
             "The app package folder and the update-server folder must not lie in one another.");

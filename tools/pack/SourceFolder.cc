@@ -7,8 +7,8 @@
 
 #include <rapidjson/error/en.h>
 
-#include "framework/asset/RelativePath.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 
 namespace Pack
 {
@@ -27,20 +27,9 @@ SourceFolder::SourceFolder(const fs::path& root)
     }
 }
 
-bool SourceFolder::IsWithin(const fs::path& outer, const fs::path& inner)
-{
-    auto [outerEnd, innerAt] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return outerEnd == outer.end();
-}
-
-bool SourceFolder::IsSafeRelativePath(const std::string& path)
-{
-    return VEX::Kestrel::Core::Asset::RelativePath::IsSafe(path);
-}
-
 fs::path SourceFolder::Resolve(const std::string& relative, const std::string& what) const
 {
-    if (!IsSafeRelativePath(relative))
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(relative))
     {
         throw FormatException(what + ": '" + relative +
                               "' is not a relative path inside the source folder (no leading '/', no '..', "
@@ -53,7 +42,7 @@ fs::path SourceFolder::Resolve(const std::string& relative, const std::string& w
     {
         throw IOException(what + ": '" + relative + "' does not exist in the source folder.");
     }
-    if (!IsWithin(m_Root, real))
+    if (!VEX::Kestrel::Core::SafePath::IsAtOrBelow(real, m_Root))
     {
         throw FormatException(what + ": '" + relative + "' leads out of the source folder.");
     }

@@ -12,8 +12,8 @@
 namespace Pack
 {
 
-// Every path the source names is relative ("a/b.lua"): no leading "/", no backslash, no NUL, no
-// empty or ".." segment, and no link that leads out of the folder. Failures are FormatException
+// Every path the source names passes SafePath::IsRelative ("a/b.lua") and no link leads out of the
+// folder. Failures are FormatException
 // (a bad path or bad JSON) and IOException (a file that cannot be read), each naming the file.
 class SourceFolder
 {
@@ -36,11 +36,6 @@ public:
     // The regular files under a folder, as paths relative to that folder ("Common/Main.lua"),
     // sorted; hidden entries (a name starting with ".") are skipped.
     std::vector<std::string> ListFiles(const std::string& folder, const std::string& what) const;
-
-    // The relative-path test used for every path that comes from the source.
-    static bool IsSafeRelativePath(const std::string& path);
-    // Whether inner is outer or lies under it (both normal, absolute paths).
-    static bool IsWithin(const std::filesystem::path& outer, const std::filesystem::path& inner);
 
 private:
     std::filesystem::path m_Root;  // canonical

@@ -3,9 +3,7 @@
 
 #include <openssl/rand.h>
 
-#include <cstdio>
-#include <fstream>
-
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
 
 namespace Pack
@@ -75,13 +73,9 @@ void StagedFolder::Write(const std::string& relative, std::span<const uint8_t> b
     const fs::path path = m_Staging / relative;
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file)
-    {
-        throw IOException("Cannot write '" + path.string() + "'.");
-    }
+    // Build outputs can always be made again: not synced.
+    VEX::Kestrel::Core::AtomicFileWriter(VEX::Kestrel::Core::FileSyncPolicy::Cache)
+        .Write(path.string(), bytes);
     m_Bytes += bytes.size();
 }
 

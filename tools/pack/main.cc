@@ -1,7 +1,7 @@
 // kestrel-pack: packs a deployment source folder into an app package and an update-server folder.
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 
 #include "pack/PackOptions.h"
 #include "pack/Packer.h"
@@ -10,19 +10,10 @@ int main(int argc, char** argv)
 {
     using Pack::PackOptions;
     PackOptions options;
-    try
+    if (const std::optional<int> exitCode =
+            VEX::Kestrel::Core::CommandLine::Start("kestrel-pack", argc, argv, options))
     {
-        options = PackOptions::Parse(argc, argv);
-    }
-    catch (const std::invalid_argument& e)
-    {
-        std::fprintf(stderr, "kestrel-pack: %s\n%s", e.what(), PackOptions::Usage());
-        return 2;
-    }
-    if (options.help)
-    {
-        std::fputs(PackOptions::Usage(), stdout);
-        return 0;
+        return *exitCode;
     }
     try
     {

@@ -1,11 +1,10 @@
 // AssetBundleWriter: the container's table and data, written atomically.
 #include "engine/assets/AssetBundleWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "engine/object/EngineException.h"
+#include "framework/core/AtomicFileWriter.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Stream.h"
 
 namespace Engine
 {
@@ -81,26 +80,20 @@ std::vector<uint8_t> AssetBundleWriter::Build() const
 void AssetBundleWriter::WriteFile(const std::string& path, std::span<const uint8_t> prefix) const
 {
     const std::vector<uint8_t> container = Build();
-    const std::string temp = path + ".tmp";
+    try
     {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-        file.write(reinterpret_cast<const char*>(container.data()),
-                   static_cast<std::streamsize>(container.size()));
-        file.flush();
-        if (!file)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw EngineException("AssetBundleWriter: cannot write '" + temp + "'.");
-        }
+        // Bundles written here can always be built again.
+        VEX::Kestrel::Core::AtomicFileWriter(VEX::Kestrel::Core::FileSyncPolicy::Cache)
+            .Write(path,
+                   [&](VEX::Kestrel::Core::Stream& stream)
+                   {
+                       stream.Write(prefix);
+                       stream.Write(container);
+                   });
     }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error)
+    catch (const VEX::Kestrel::Core::IOException& e)
     {
-        std::filesystem::remove(temp, error);
-        throw EngineException("AssetBundleWriter: cannot replace '" + path + "'.");
+        throw EngineException(std::string("AssetBundleWriter: ") + e.what());
     }
 }
 

@@ -21,8 +21,8 @@ public:
 
     // The container bytes.
     std::vector<uint8_t> Build() const;
-    // Writes prefix then the container to path (its folder must exist), through a temp file in the
-    // same folder renamed over the target. Throws EngineException when the file cannot be written.
+    // Writes prefix then the container to path (its folder must exist) in one step, without syncing
+    // (AtomicFileWriter's cache policy). Throws EngineException when the file cannot be written.
     void WriteFile(const std::string& path, std::span<const uint8_t> prefix = {}) const;
 
 private:

@@ -10,10 +10,9 @@ namespace Engine
 
 int AsyncOperation::AddCompleted(Completed handler)
 {
-    const int id = m_NextHandlerId++;
     if (!handler)
     {
-        return id;
+        return 0;
     }
     if (m_Done)
     {
@@ -25,41 +24,34 @@ int AsyncOperation::AddCompleted(Completed handler)
         {
             Debug::LogException(e);
         }
-        return id;
+        return 0;
     }
-    m_Handlers.emplace_back(id, std::move(handler));
-    return id;
+    return m_Handlers.Add(std::move(handler));
 }
 
 void AsyncOperation::RemoveCompleted(int id)
 {
-    for (auto it = m_Handlers.begin(); it != m_Handlers.end(); ++it)
-    {
-        if (it->first == id)
-        {
-            m_Handlers.erase(it);
-            return;
-        }
-    }
+    m_Handlers.Remove(id);
 }
 
 void AsyncOperation::Finish()
 {
     m_Done = true;
-    // A handler may remove later handlers (a task resetting itself) or add new ones.
-    while (!m_Handlers.empty())
-    {
-        Completed handler = std::move(m_Handlers.front().second);
-        m_Handlers.erase(m_Handlers.begin());
-        try
+    // A handler may remove later handlers (a task resetting itself); one added meanwhile runs at
+    // once, the operation being done.
+    m_Handlers.ForEach(
+        [this](const Completed& handler)
         {
-            handler(*this);
-        }
-        catch (const std::exception& e)
-        {
-            Debug::LogException(e);
-        }
-    }
+            try
+            {
+                handler(*this);
+            }
+            catch (const std::exception& e)
+            {
+                Debug::LogException(e);
+            }
+        });
+    m_Handlers.Clear();
 }
 
 }  // namespace Engine

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <functional>
-#include <utility>
-#include <vector>
+
+#include "framework/core/ListenerList.h"
 
 namespace Engine
 {
@@ -27,7 +27,7 @@ public:
 
     // Adds a handler called once when the operation finishes (at once when it has finished
     // already). What a handler throws is logged as an exception entry; the others still run.
-    // Returns an id for RemoveCompleted.
+    // Returns an id for RemoveCompleted; 0 for a handler that is not kept (empty, or already run).
     int AddCompleted(Completed handler);
     // A handler removed before the operation finishes is never called. Unknown ids do nothing.
     void RemoveCompleted(int id);
@@ -44,8 +44,7 @@ private:
     void Finish();
 
     bool m_Done = false;
-    int m_NextHandlerId = 1;
-    std::vector<std::pair<int, Completed>> m_Handlers;
+    VEX::Kestrel::Core::ListenerList<Completed> m_Handlers;
 };
 
 }  // namespace Engine

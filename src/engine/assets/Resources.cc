@@ -17,6 +17,7 @@
 #include "engine/rendering/ImageConversion.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
+#include "framework/core/SafePath.h"
 
 namespace Engine
 {
@@ -48,33 +49,6 @@ Resources::Loaded LoadSprite(const std::string& name, std::vector<uint8_t> bytes
 Resources::Loaded LoadFont(const std::string& name, std::vector<uint8_t> bytes)
 {
     return {std::make_unique<Font>(name, std::move(bytes)), {}};
-}
-
-// Resource paths come from content and scripts, so they must stay under the Resources folder.
-bool IsSafeResourcePath(std::string_view path)
-{
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
-    {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find('/', start);
-        std::string_view segment =
-            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (segment.empty() || segment == "..")
-        {
-            return false;
-        }
-        if (end == std::string_view::npos)
-        {
-            break;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 std::string LastSegment(const std::string& path)
@@ -112,7 +86,8 @@ Resources::Loaded Resources::LoadTextAsset(const std::string& name, std::vector<
 
 Object* Resources::Load(const std::string& path, std::type_index type)
 {
-    if (!IsSafeResourcePath(path))
+    // Paths come from content and scripts, so they must stay under the Resources folder.
+    if (!VEX::Kestrel::Core::SafePath::IsRelative(path))
     {
         Debug::LogError("Resources.Load: refused resource path '" + path + "'.");
         return nullptr;

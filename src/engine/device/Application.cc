@@ -1,5 +1,5 @@
-// Application: settable values under one lock; callback lists copied before they are called,
-// so a callback may add or remove callbacks.
+// Application: settable values under one lock; callback lists are ListenerLists, so a callback
+// may add or remove callbacks.
 #include "engine/device/Application.h"
 
 #include <atomic>
@@ -13,6 +13,7 @@
 
 #include "engine/object/Debug.h"
 #include "engine/object/GlobalState.h"
+#include "framework/core/ListenerList.h"
 
 namespace Engine
 {
@@ -37,45 +38,12 @@ struct Values
 };
 
 template <class Fn>
-struct CallbackList
-{
-    std::vector<std::pair<int, std::shared_ptr<Fn>>> entries;
-
-    int Add(Fn fn, int id)
-    {
-        entries.emplace_back(id, std::make_shared<Fn>(std::move(fn)));
-        return id;
-    }
-
-    void Remove(int id)
-    {
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-        {
-            if (it->first == id)
-            {
-                entries.erase(it);
-                return;
-            }
-        }
-    }
-
-    std::vector<std::shared_ptr<Fn>> Snapshot() const
-    {
-        std::vector<std::shared_ptr<Fn>> copy;
-        copy.reserve(entries.size());
-        for (const auto& entry : entries)
-        {
-            copy.push_back(entry.second);
-        }
-        return copy;
-    }
-};
+using CallbackList = VEX::Kestrel::Core::ListenerList<Fn, std::mutex>;
 
 struct State
 {
     std::mutex mutex;
     Values values;
-    int nextId = 1;
     CallbackList<LogCallback> mainLog;
     CallbackList<LogCallback> threadedLog;
     CallbackList<std::function<void()>> lowMemory;
@@ -239,17 +207,13 @@ namespace
 template <class Fn>
 int AddTo(CallbackList<Fn> State::*list, Fn fn)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return (s.*list).Add(std::move(fn), s.nextId++);
+    return (GetState().*list).Add(std::move(fn));
 }
 
 template <class Fn>
 void RemoveFrom(CallbackList<Fn> State::*list, int id)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    (s.*list).Remove(id);
+    (GetState().*list).Remove(id);
 }
 
 }  // namespace
@@ -319,62 +283,54 @@ void Application::RaiseLogMessage(const std::string& condition, const std::strin
         return;
     }
     State& s = GetState();
-    std::vector<std::shared_ptr<LogCallback>> threaded;
-    std::vector<std::shared_ptr<LogCallback>> main;
+    bool onMain;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        threaded = s.threadedLog.Snapshot();
-        if (s.mainThread == std::this_thread::get_id())
-        {
-            main = s.mainLog.Snapshot();
-        }
+        onMain = s.mainThread == std::this_thread::get_id();
     }
     ++t_LogDepth;
     // A failing callback must not take the log down with it, nor keep the others from the entry.
-    for (const auto* list : {&threaded, &main})
+    auto call = [&](const LogCallback& callback)
     {
-        for (const auto& callback : *list)
+        try
         {
-            try
-            {
-                (*callback)(condition, stackTrace, type);
-            }
-            catch (const std::exception& e)
-            {
-                std::fprintf(stderr, "[Exception] a log callback failed: %s\n", e.what());
-            }
-            catch (...)
-            {
-                std::fprintf(stderr, "[Exception] a log callback failed\n");
-            }
+            callback(condition, stackTrace, type);
         }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "[Exception] a log callback failed: %s\n", e.what());
+        }
+        catch (...)
+        {
+            std::fprintf(stderr, "[Exception] a log callback failed\n");
+        }
+    };
+    s.threadedLog.ForEach(call);
+    if (onMain)
+    {
+        s.mainLog.ForEach(call);
     }
     --t_LogDepth;
 }
 
 void Application::RaiseLowMemory()
 {
-    std::vector<std::shared_ptr<std::function<void()>>> listeners;
-    {
-        State& s = GetState();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        listeners = s.lowMemory.Snapshot();
-    }
-    for (const auto& listener : listeners)
-    {
-        try
+    GetState().lowMemory.ForEach(
+        [](const std::function<void()>& listener)
         {
-            (*listener)();
-        }
-        catch (const std::exception& e)
-        {
-            Debug::LogException(e);
-        }
-        catch (...)
-        {
-            Debug::Write(LogType::Exception, "unknown exception in a low-memory listener");
-        }
-    }
+            try
+            {
+                listener();
+            }
+            catch (const std::exception& e)
+            {
+                Debug::LogException(e);
+            }
+            catch (...)
+            {
+                Debug::Write(LogType::Exception, "unknown exception in a low-memory listener");
+            }
+        });
 }
 
 }  // namespace Engine

@@ -1,19 +1,17 @@
 // PlayerPrefs: a map of typed values; the file is JSON
 //   {"int": {"k": 1}, "float": {"k": 0.5}, "string": {"k": "v"}}
-// written with write-to-temp, fsync, rename, fsync of the folder.
+// written through the core's durable AtomicFileWriter.
 #include "engine/device/PlayerPrefs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <variant>
 
 #include "engine/device/Application.h"
@@ -21,6 +19,7 @@
 #include "engine/object/EngineException.h"
 #include "engine/object/GlobalState.h"
 #include "engine/object/JsonFile.h"
+#include "framework/core/AtomicFileWriter.h"
 
 namespace Engine
 {
@@ -150,62 +149,6 @@ std::string Serialise(const std::map<std::string, Value>& values)
     }
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-// Writes text to a fresh temporary file in the folder and renames it over path.
-void WriteAtomically(const std::string& folder, const std::string& path, const std::string& text)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-    {
-        throw EngineException("Cannot create a temporary file in '" + folder + "': " + std::strerror(errno) +
-                              ".");
-    }
-    auto fail = [&](const std::string& what)
-    {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return EngineException(what + " '" + temp + "': " + std::strerror(error) + ".");
-    };
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            throw fail("Cannot write");
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-    {
-        throw fail("Cannot flush");
-    }
-    if (::close(fd) != 0)
-    {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw EngineException("Cannot close '" + temp + "': " + std::strerror(error) + ".");
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw EngineException("Cannot replace '" + path + "': " + std::strerror(error) + ".");
-    }
-    // The rename itself must reach the disk too.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 // Holds the lock for one operation and loads on first use (again when the persistent data path
@@ -338,7 +281,10 @@ bool PlayerPrefs::Save()
     }
     try
     {
-        WriteAtomically(folder, FilePath(folder), Serialise(s->values));
+        const std::string text = Serialise(s->values);
+        VEX::Kestrel::Core::AtomicFileWriter(VEX::Kestrel::Core::FileSyncPolicy::Durable)
+            .Write(FilePath(folder),
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
         return true;
     }
     catch (const std::exception& e)

@@ -1,11 +1,11 @@
 // Screen: process-wide values under one lock; size listeners are called outside it.
 #include "engine/device/Screen.h"
 
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
-#include <vector>
+
+#include "framework/core/ListenerList.h"
 
 #include "engine/object/GlobalState.h"
 
@@ -24,8 +24,7 @@ struct State
     std::optional<Rect> safeArea;
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     int sleepTimeout = SleepTimeout::SystemSetting;
-    int nextListener = 1;
-    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> listeners;
+    VEX::Kestrel::Core::ListenerList<std::function<void()>, std::mutex> listeners;
 };
 
 State& GetState()
@@ -36,19 +35,7 @@ State& GetState()
 
 void NotifySize()
 {
-    State& s = GetState();
-    std::vector<std::shared_ptr<std::function<void()>>> listeners;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        for (const auto& entry : s.listeners)
-        {
-            listeners.push_back(entry.second);
-        }
-    }
-    for (const auto& listener : listeners)
-    {
-        (*listener)();
-    }
+    GetState().listeners.Invoke();
 }
 
 [[maybe_unused]] const bool s_Joined = GlobalState::Join(&Screen::Reset);
@@ -152,18 +139,12 @@ void Screen::Reset()
 
 int Screen::AddSizeListener(std::function<void()> listener)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    const int id = s.nextListener++;
-    s.listeners.emplace_back(id, std::make_shared<std::function<void()>>(std::move(listener)));
-    return id;
+    return GetState().listeners.Add(std::move(listener));
 }
 
 void Screen::RemoveSizeListener(int id)
 {
-    State& s = GetState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    std::erase_if(s.listeners, [id](const auto& entry) { return entry.first == id; });
+    GetState().listeners.Remove(id);
 }
 
 }  // namespace Engine

@@ -17,6 +17,7 @@
 #include "engine/object/SceneManager.h"
 #include "engine/object/Time.h"
 #include "engine/object/World.h"
+#include "framework/core/ListenerList.h"
 
 namespace Engine
 {
@@ -30,38 +31,16 @@ Player* g_Current = nullptr;
 // should meet a step boundary exactly do.
 constexpr double kStepTolerance = 1e-7;
 
-struct Hooks
+VEX::Kestrel::Core::ListenerList<std::function<void()>, std::mutex>& GetHooks()
 {
-    std::mutex mutex;
-    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> entries;
-    int nextId = 1;
-};
-
-Hooks& GetHooks()
-{
-    static Hooks hooks;
+    static VEX::Kestrel::Core::ListenerList<std::function<void()>, std::mutex> hooks;
     return hooks;
 }
 
 void RunHooks()
 {
-    std::vector<std::shared_ptr<std::function<void()>>> snapshot;
-    {
-        Hooks& hooks = GetHooks();
-        std::lock_guard<std::mutex> lock(hooks.mutex);
-        if (hooks.entries.empty())
-        {
-            return;
-        }
-        for (const auto& entry : hooks.entries)
-        {
-            snapshot.push_back(entry.second);
-        }
-    }
-    for (const auto& hook : snapshot)
-    {
-        detail::World::Guard(nullptr, "pre-update hook", [&] { (*hook)(); });
-    }
+    GetHooks().ForEach([](const std::function<void()>& hook)
+                       { detail::World::Guard(nullptr, "pre-update hook", [&] { hook(); }); });
 }
 
 }  // namespace
@@ -200,18 +179,12 @@ int Player::Run(const RunOptions& options)
 
 int Player::AddPreUpdateHook(std::function<void()> hook)
 {
-    Hooks& hooks = GetHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    const int id = hooks.nextId++;
-    hooks.entries.emplace_back(id, std::make_shared<std::function<void()>>(std::move(hook)));
-    return id;
+    return GetHooks().Add(std::move(hook));
 }
 
 void Player::RemovePreUpdateHook(int id)
 {
-    Hooks& hooks = GetHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    std::erase_if(hooks.entries, [id](const auto& entry) { return entry.first == id; });
+    GetHooks().Remove(id);
 }
 
 void Player::SendApplicationFocus(bool hasFocus)

@@ -1,10 +1,8 @@
 // UIEvent: the listener list of a UI control (a button's click, a dropdown's value change).
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
 #include "framework/core/Delegate.h"
+#include "framework/core/ListenerList.h"
 
 namespace Engine
 {
@@ -23,44 +21,20 @@ public:
     {
         if (listener)
         {
-            m_Listeners.push_back(Entry{std::move(listener), m_NextSerial++});
+            m_Listeners.Add(std::move(listener));
         }
     }
 
     // Removes every entry equal to the listener; false when there was none.
-    bool RemoveListener(const Listener& listener)
-    {
-        const auto removed =
-            std::erase_if(m_Listeners, [&](const Entry& e) { return e.listener == listener; });
-        return removed > 0;
-    }
+    bool RemoveListener(const Listener& listener) { return m_Listeners.RemoveAll(listener) > 0; }
 
-    void RemoveAllListeners() { m_Listeners.clear(); }
-    int GetListenerCount() const { return static_cast<int>(m_Listeners.size()); }
+    void RemoveAllListeners() { m_Listeners.Clear(); }
+    int GetListenerCount() const { return m_Listeners.Count(); }
 
-    void Invoke(Args... args)
-    {
-        const std::vector<Entry> snapshot = m_Listeners;
-        for (const Entry& entry : snapshot)
-        {
-            const bool present = std::any_of(m_Listeners.begin(), m_Listeners.end(),
-                                             [&](const Entry& e) { return e.serial == entry.serial; });
-            if (present)
-            {
-                entry.listener(args...);
-            }
-        }
-    }
+    void Invoke(Args... args) { m_Listeners.Invoke(args...); }
 
 private:
-    struct Entry
-    {
-        Listener listener;
-        unsigned long long serial;
-    };
-
-    std::vector<Entry> m_Listeners;
-    unsigned long long m_NextSerial = 1;
+    VEX::Kestrel::Core::ListenerList<Listener> m_Listeners;
 };
 
 }  // namespace Engine

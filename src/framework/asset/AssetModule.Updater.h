@@ -46,7 +46,7 @@ public:
     }
     // Makes one file or folder durable, throwing IOException when it cannot; by default open
     // read-only, fsync, close. Tests replace it to watch or fail the syncs.
-    using SyncToDiskFunc = std::function<void(const std::string& path)>;
+    using SyncToDiskFunc = AtomicFileWriter::SyncFunc;
     void SetSyncToDisk(SyncToDiskFunc value) { m_SyncToDisk = std::move(value); }
     // Resource paths of the files finished since the read-write index was last saved.
     const std::set<std::string>& ResourcesToSyncBeforeSaving() const { return m_ResourcesToSyncBeforeSaving; }

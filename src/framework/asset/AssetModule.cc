@@ -17,8 +17,9 @@
 #include "framework/asset/IDownloadModule.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
+#include "framework/core/SafePath.h"
+#include "framework/core/SetOnce.h"
 #include "framework/core/TypeName.h"
-#include "framework/core/Utility.IO.h"
 #include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
@@ -29,62 +30,46 @@ namespace fs = std::filesystem;
 namespace
 {
 
-template <class T>
-const T& ValueOrThrow(const std::optional<T>& value)
-{
-    if (!value)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return *value;
-}
-
-void ThrowIfSet(bool set)
-{
-    if (set)
-    {
-        throw InvalidOperationException("Already set.");
-    }
-}
-
-// The four path-like strings: unset while empty.
-const std::string& TextOrThrow(const std::string& value)
-{
-    if (value.empty())
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return value;
-}
-
-void SetText(std::string& field, const std::string& value)
+// The four path-like strings refuse an empty value before the set-once rule.
+void SetText(SetOnce<std::string>& field, const std::string& value)
 {
     if (value.empty())
     {
         throw ArgumentException("Shouldn't be null or empty.", "value");
     }
-    ThrowIfSet(!field.empty());
-    field = value;
+    field.Set(value);
 }
 
-void SetCapacity(std::optional<int32_t>& field, int32_t value)
+void SetCapacity(SetOnce<int32_t>& field, int32_t value)
 {
-    ThrowIfSet(field.has_value());
+    field.ThrowIfSet();
     if (value <= 0)
     {
         throw ArgumentOutOfRangeException("value", "Must be greater than 0.");
     }
-    field = value;
+    field.Set(value);
 }
 
-void SetNonNegative(std::optional<int32_t>& field, int32_t value)
+void SetNonNegative(SetOnce<int32_t>& field, int32_t value)
 {
-    ThrowIfSet(field.has_value());
+    field.ThrowIfSet();
     if (value < 0)
     {
         throw ArgumentOutOfRangeException("value", "Must be non-negative.");
     }
-    field = value;
+    field.Set(value);
+}
+
+// A service the module holds: the set-once rule, then null fails for "value".
+template <class T>
+void SetService(SetOnce<T>& field, T value)
+{
+    field.ThrowIfSet();
+    if (!value)
+    {
+        throw ArgumentNullException("value");
+    }
+    field.Set(std::move(value));
 }
 
 [[noreturn]] void ThrowIO(const std::string& what, const fs::path& path, const std::error_code& error)
@@ -161,67 +146,47 @@ void AssetModule::Update(TimeStruct timeStruct)
 
 IDownloadModule* AssetModule::DownloadModule() const
 {
-    if (!m_DownloadModule)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_DownloadModule;
+    return m_DownloadModule.Get();
 }
 
 void AssetModule::SetDownloadModule(IDownloadModule* value)
 {
-    ThrowIfSet(m_DownloadModule != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_DownloadModule = value;
+    SetService(m_DownloadModule, std::move(value));
 }
 
 IRefPoolModule* AssetModule::RefPoolModule() const
 {
-    if (!m_RefPoolModule)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_RefPoolModule;
+    return m_RefPoolModule.Get();
 }
 
 void AssetModule::SetRefPoolModule(IRefPoolModule* value)
 {
-    ThrowIfSet(m_RefPoolModule != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_RefPoolModule = value;
+    SetService(m_RefPoolModule, std::move(value));
 }
 
 int32_t AssetModule::ConcurrentAssetLoaderCount() const
 {
-    return ValueOrThrow(m_ConcurrentAssetLoaderCount);
+    return m_ConcurrentAssetLoaderCount.Get();
 }
 
 void AssetModule::SetConcurrentAssetLoaderCount(int32_t value)
 {
-    ThrowIfSet(m_ConcurrentAssetLoaderCount.has_value());
-    m_ConcurrentAssetLoaderCount = value;
+    m_ConcurrentAssetLoaderCount.Set(value);
 }
 
 int32_t AssetModule::ConcurrentResourceLoaderCount() const
 {
-    return ValueOrThrow(m_ConcurrentResourceLoaderCount);
+    return m_ConcurrentResourceLoaderCount.Get();
 }
 
 void AssetModule::SetConcurrentResourceLoaderCount(int32_t value)
 {
-    ThrowIfSet(m_ConcurrentResourceLoaderCount.has_value());
-    m_ConcurrentResourceLoaderCount = value;
+    m_ConcurrentResourceLoaderCount.Set(value);
 }
 
 int32_t AssetModule::AssetCachePoolCapacity() const
 {
-    return ValueOrThrow(m_AssetCachePoolCapacity);
+    return m_AssetCachePoolCapacity.Get();
 }
 
 void AssetModule::SetAssetCachePoolCapacity(int32_t value)
@@ -231,7 +196,7 @@ void AssetModule::SetAssetCachePoolCapacity(int32_t value)
 
 int32_t AssetModule::ResourceCachePoolCapacity() const
 {
-    return ValueOrThrow(m_ResourceCachePoolCapacity);
+    return m_ResourceCachePoolCapacity.Get();
 }
 
 void AssetModule::SetResourceCachePoolCapacity(int32_t value)
@@ -241,7 +206,7 @@ void AssetModule::SetResourceCachePoolCapacity(int32_t value)
 
 int32_t AssetModule::AssetAccessorPoolCapacity() const
 {
-    return ValueOrThrow(m_AssetAccessorPoolCapacity);
+    return m_AssetAccessorPoolCapacity.Get();
 }
 
 void AssetModule::SetAssetAccessorPoolCapacity(int32_t value)
@@ -251,7 +216,7 @@ void AssetModule::SetAssetAccessorPoolCapacity(int32_t value)
 
 int32_t AssetModule::DownloadRetryCount() const
 {
-    return ValueOrThrow(m_DownloadRetryCount);
+    return m_DownloadRetryCount.Get();
 }
 
 void AssetModule::SetDownloadRetryCount(int32_t value)
@@ -261,48 +226,37 @@ void AssetModule::SetDownloadRetryCount(int32_t value)
 
 std::shared_ptr<IAssetIndexForInstallerLoader> AssetModule::IndexForInstallerLoader() const
 {
-    if (!m_AssetIndexForInstallerLoader)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_AssetIndexForInstallerLoader;
+    return m_AssetIndexForInstallerLoader.Get();
 }
 
 void AssetModule::SetIndexForInstallerLoader(std::shared_ptr<IAssetIndexForInstallerLoader> value)
 {
-    ThrowIfSet(m_AssetIndexForInstallerLoader != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_AssetIndexForInstallerLoader = std::move(value);
+    SetService(m_AssetIndexForInstallerLoader, std::move(value));
 }
 
 bool AssetModule::UpdateIsEnabled() const
 {
-    return ValueOrThrow(m_UpdateIsEnabled);
+    return m_UpdateIsEnabled.Get();
 }
 
 void AssetModule::SetUpdateIsEnabled(bool value)
 {
-    ThrowIfSet(m_UpdateIsEnabled.has_value());
-    m_UpdateIsEnabled = value;
+    m_UpdateIsEnabled.Set(value);
 }
 
 const std::string& AssetModule::UpdateRelativePathFormat() const
 {
-    return ValueOrThrow(m_UpdateRelativePathFormat);
+    return m_UpdateRelativePathFormat.Get();
 }
 
 void AssetModule::SetUpdateRelativePathFormat(const std::string& value)
 {
-    ThrowIfSet(m_UpdateRelativePathFormat.has_value());
-    m_UpdateRelativePathFormat = value;
+    m_UpdateRelativePathFormat.Set(value);
 }
 
 const std::string& AssetModule::BundleVersion() const
 {
-    return TextOrThrow(m_BundleVersion);
+    return m_BundleVersion.Get();
 }
 
 void AssetModule::SetBundleVersion(const std::string& value)
@@ -312,7 +266,7 @@ void AssetModule::SetBundleVersion(const std::string& value)
 
 const std::string& AssetModule::ReadWritePath() const
 {
-    return TextOrThrow(m_ReadWritePath);
+    return m_ReadWritePath.Get();
 }
 
 void AssetModule::SetReadWritePath(const std::string& value)
@@ -332,7 +286,7 @@ bool AssetModule::CheckNeedDownloadRemoteIndex(const AssetIndexRemoteFileInfo&)
 
 const std::string& AssetModule::InstallerPath() const
 {
-    return TextOrThrow(m_InstallerPath);
+    return m_InstallerPath.Get();
 }
 
 void AssetModule::SetInstallerPath(const std::string& value)
@@ -342,7 +296,7 @@ void AssetModule::SetInstallerPath(const std::string& value)
 
 const std::string& AssetModule::RunningPlatform() const
 {
-    return TextOrThrow(m_RunningPlatform);
+    return m_RunningPlatform.Get();
 }
 
 void AssetModule::SetRunningPlatform(const std::string& value)
@@ -352,7 +306,7 @@ void AssetModule::SetRunningPlatform(const std::string& value)
 
 int32_t AssetModule::UpdateSizeBeforeSavingReadWriteIndex() const
 {
-    return ValueOrThrow(m_UpdateSizeBeforeSavingReadWriteIndex);
+    return m_UpdateSizeBeforeSavingReadWriteIndex.Get();
 }
 
 void AssetModule::SetUpdateSizeBeforeSavingReadWriteIndex(int32_t value)
@@ -419,21 +373,12 @@ void AssetModule::RequestUnloadUnusedResources()
 
 std::shared_ptr<IPreferenceStore> AssetModule::PreferenceStore() const
 {
-    if (!m_PreferenceStore)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_PreferenceStore;
+    return m_PreferenceStore.Get();
 }
 
 void AssetModule::SetPreferenceStore(std::shared_ptr<IPreferenceStore> value)
 {
-    ThrowIfSet(m_PreferenceStore != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_PreferenceStore = std::move(value);
+    SetService(m_PreferenceStore, std::move(value));
 }
 
 void AssetModule::SetMaxUnpackedIndexSize(int64_t value)
@@ -527,8 +472,7 @@ void AssetModule::CleanUpReadWritePath()
             continue;
         }
         std::string name = it->path().filename().string();
-        std::string base =
-            EndsWith(name, WritingFileSuffix) ? name.substr(0, name.size() - WritingFileSuffix.size()) : name;
+        std::string base = AtomicFileWriter::TargetNameOfTemp(name).value_or(name);
         bool mine = EndsWith(base, dat) || (tempExtension && EndsWith(name, dat + *tempExtension));
         if (!mine && it.depth() == 0)
         {
@@ -591,21 +535,16 @@ std::string AssetModule::ErrorDescription(std::exception_ptr error)
 std::string AssetModule::JoinReadWritePath(const std::string& persistentDataPath,
                                            const std::string& relativePath)
 {
-    const char* message = "The read-write path must stay inside the persistent data folder.";
-    fs::path relative(relativePath);
-    if (relative.has_root_path() || relativePath.find('\\') != std::string::npos ||
-        relativePath.find('\0') != std::string::npos)
-    {
-        throw ArgumentException(message, "relativePath");
-    }
-    fs::path normal = NormalFolder(relative);
-    if (!normal.empty() && *normal.begin() == "..")
-    {
-        throw ArgumentException(message, "relativePath");
-    }
+    // A configured path may be written loosely ("./Res/", "a/../b"): it is checked once normal.
+    const fs::path normal = NormalFolder(fs::path(relativePath));
     if (normal.empty() || normal == ".")
     {
         return persistentDataPath;
+    }
+    if (!SafePath::IsRelative(normal.string()))
+    {
+        throw ArgumentException("The read-write path must stay inside the persistent data folder.",
+                                "relativePath");
     }
     return JoinPath(persistentDataPath, normal.string());
 }
@@ -641,13 +580,13 @@ bool AssetModule::UpdateCheckSucceeded() const
 
 std::optional<std::string> AssetModule::DownloadTempExtension() const
 {
-    if (!m_DownloadModule)
+    if (!m_DownloadModule.IsSet())
     {
         return std::nullopt;
     }
     try
     {
-        return m_DownloadModule->TempFileExtension();
+        return m_DownloadModule.Get()->TempFileExtension();
     }
     catch (const InvalidOperationException&)
     {
@@ -734,7 +673,8 @@ void AssetModule::ReadIndexFile(AssetIndexBase& index, const std::string& path)
     }
 }
 
-void AssetModule::WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write)
+void AssetModule::WriteFileAtomically(const std::string& path,
+                                      const std::function<void(Stream&)>& write) const
 {
     fs::path target(path);
     std::error_code ec;
@@ -746,86 +686,38 @@ void AssetModule::WriteFileAtomically(const std::string& path, const std::functi
             ThrowIO("Cannot create the folder", target.parent_path(), ec);
         }
     }
-    std::string temp = path + WritingFileSuffix;
-    try
-    {
-        FileStream stream(temp, FileMode::Create, FileAccess::Write);
-        write(stream);
-        stream.Flush(true);
-        stream.Close();
-    }
-    catch (...)
-    {
-        fs::remove(temp, ec);
-        throw;
-    }
-    fs::rename(temp, target, ec);
-    if (ec)
-    {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        ThrowIO("Cannot move the new file into place at", target, ec);
-    }
-    // The rename is durable only once the folder's entry is on disk.
-    Utility::IO::SyncToDisk(target.has_parent_path() ? target.parent_path().string() : std::string("."));
+    AtomicFileWriter(FileSyncPolicy::Durable, m_SyncToDisk).Write(path, write);
 }
 
 std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> AssetModule::AssetLoadingTaskImplFactory() const
 {
-    if (!m_AssetLoadingTaskImplFactory)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_AssetLoadingTaskImplFactory;
+    return m_AssetLoadingTaskImplFactory.Get();
 }
 
 void AssetModule::SetAssetLoadingTaskImplFactory(std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> value)
 {
-    ThrowIfSet(m_AssetLoadingTaskImplFactory != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_AssetLoadingTaskImplFactory = std::move(value);
+    SetService(m_AssetLoadingTaskImplFactory, std::move(value));
 }
 
 std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> AssetModule::ResourceLoadingTaskImplFactory() const
 {
-    if (!m_ResourceLoadingTaskImplFactory)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_ResourceLoadingTaskImplFactory;
+    return m_ResourceLoadingTaskImplFactory.Get();
 }
 
 void AssetModule::SetResourceLoadingTaskImplFactory(
     std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> value)
 {
-    ThrowIfSet(m_ResourceLoadingTaskImplFactory != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_ResourceLoadingTaskImplFactory = std::move(value);
+    SetService(m_ResourceLoadingTaskImplFactory, std::move(value));
 }
 
 std::shared_ptr<IObjectDestroyer<std::any>> AssetModule::ResourceDestroyer() const
 {
-    if (!m_ResourceDestroyer)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_ResourceDestroyer;
+    return m_ResourceDestroyer.Get();
 }
 
 void AssetModule::SetResourceDestroyer(std::shared_ptr<IObjectDestroyer<std::any>> value)
 {
-    ThrowIfSet(m_ResourceDestroyer != nullptr);
-    if (!value)
-    {
-        throw ArgumentNullException("value");
-    }
-    m_ResourceDestroyer = std::move(value);
+    SetService(m_ResourceDestroyer, std::move(value));
 }
 
 std::shared_ptr<IAssetAccessor> AssetModule::LoadAsset(const std::string& assetPath,

@@ -17,7 +17,9 @@
 #include "framework/asset/IAssetModule.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
 #include "framework/asset/Url.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/BaseModule.h"
+#include "framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {
@@ -51,8 +53,6 @@ public:
     // {0}: the CRC-32 of the compressed index file, unsigned decimal.
     inline static const std::string LocalIndexCopyFileNameFormat = "local_index.dat_{0}";
     inline static const std::string RemoteIndexCopyFileNameFormat = "remote_index.dat_{0}";
-    // Appended to a file's name while it is being written; renamed away once complete.
-    inline static const std::string WritingFileSuffix = ".writing";
 
     // Makes the empty root list, indexes and summary map; gives no setting a value.
     AssetModule();
@@ -162,9 +162,11 @@ public:
     Updater* GetUpdater() const { return m_Updater.get(); }
     Loader* GetLoader() const { return m_Loader.get(); }
 
-    // Writes the read-write index (no compression) through a temp file renamed over the old one,
-    // so a crash leaves the old index or the new one; makes the folder when missing.
+    // Writes the read-write index (no compression) with the durable AtomicFileWriter, so a crash
+    // leaves the old index or the new one; makes the folder when missing.
     void SaveReadWriteIndex();
+    // The sync of the index writes (Utility::IO::SyncToDisk); tests replace it to watch or fail it.
+    void SetSyncToDisk(AtomicFileWriter::SyncFunc value) { m_SyncToDisk = std::move(value); }
     // SaveReadWriteIndex; on any error calls failFunc with "Cannot write to read-write index
     // file. Inner exception is '{0}'." and returns false.
     bool TrySaveReadWriteIndexOrFail(const FailFunc& failFunc);
@@ -209,35 +211,35 @@ private:
                                 const std::string& preferenceKey);
     // Reads an index file into index; after a failure the index is cleared.
     static void ReadIndexFile(AssetIndexBase& index, const std::string& path);
-    // Writes a file through a temp file in the same folder, flushed to disk and renamed into place.
-    static void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write);
+    // Writes a file durably through the AtomicFileWriter, making its folder when missing.
+    void WriteFileAtomically(const std::string& path, const std::function<void(Stream&)>& write) const;
 
-    IDownloadModule* m_DownloadModule = nullptr;
-    IRefPoolModule* m_RefPoolModule = nullptr;
-    std::optional<int32_t> m_ConcurrentAssetLoaderCount;
-    std::optional<int32_t> m_ConcurrentResourceLoaderCount;
-    std::optional<int32_t> m_AssetCachePoolCapacity;
-    std::optional<int32_t> m_ResourceCachePoolCapacity;
-    std::optional<int32_t> m_AssetAccessorPoolCapacity;
-    std::optional<int32_t> m_DownloadRetryCount;
-    std::optional<bool> m_UpdateIsEnabled;
-    std::optional<std::string> m_UpdateRelativePathFormat;
-    std::string m_BundleVersion;
-    std::string m_ReadWritePath;
-    std::string m_InstallerPath;
-    std::string m_RunningPlatform;
+    SetOnce<IDownloadModule*> m_DownloadModule;
+    SetOnce<IRefPoolModule*> m_RefPoolModule;
+    SetOnce<int32_t> m_ConcurrentAssetLoaderCount;
+    SetOnce<int32_t> m_ConcurrentResourceLoaderCount;
+    SetOnce<int32_t> m_AssetCachePoolCapacity;
+    SetOnce<int32_t> m_ResourceCachePoolCapacity;
+    SetOnce<int32_t> m_AssetAccessorPoolCapacity;
+    SetOnce<int32_t> m_DownloadRetryCount;
+    SetOnce<bool> m_UpdateIsEnabled;
+    SetOnce<std::string> m_UpdateRelativePathFormat;
+    SetOnce<std::string> m_BundleVersion;
+    SetOnce<std::string> m_ReadWritePath;
+    SetOnce<std::string> m_InstallerPath;
+    SetOnce<std::string> m_RunningPlatform;
     mutable std::optional<std::string> m_InstallerIndexPath;
     mutable std::optional<std::string> m_ReadWriteIndexPath;
     mutable std::optional<std::string> m_CachedRemoteIndexPath;
     std::vector<Url> m_UpdateServerRootUrls;
     // The roots' texts as added; the rewrite reads them.
     std::vector<std::string> m_UpdateServerRootUrlTexts;
-    std::optional<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
-    std::shared_ptr<IAssetIndexForInstallerLoader> m_AssetIndexForInstallerLoader;
-    std::shared_ptr<IPreferenceStore> m_PreferenceStore;
-    std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>> m_AssetLoadingTaskImplFactory;
-    std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>> m_ResourceLoadingTaskImplFactory;
-    std::shared_ptr<IObjectDestroyer<std::any>> m_ResourceDestroyer;
+    SetOnce<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
+    SetOnce<std::shared_ptr<IAssetIndexForInstallerLoader>> m_AssetIndexForInstallerLoader;
+    SetOnce<std::shared_ptr<IPreferenceStore>> m_PreferenceStore;
+    SetOnce<std::shared_ptr<ISimpleFactory<IAssetLoadingTaskImpl>>> m_AssetLoadingTaskImplFactory;
+    SetOnce<std::shared_ptr<ISimpleFactory<IResourceLoadingTaskImpl>>> m_ResourceLoadingTaskImplFactory;
+    SetOnce<std::shared_ptr<IObjectDestroyer<std::any>>> m_ResourceDestroyer;
     int64_t m_MaxUnpackedIndexSize = DefaultMaxUnpackedIndexSize;
     float m_ReleaseResourceInterval = 0;
     AssetIndexForInstaller m_InstallerIndex;
@@ -247,6 +249,7 @@ private:
     std::unique_ptr<UpdateChecker> m_UpdateChecker;
     std::unique_ptr<Updater> m_Updater;
     std::unique_ptr<Loader> m_Loader;
+    AtomicFileWriter::SyncFunc m_SyncToDisk;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

@@ -18,20 +18,12 @@ void DownloadModule::SetRefPoolModule(IRefPoolModule* value)
     {
         throw ArgumentNullException("value");
     }
-    if (m_RefPoolModule)
-    {
-        throw InvalidOperationException("Object pool module is already set.");
-    }
-    m_RefPoolModule = value;
+    m_RefPoolModule.Set(value, "Object pool module is already set.");
 }
 
 const std::string& DownloadModule::TempFileExtension() const
 {
-    if (!m_TempFileExtension)
-    {
-        throw InvalidOperationException("Temp file extension is not set.");
-    }
-    return *m_TempFileExtension;
+    return m_TempFileExtension.Get("Temp file extension is not set.");
 }
 
 void DownloadModule::SetTempFileExtension(const std::string& value)
@@ -49,20 +41,12 @@ void DownloadModule::SetTempFileExtension(const std::string& value)
     {
         throw ArgumentException("Temp file extension contains invalid characters.", "value");
     }
-    if (m_TempFileExtension)
-    {
-        throw InvalidOperationException("Temp file extension can be set only once.");
-    }
-    m_TempFileExtension = value;
+    m_TempFileExtension.Set(value, "Temp file extension can be set only once.");
 }
 
 int DownloadModule::ConcurrentDownloadCountLimit() const
 {
-    if (!m_ConcurrentDownloadCountLimit)
-    {
-        throw InvalidOperationException("Concurrent download count limit is not set.");
-    }
-    return *m_ConcurrentDownloadCountLimit;
+    return m_ConcurrentDownloadCountLimit.Get("Concurrent download count limit is not set.");
 }
 
 void DownloadModule::SetConcurrentDownloadCountLimit(int value)
@@ -71,86 +55,48 @@ void DownloadModule::SetConcurrentDownloadCountLimit(int value)
     {
         throw ArgumentOutOfRangeException("value", "Must be positive.");
     }
-    if (m_ConcurrentDownloadCountLimit)
-    {
-        throw InvalidOperationException("Concurrent download count limit can be set only once.");
-    }
-    m_ConcurrentDownloadCountLimit = value;
+    m_ConcurrentDownloadCountLimit.Set(value, "Concurrent download count limit can be set only once.");
 }
 
 int DownloadModule::ChunkSizeToSave() const
 {
-    if (!m_ChunkSizeToSave)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return *m_ChunkSizeToSave;
+    return m_ChunkSizeToSave.Get();
 }
 
 void DownloadModule::SetChunkSizeToSave(int value)
 {
-    if (m_ChunkSizeToSave)
-    {
-        throw InvalidOperationException("Already set.");
-    }
-    m_ChunkSizeToSave = value;
+    m_ChunkSizeToSave.Set(value);
 }
 
 float DownloadModule::Timeout() const
 {
-    if (!m_Timeout)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return *m_Timeout;
+    return m_Timeout.Get();
 }
 
 void DownloadModule::SetTimeout(float value)
 {
-    if (m_Timeout)
-    {
-        throw InvalidOperationException("Already set.");
-    }
-    m_Timeout = value;
+    m_Timeout.Set(value);
 }
 
 void DownloadModule::CheckStateOrThrow()
 {
     BaseModule::CheckStateOrThrow();
-    if (!m_TempFileExtension)
-    {
-        throw InvalidOperationException("Temp file extension is not set.");
-    }
-    if (!m_ConcurrentDownloadCountLimit)
-    {
-        throw InvalidOperationException("Concurrent download count limit is not set.");
-    }
-    if (!m_ChunkSizeToSave)
-    {
-        throw InvalidOperationException("Chunk size to save is not set.");
-    }
-    if (!m_Timeout)
-    {
-        throw InvalidOperationException("Timeout is not set.");
-    }
-    if (!m_RefPoolModule)
-    {
-        throw InvalidOperationException("Object pool module is not set.");
-    }
+    m_TempFileExtension.Get("Temp file extension is not set.");
+    m_ConcurrentDownloadCountLimit.Get("Concurrent download count limit is not set.");
+    m_ChunkSizeToSave.Get("Chunk size to save is not set.");
+    m_Timeout.Get("Timeout is not set.");
+    m_RefPoolModule.Get("Object pool module is not set.");
 }
 
 void DownloadModule::Init()
 {
     BaseModule::Init();
-    if (!m_RefPoolModule)
-    {
-        throw InvalidOperationException("Object pool module is not set.");
-    }
+    IRefPoolModule* refPoolModule = m_RefPoolModule.Get("Object pool module is not set.");
     if (!m_DownloadTaskPool)
     {
         throw InvalidOperationException("Download task pool is not set.");
     }
-    m_DownloadTaskInfoSlotPool = m_RefPoolModule->Add<DownloadTaskInfoSlot>(1024);
+    m_DownloadTaskInfoSlotPool = refPoolModule->Add<DownloadTaskInfoSlot>(1024);
     m_DownloadTaskPool->Init();
 }
 
@@ -312,7 +258,7 @@ void DownloadModule::StartWaitingTasks()
     {
         return;  // a callback of this tick shut the module down
     }
-    int limit = *m_ConcurrentDownloadCountLimit;
+    int limit = m_ConcurrentDownloadCountLimit.Get();
     while (static_cast<int>(m_OngoingDownloadTasks.size()) < limit && !m_WaitingDownloadTaskInfoSlots.empty())
     {
         auto newest = std::prev(m_WaitingDownloadTaskInfoSlots.end());

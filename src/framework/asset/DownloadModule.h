@@ -15,6 +15,7 @@
 #include "framework/asset/IDownloadTask.h"
 #include "framework/core/BaseModule.h"
 #include "framework/core/IRefPool.h"
+#include "framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {
@@ -46,7 +47,7 @@ public:
         m_DownloadTaskImplFactory = std::move(value);
     }
     // Null until set.
-    IRefPoolModule* RefPoolModule() const override { return m_RefPoolModule; }
+    IRefPoolModule* RefPoolModule() const override { return m_RefPoolModule.ValueOr(nullptr); }
     void SetRefPoolModule(IRefPoolModule* value) override;
     std::shared_ptr<IDownloadTaskPool> DownloadTaskPool() const override { return m_DownloadTaskPool; }
     void SetDownloadTaskPool(std::shared_ptr<IDownloadTaskPool> value) override
@@ -87,11 +88,11 @@ private:
     void StartWaitingTasks();
     void ReleaseSlot(std::unique_ptr<DownloadTaskInfoSlot> slot);
 
-    IRefPoolModule* m_RefPoolModule = nullptr;
-    std::optional<std::string> m_TempFileExtension;
-    std::optional<int> m_ConcurrentDownloadCountLimit;
-    std::optional<int> m_ChunkSizeToSave;
-    std::optional<float> m_Timeout;
+    SetOnce<IRefPoolModule*> m_RefPoolModule;
+    SetOnce<std::string> m_TempFileExtension;
+    SetOnce<int> m_ConcurrentDownloadCountLimit;
+    SetOnce<int> m_ChunkSizeToSave;
+    SetOnce<float> m_Timeout;
     std::shared_ptr<IDownloadTaskPool> m_DownloadTaskPool;
     std::shared_ptr<ISimpleFactory<IDownloadTaskImpl>> m_DownloadTaskImplFactory;
     std::map<int, std::unique_ptr<DownloadTaskInfoSlot>> m_WaitingDownloadTaskInfoSlots;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/asset/IDownloadModule.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
@@ -37,6 +38,13 @@ struct DownloadTask::CheckingSubtask
 
 namespace
 {
+
+// A checked file is moved into place durably (file synced, renamed, folder synced) unless its
+// caller makes it durable itself.
+AtomicFileWriter Writer(bool flushToDisk)
+{
+    return AtomicFileWriter(flushToDisk ? FileSyncPolicy::Durable : FileSyncPolicy::Cache);
+}
 
 // The checks' thread pool: a few threads made on first use, joined when the process ends.
 class CheckingWorkers
@@ -456,7 +464,7 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
         {
             return {};
         }
-        FileStream file(tempSavePath, FileMode::Open, flushToDisk ? FileAccess::ReadWrite : FileAccess::Read);
+        FileStream file(tempSavePath, FileMode::Open, FileAccess::Read);
         if (crc32)
         {
             std::vector<uint8_t> buffer(kCheckChunkSize);
@@ -483,13 +491,10 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
                                               *crc32, actual)};
             }
         }
-        // On the storage device before it is moved into place, so a crash cannot leave a torn file
-        // under the final name; a caller that syncs the files itself before listing them skips it.
-        if (flushToDisk)
-        {
-            file.Flush(true);
-        }
         file.Close();
+        // On the storage device before it is moved into place, so a crash cannot leave a torn file
+        // under the final name; here, off the main thread.
+        Writer(flushToDisk).SyncFile(tempSavePath);
         return {};
     }
     catch (const std::exception& e)
@@ -524,10 +529,9 @@ void DownloadTask::CompleteCheck()
         {
             fs::create_directories(savePath.parent_path());
         }
-        // rename replaces an existing file in one step.
-        fs::rename(m_TempSavePath, savePath);
+        Writer(m_Info->FlushToDisk()).MoveIntoPlace(m_TempSavePath, savePath.string());
     }
-    catch (const fs::filesystem_error& e)
+    catch (const std::exception& e)
     {
         Fail(DownloadErrorCode::FileIOException, e.what());
         return;

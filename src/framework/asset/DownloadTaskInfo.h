@@ -38,8 +38,8 @@ public:
     // Handed back unchanged in every callback.
     const std::any& Context() const { return m_Context; }
     void SetContext(std::any value) { m_Context = std::move(value); }
-    // Whether the checked file is fsynced before it is moved into place (default true); a caller
-    // that makes the files durable itself before listing them turns it off.
+    // Whether the checked file is fsynced before it is moved into place and its folder after
+    // (default true); a caller that makes the files durable itself before listing them turns it off.
     bool FlushToDisk() const { return m_FlushToDisk; }
     void SetFlushToDisk(bool value) { m_FlushToDisk = value; }
 

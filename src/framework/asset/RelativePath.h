@@ -1,8 +1,7 @@
-// RelativePath: the test a path from outside data passes before it is joined to a folder.
+// RelativePath: reading and writing the paths of an asset index.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "framework/asset/PathSet.h"
 
@@ -12,14 +11,11 @@ namespace VEX::Kestrel::Core::Asset
 class BinaryReader;
 class BinaryWriter;
 
-// A safe relative path: not empty, not absolute, no backslash, no NUL, no empty or ".." segment.
-// Joined to a folder it stays under that folder.
+// Every path read is checked with SafePath::IsRelative, so joined to a folder it stays under it.
 class RelativePath
 {
 public:
     RelativePath() = delete;
-
-    static bool IsSafe(std::string_view path);
 
     // An index's path: a string that fails with FormatException unless it is safe.
     static std::string ReadChecked(BinaryReader& reader);

@@ -27,25 +27,18 @@ EventModule::~EventModule() = default;
 
 void EventModule::CheckMainThreadOrThrow() const
 {
-    if (!m_MainThreadId)
-    {
-        throw InvalidOperationException("Main thread ID not set yet.");
-    }
+    const int mainThreadId = m_MainThreadId.Get("Main thread ID not set yet.");
     int current = CurrentThreadId();
-    if (current != *m_MainThreadId)
+    if (current != mainThreadId)
     {
-        throw InvalidOperationException(Utility::Text::Format(
-            "Current thread {0} is not the main thread {1}.", current, *m_MainThreadId));
+        throw InvalidOperationException(
+            Utility::Text::Format("Current thread {0} is not the main thread {1}.", current, mainThreadId));
     }
 }
 
 void EventModule::SetMainThreadId(int value)
 {
-    if (m_MainThreadId)
-    {
-        throw InvalidOperationException("Main thread ID has already been set.");
-    }
-    m_MainThreadId = value;
+    m_MainThreadId.Set(value, "Main thread ID has already been set.");
 }
 
 std::shared_ptr<IEventArgsReleaser> EventModule::EventArgsReleaser() const

@@ -5,13 +5,13 @@
 #include <any>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "framework/core/BaseModule.h"
 #include "framework/core/IEventModule.h"
 #include "framework/core/SenderEventQueue.h"
+#include "framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {
@@ -56,7 +56,7 @@ private:
     void Retire(ListenerSlot& slot);
     void Dispatch(const std::any& sender, std::unique_ptr<BaseEventArgs> eventArgs, int eventId);
 
-    std::optional<int> m_MainThreadId;
+    SetOnce<int> m_MainThreadId;
     // Ids are small and handed out from 1, so most lists sit in a table indexed by id; any other
     // id a caller uses goes to the map.
     std::vector<ListenerSlot> m_ListenersById;

@@ -40,6 +40,9 @@ int OpenFlags(FileMode mode, FileAccess access)
         case FileMode::Create:
             flags |= O_CREAT | O_TRUNC;
             break;
+        case FileMode::CreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
         case FileMode::OpenOrCreate:
             flags |= O_CREAT;
             break;
@@ -72,7 +75,8 @@ FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access
     {
         throw ArgumentException("Append access can be requested only in write-only mode.", "access");
     }
-    if (access == FileAccess::Read && (mode == FileMode::Create || mode == FileMode::Append))
+    if (access == FileAccess::Read &&
+        (mode == FileMode::Create || mode == FileMode::CreateNew || mode == FileMode::Append))
     {
         throw ArgumentException("Combining FileMode and FileAccess is invalid.", "access");
     }

@@ -14,6 +14,7 @@ enum class FileMode
 {
     Open,          // the file must exist
     Create,        // made, or emptied when it exists
+    CreateNew,     // made; fails when anything (a link too) has the name
     OpenOrCreate,  // made when missing, kept otherwise
     Append         // made when missing; positioned at its end; write access only
 };
@@ -33,7 +34,8 @@ public:
     static constexpr int BufferSize = 4096;
 
     // Fails with IOException: "Could not find file '{path}'." for a missing file in Open mode, the
-    // system's reason otherwise; Append with read access fails for "access".
+    // system's reason otherwise; Append with read access, and Create, CreateNew or Append with read
+    // access only, fail for "access".
     FileStream(const std::string& path, FileMode mode, FileAccess access);
     // ReadWrite, or Write for Append.
     FileStream(const std::string& path, FileMode mode);

@@ -38,24 +38,17 @@ void NetModule::ShutDown()
 
 std::shared_ptr<INetChannelFactory> NetModule::ChannelFactory() const
 {
-    if (!m_ChannelFactory)
-    {
-        throw InvalidOperationException("Not set.");
-    }
-    return m_ChannelFactory;
+    return m_ChannelFactory.Get();
 }
 
 void NetModule::SetChannelFactory(std::shared_ptr<INetChannelFactory> value)
 {
-    if (m_ChannelFactory)
-    {
-        throw InvalidOperationException("Already set.");
-    }
+    m_ChannelFactory.ThrowIfSet();
     if (!value)
     {
         throw ArgumentNullException("value");
     }
-    m_ChannelFactory = std::move(value);
+    m_ChannelFactory.Set(std::move(value));
 }
 
 std::vector<std::shared_ptr<INetChannel>> NetModule::GetChannels() const

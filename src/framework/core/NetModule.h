@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/INetModule.h"
+#include "framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core::Net
 {
@@ -39,7 +40,7 @@ private:
 
     std::vector<std::shared_ptr<INetChannel>> m_Channels;
     std::vector<std::shared_ptr<INetChannel>> m_CopiedChannels;
-    std::shared_ptr<INetChannelFactory> m_ChannelFactory;
+    SetOnce<std::shared_ptr<INetChannelFactory>> m_ChannelFactory;
 };
 
 }  // namespace VEX::Kestrel::Core::Net

@@ -128,17 +128,13 @@ void RedDotModule::AddOnSetUp(const Delegate<void()>& callback)
 {
     if (callback)
     {
-        m_OnSetUp.push_back(callback);
+        m_OnSetUp.Add(callback);
     }
 }
 
 void RedDotModule::RemoveOnSetUp(const Delegate<void()>& callback)
 {
-    auto it = std::find(m_OnSetUp.rbegin(), m_OnSetUp.rend(), callback);
-    if (it != m_OnSetUp.rend())
-    {
-        m_OnSetUp.erase(std::next(it).base());
-    }
+    m_OnSetUp.RemoveLast(callback);
 }
 
 void RedDotModule::CheckNotSetUp() const
@@ -373,11 +369,7 @@ void RedDotModule::SetUp()
     m_ReverseIds.swap(reverseIds);
 
     m_SetUp = true;
-    std::vector<Delegate<void()>> callbacks = m_OnSetUp;
-    for (const auto& callback : callbacks)
-    {
-        callback();
-    }
+    m_OnSetUp.Invoke();
 }
 
 void RedDotModule::SetLeafValue(const std::string& key, int32_t value)

@@ -12,6 +12,7 @@
 
 #include "framework/core/BaseModule.h"
 #include "framework/core/IRedDotModule.h"
+#include "framework/core/ListenerList.h"
 #include "framework/core/RedDotNodeType.h"
 
 namespace VEX::Kestrel::Core::RedDot
@@ -165,7 +166,7 @@ private:
     std::vector<std::pair<uint32_t, uint64_t>> m_KeysNeedingRecalc;
     std::vector<std::shared_ptr<IRedDotObserver>> m_ObserverListCopied;
     bool m_SetUp = false;
-    std::vector<Delegate<void()>> m_OnSetUp;
+    ListenerList<Delegate<void()>> m_OnSetUp;
 
     std::vector<std::unique_ptr<Node>> m_Storage;
 

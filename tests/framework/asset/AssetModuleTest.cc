@@ -309,9 +309,16 @@ TEST(AssetModuleFilesTest, SaveReplacesTheIndexThroughATempFile)
     Rig rig;
     AssetModule& m = rig.NewModule();
     WriteFile(rig.InReadWrite("index.dat"), Bytes(5000, 0xAB));
+    std::vector<std::string> synced;
+    m.SetSyncToDisk([&](const std::string& path) { synced.push_back(path); });
     m.SaveReadWriteIndex();
     EXPECT_EQ(ReadFile(rig.InReadWrite("index.dat")), IndexBytes(AssetIndexForReadWrite()));
-    EXPECT_FALSE(FileExists(rig.InReadWrite("index.dat.writing")));
+    const fs::path folder = fs::path(rig.InReadWrite("index.dat")).parent_path();
+    ASSERT_EQ(synced.size(), 2u);  // the temp file, then the folder its rename went into
+    EXPECT_EQ(fs::path(synced[0]).parent_path(), folder);
+    EXPECT_EQ(AtomicFileWriter::TargetNameOfTemp(fs::path(synced[0]).filename().string()), "index.dat");
+    EXPECT_FALSE(FileExists(synced[0]));
+    EXPECT_EQ(fs::path(synced[1]), folder);
 }
 
 TEST(AssetModuleFilesTest, AFailedSaveLeavesTheOldIndexAndReportsThroughFailFunc)
@@ -320,7 +327,7 @@ TEST(AssetModuleFilesTest, AFailedSaveLeavesTheOldIndexAndReportsThroughFailFunc
     AssetModule& m = rig.NewModule();
     Bytes old = IndexBytes(AssetIndexForReadWrite());
     WriteFile(rig.InReadWrite("index.dat"), old);
-    fs::create_directories(rig.InReadWrite("index.dat.writing/blocker"));  // the temp file cannot be made
+    m.SetSyncToDisk([](const std::string&) { throw IOException("disk gone"); });
 
     std::string reported;
     bool ok = m.TrySaveReadWriteIndexOrFail(
@@ -333,6 +340,10 @@ TEST(AssetModuleFilesTest, AFailedSaveLeavesTheOldIndexAndReportsThroughFailFunc
         0u)
         << reported;
     EXPECT_EQ(ReadFile(rig.InReadWrite("index.dat")), old);
+    for (const auto& entry : fs::directory_iterator(fs::path(rig.InReadWrite("index.dat")).parent_path()))
+    {
+        EXPECT_FALSE(AtomicFileWriter::TargetNameOfTemp(entry.path().filename().string())) << entry.path();
+    }
 }
 
 TEST(AssetModuleFilesTest, CleanUpDeletesOnlyWhatTheAssetSystemOwns)
@@ -345,15 +356,15 @@ TEST(AssetModuleFilesTest, CleanUpDeletesOnlyWhatTheAssetSystemOwns)
         "remote_index.dat.tmp",
         "local_index.dat_123",
         "remote_index.dat_4294967295",
-        "index.dat.writing",
-        "local_index.dat_9.writing",
+        "index.dat.writing-12-0",
+        "local_index.dat_9.writing-7-41",
         "ui/main/atlas.dat",
         "ui/main/atlas.dat.tmp",
-        "ui/icons.dat.writing",
+        "ui/icons.dat.writing-3-2",
     };
     const std::vector<std::string> foreign = {
         "notificationsEx.bin",         "pictures/1.bytes",       "ui/readme.txt", "local_index.dat_abc",
-        "local_index.dat_99999999999", "deep/local_index.dat_5", "prefs.dat.bak",
+        "local_index.dat_99999999999", "deep/local_index.dat_5", "prefs.dat.bak", "notes.txt.writing-1-2",
     };
     for (const std::string& f : owned)
     {

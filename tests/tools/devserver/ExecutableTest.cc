@@ -154,7 +154,9 @@ TEST(ExecutableTest, BadCommandLinesExitWith2)
 {
     Child bind({"--bind", "0.0.0.0"});
     EXPECT_EQ(bind.Wait(), 2);
-    EXPECT_THAT(bind.Stderr(), HasSubstr("loopback"));
+    EXPECT_EQ(bind.Stderr(),
+              "kestrel-devserver: --bind takes a loopback address (127.0.0.1 or ::1), not '0.0.0.0'\n"
+              "Try 'kestrel-devserver --help'.\n");
     Child settings({"--settings", "/nonexistent/deployment.json"});
     EXPECT_EQ(settings.Wait(), 1);
     EXPECT_THAT(settings.Stderr(), HasSubstr("cannot be read"));

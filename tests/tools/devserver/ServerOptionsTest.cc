@@ -54,6 +54,16 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     EXPECT_EQ(o.fileFaults[1].first, "version.json");
     EXPECT_EQ(o.fileFaults[1].second.delayMs, 250);
 
+    // The same with values after an equals sign.
+    ServerOptions joined = Parse({"--root=up", "--http-port=8080", "--cut=res/a.dat=100@1", "--bind=::1"});
+    EXPECT_EQ(joined.root, "up");
+    EXPECT_EQ(joined.httpPort, 8080);
+    ASSERT_EQ(joined.fileFaults.size(), 1u);
+    EXPECT_EQ(joined.fileFaults[0].second.cutAfter, 100u);
+    EXPECT_EQ(joined.bind, "::1");
+    EXPECT_EQ(Parse({"--version"}).outcome, VEX::Kestrel::Core::CommandLine::Outcome::Version);
+    EXPECT_EQ(Parse({"--help"}).outcome, VEX::Kestrel::Core::CommandLine::Outcome::Help);
+
     ServerOptions defaults = Parse({});
     EXPECT_EQ(defaults.bind, "127.0.0.1");
     EXPECT_EQ(defaults.httpPort, 0);
@@ -85,6 +95,7 @@ TEST(ServerOptionsTest, RefusesWhatItCannotUse)
         {{"--root"}, "--root needs a value"},
         {{"--frobnicate", "1"}, "unknown option"},
         {{"stray"}, "unknown argument"},
+        {{"--", "--root", "up"}, "unknown argument '--root'"},
     };
     for (const Case& c : cases)
     {

@@ -147,18 +147,5 @@ TEST_F(UpdateFilesTest, FileFaultsApplyToTheAnswerAndLapse)
     EXPECT_THROW(server->Files().SetFileFault("../secret.txt", cut), VEX::Kestrel::Core::ArgumentException);
 }
 
-TEST_F(UpdateFilesTest, SafeRelativePaths)
-{
-    for (const char* ok : {"a", "res/a_1.dat", "a/b/c", "..a", "a..b/c."})
-    {
-        EXPECT_TRUE(UpdateFiles::IsSafeRelativePath(ok)) << ok;
-    }
-    for (const std::string& bad : std::vector<std::string>{"", "/a", "a/", "a//b", "..", "a/../b", "./a",
-                                                           "a\\b", std::string("a\0b", 3)})
-    {
-        EXPECT_FALSE(UpdateFiles::IsSafeRelativePath(bad)) << bad;
-    }
-}
-
 }  // namespace
 }  // namespace DevServerTest

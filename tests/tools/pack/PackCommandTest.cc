@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "PackTestSupport.h"
+#include "framework/core/CommandLine.h"
 #include "online/DataUtils.h"
 #include "shell/Base64.h"
 
@@ -75,11 +76,28 @@ TEST(PackCommand, ExitCodesTellUsageFromPackingErrors)
     MiniSource mini;
     const CommandRun usage = RunPack(mini, "--source " + Quote(mini.Source().string()));
     EXPECT_EQ(usage.code, 2);
-    EXPECT_THAT(usage.err, HasSubstr("--source, --app and --server are required"));
-    EXPECT_THAT(usage.err, HasSubstr("usage: kestrel-pack"));
+    // One line says what is wrong, the next where to read more; the usage itself is not repeated.
+    EXPECT_EQ(usage.err,
+              "kestrel-pack: --source, --app and --server are required\n"
+              "Try 'kestrel-pack --help'.\n");
     EXPECT_EQ(RunPack(mini, "--game-server nohost --source a --app b --server c").code, 2);
     EXPECT_EQ(RunPack(mini, "--bogus 1").code, 2);
-    EXPECT_EQ(RunPack(mini, "--help").code, 0);
+    const CommandRun help = RunPack(mini, "--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: kestrel-pack"));
+    const CommandRun version = RunPack(mini, "--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out,
+              std::string("kestrel-pack ") + VEX::Kestrel::Core::CommandLine::ProjectVersion() + "\n");
+
+    // Both value forms, and "--" ending the options.
+    const std::string folders =
+        " --app " + Quote(mini.App().string()) + " --server " + Quote(mini.Server().string());
+    EXPECT_EQ(RunPack(mini, "--source=" + Quote(mini.Source().string()) + folders + " --quiet").code, 0);
+    const CommandRun operand =
+        RunPack(mini, "--source " + Quote(mini.Source().string()) + folders + " -- --quiet");
+    EXPECT_EQ(operand.code, 2);
+    EXPECT_EQ(operand.err, "kestrel-pack: unknown argument '--quiet'\nTry 'kestrel-pack --help'.\n");
 
     mini.Edit("pack.json", "files/readme.txt", "../readme.txt");
     const CommandRun bad =

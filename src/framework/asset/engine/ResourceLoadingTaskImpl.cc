@@ -6,9 +6,9 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/object/Debug.h"
 #include "framework/asset/Constant.h"
-#include "framework/asset/RelativePath.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/SafePath.h"
 #include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine::Asset
@@ -42,7 +42,7 @@ void ResourceLoadingTaskImpl::OnStart()
     {
         throw Core::InvalidOperationException("Already started");
     }
-    if (!Core::Asset::RelativePath::IsSafe(m_ResourcePath))
+    if (!Core::SafePath::IsRelative(m_ResourcePath))
     {
         // Never joined: the path would leave its folder.
         m_ErrorMessage =

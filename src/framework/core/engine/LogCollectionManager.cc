@@ -14,24 +14,17 @@ namespace VEX::Kestrel::Engine
 
 std::shared_ptr<ILogCallbackRegistrar> LogCollectionManager::LogCallbackRegistrar() const
 {
-    if (!m_LogCallbackRegistrar)
-    {
-        throw Core::InvalidOperationException("Not set.");
-    }
-    return m_LogCallbackRegistrar;
+    return m_LogCallbackRegistrar.Get();
 }
 
 void LogCollectionManager::SetLogCallbackRegistrar(std::shared_ptr<ILogCallbackRegistrar> value)
 {
-    if (m_LogCallbackRegistrar)
-    {
-        throw Core::InvalidOperationException("Already set.");
-    }
+    m_LogCallbackRegistrar.ThrowIfSet();
     if (!value)
     {
         throw Core::ArgumentNullException("value");
     }
-    m_LogCallbackRegistrar = std::move(value);
+    m_LogCallbackRegistrar.Set(std::move(value));
 }
 
 void LogCollectionManager::Init()
@@ -50,7 +43,7 @@ void LogCollectionManager::OnDestroy()
 {
     for (; m_Subscriptions > 0; --m_Subscriptions)
     {
-        m_LogCallbackRegistrar->RemoveLogCallback(Receiver());
+        m_LogCallbackRegistrar.Get()->RemoveLogCallback(Receiver());
     }
     ComponentEx::OnDestroy();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/object/LogType.h"
+#include "framework/core/SetOnce.h"
 #include "framework/core/engine/ComponentEx.h"
 #include "framework/core/engine/ILogCollectionManager.h"
 
@@ -55,7 +56,7 @@ private:
     void Apply(const Cmd& cmd);
     LogCallback Receiver() { return LogCallback(this, &LogCollectionManager::OnLogMessageReceived); }
 
-    std::shared_ptr<ILogCallbackRegistrar> m_LogCallbackRegistrar;
+    Core::SetOnce<std::shared_ptr<ILogCallbackRegistrar>> m_LogCallbackRegistrar;
     std::deque<Cmd> m_Commands;
     std::vector<std::shared_ptr<ILogCollector>> m_LogCollectors;
     // Messages being handed out; above 1 while a collector's own log message is handed out.
