@@ -18,6 +18,7 @@
 #include "framework/asset/AssetIndexRemoteFileInfo.h"
 #include "framework/asset/IResourceUpdater.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
+#include "framework/asset/Url.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"
@@ -324,7 +325,7 @@ void GameLaunch::BeginVersionCheck()
 
 std::string GameLaunch::ServerUrl(const std::string& tail) const
 {
-    return Entry().FirstServerUrl() + "/" + GetPlatformForVersionCheck() + tail;
+    return Asset::Url::JoinPath(Entry().FirstServerUrl(), GetPlatformForVersionCheck() + tail);
 }
 
 ::Engine::Coroutine GameLaunch::CheckVersionRoutine()

@@ -171,6 +171,18 @@ TEST_F(GameEntryTest, DebugServerNamesGoOntoTheFirstServerAndEveryConfiguredRoot
                                         "http://127.0.0.1:1/a/Y", "http://127.0.0.1:1/b/Y"));
 }
 
+TEST_F(GameEntryTest, DebugServerNamesJoinValuesThatEndInASlashWithOneSlash)
+{
+    SceneOptions options;
+    options.isShowDebugButton = true;
+    options.firstServerUrl = "http://127.0.0.1:1/first/";
+    options.rootUrls = {"http://127.0.0.1:1/a/"};
+    Boot(options);
+    entry->ChangeDebugServerUrl("X");
+    EXPECT_EQ(entry->FirstServerUrl(), "http://127.0.0.1:1/first/X");
+    EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X"));
+}
+
 TEST_F(GameEntryTest, ReleasedLaunchProgressArgumentsAreResetBeforeTheyReturnToTheirPool)
 {
     SceneOptions options;

@@ -188,6 +188,22 @@ TEST_F(GameLaunchTest, InterimAnswersBeforeTheServersFilesAreNotErrors)
     EXPECT_TRUE(FunnelReasons().empty());
 }
 
+TEST_F(GameLaunchTest, AFirstServerAndRootEndingInASlashAskForTheSameFiles)
+{
+    const auto content = SampleContent();
+    Install({});
+    Publish(*server, content);
+    SceneOptions options;
+    options.firstServerUrl = server->Url("/");
+    options.rootUrls = {server->Url("/")};
+    Boot(options);
+    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
+    EXPECT_TRUE(FunnelReasons().empty());
+    EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1);
+    EXPECT_EQ(RequestCount(*server, "/Android/1.0.0/resourceupdateinfo.dat"), 1);
+    EXPECT_EQ(launch->UpdatedResourceCount(), 3);
+}
+
 TEST_F(GameLaunchTest, AVersionFileThatKeepsFailingIsAskedThreeTimesOneSecondApart)
 {
     Install(SampleContent());

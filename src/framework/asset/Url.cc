@@ -387,6 +387,22 @@ std::string Url::Compose(bool withUserInfo) const
     return text;
 }
 
+std::string Url::JoinPath(std::string_view base, std::string_view path)
+{
+    while (base.ends_with('/'))
+    {
+        base.remove_suffix(1);
+    }
+    while (path.starts_with('/'))
+    {
+        path.remove_prefix(1);
+    }
+    std::string joined(base);
+    joined += '/';
+    joined += path;
+    return joined;
+}
+
 std::string Url::WithoutUserInfo(std::string_view text)
 {
     size_t start = text.find("://");

@@ -38,6 +38,9 @@ public:
     // The same without the user information, for logs and messages.
     std::string ToDisplayString() const;
 
+    // base and a relative path joined by exactly one "/", whatever slashes end base or start path.
+    static std::string JoinPath(std::string_view base, std::string_view path);
+
     // text with any "userinfo@" of its authority cut out, without checking the rest of it.
     static std::string WithoutUserInfo(std::string_view text);
 
