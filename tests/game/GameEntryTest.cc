@@ -115,7 +115,7 @@ TEST_F(GameEntryTest, SceneStartWiresTheManagersThenStartsTheSdkBridgeAndAnalyti
     EXPECT_NE(entry->ErrorTriggerSimpleDialog(), nullptr);
     EXPECT_EQ(entry->LogCollectorWriteToFile(), nullptr) << "production builds write no log file";
     EXPECT_EQ(entry->TableManager()->AssetManager(), entry->AssetManager());
-    EXPECT_THAT(RootUrls(), ElementsAre(server->Url("")));
+    EXPECT_THAT(RootUrls(), ElementsAre(server->Url("/")));
 
     // Analytics: started, first-time activation event, then the sign-in with an empty account.
     const auto analytics = Platform::AnalyticsSdk::Events();

@@ -230,8 +230,6 @@ private:
     mutable std::optional<std::string> m_ReadWriteIndexPath;
     mutable std::optional<std::string> m_CachedRemoteIndexPath;
     std::vector<Url> m_UpdateServerRootUrls;
-    // The roots' texts as added; the rewrite reads them.
-    std::vector<std::string> m_UpdateServerRootUrlTexts;
     std::optional<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
     std::shared_ptr<IAssetIndexForInstallerLoader> m_AssetIndexForInstallerLoader;
     std::shared_ptr<IPreferenceStore> m_PreferenceStore;
