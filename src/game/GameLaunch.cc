@@ -39,6 +39,7 @@
 #include "rawdata.pb.h"
 #include "shell/AssetExtension.h"
 #include "shell/AssetManagerScriptSource.h"
+#include "shell/CappedBody.h"
 #include "shell/LuaManager.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
@@ -341,6 +342,8 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
         }
         auto request = std::make_shared<::Engine::WebRequest>(url);
         request->SetTimeout(HttpRequestTimeout);
+        const auto received = KTOV_Lumen::Slot::CappedBody::Make(VersionInfo::kMaxBytes);
+        request->SetDownloadHandler(received);
         m_Request = request;
         request->SendWebRequest();
         // Named first: a temporary holding a std::function inside co_await is destroyed twice by
@@ -348,6 +351,11 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
         ::Engine::WaitUntil done{[request] { return request->isDone(); }};
         co_await std::move(done);
         m_Request.reset();
+        if (received->exceeded)
+        {
+            OnCheckVersionFailure("The version file is too large.");
+            co_return;
+        }
         if (request->result() != ::Engine::WebRequest::Result::Success)
         {
             if (checkVersionRetryTimes > 0)
@@ -359,7 +367,7 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
             OnCheckVersionFailure(request->error());
             co_return;
         }
-        const std::string body = request->text();
+        const std::string body(received->body.begin(), received->body.end());
         if (body.empty())
         {
             OnCheckVersionFailure("");
@@ -477,6 +485,8 @@ void GameLaunch::BeginResourceCheck()
         KE::Log::Info("Check resources with URL: " + url);
         auto request = std::make_shared<::Engine::WebRequest>(url);
         request->SetTimeout(HttpRequestTimeout);
+        const auto received = KTOV_Lumen::Slot::CappedBody::Make(kMaxResourceUpdateInfoBytes);
+        request->SetDownloadHandler(received);
         m_Request = request;
         request->SendWebRequest();
         // Named first: a temporary holding a std::function inside co_await is destroyed twice by
@@ -485,9 +495,8 @@ void GameLaunch::BeginResourceCheck()
         co_await std::move(done);
         m_Request.reset();
         const bool answered = request->result() == ::Engine::WebRequest::Result::Success;
-        const std::string body = answered ? request->text() : std::string();
-        const bool readable =
-            answered && body.size() <= kMaxResourceUpdateInfoBytes && body.find('\0') == std::string::npos;
+        const std::string body = answered ? std::string(received->body.begin(), received->body.end()) : "";
+        const bool readable = answered && body.find('\0') == std::string::npos;
         if (!readable)
         {
             if (checkResourceRetryTimes > 0)

@@ -279,6 +279,20 @@ TEST_F(GameLaunchTest, VersionFilesThatCannotBeReadEndAtTheNetworkErrorPanelWith
     }
 }
 
+TEST_F(GameLaunchTest, AVersionFileOverTheCapIsCutOffMidTransferAndNotAskedAgain)
+{
+    Install(SampleContent());
+    // Far more than the cap, then silence: only a transfer stopped at the cap ends at once.
+    server->Route(
+        "/Android/version.json",
+        KestrelTest::FaultRoute(KestrelTest::PatternBytes(1 << 20)).StallAfter(4 * VersionInfo::kMaxBytes));
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return NetworkErrorActive(); }));
+    EXPECT_THAT(FunnelReasons(), ElementsAre("The version file is too large."));
+    EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1);
+    server->ReleaseStalls();
+}
+
 TEST_F(GameLaunchTest, AFirstServerThatIsNotHttpOrHttpsIsNeverAsked)
 {
     Install(SampleContent());
