@@ -26,6 +26,7 @@
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
 #include "framework/core/engine/Log.h"
+#include "game/DecimalField.h"
 #include "game/DottedVersion.h"
 #include "game/GameEntry.h"
 #include "game/GameUtility.h"
@@ -92,54 +93,6 @@ bool IsHttpUrl(std::string_view url)
     return url.starts_with("http://") || url.starts_with("https://");
 }
 
-// Parses a whole decimal field (white space around it allowed); nothing for anything else.
-template <class T>
-std::optional<T> ParseField(std::string_view field)
-{
-    while (!field.empty() && (field.front() == '\t' || field.front() == '\r' || field.front() == '\n'))
-    {
-        field.remove_prefix(1);
-    }
-    while (!field.empty() && (field.back() == '\t' || field.back() == '\r' || field.back() == '\n'))
-    {
-        field.remove_suffix(1);
-    }
-    T value{};
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    if (begin != end && *begin == '+')
-    {
-        return std::nullopt;
-    }
-    const auto result = std::from_chars(begin, end, value);
-    if (field.empty() || result.ec != std::errc() || result.ptr != end)
-    {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The fields of the resource update info: split at spaces, empty fields dropped.
-std::vector<std::string_view> SplitFields(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t space = text.find(' ', start);
-        if (space == std::string_view::npos)
-        {
-            space = text.size();
-        }
-        if (space > start)
-        {
-            fields.push_back(text.substr(start, space - start));
-        }
-        start = space + 1;
-    }
-    return fields;
-}
-
 void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
 {
     using ::Engine::FieldKind;
@@ -165,7 +118,7 @@ void DeclareFields(::Engine::ComponentTypeBuilder<GameLaunch>& type)
         "m_ResourceUpdateInfo.IndexCrc32", FieldKind::String,
         [](GameLaunch& l, const FieldValue& v)
         {
-            const std::optional<uint32_t> crc = ParseField<uint32_t>(
+            const std::optional<uint32_t> crc = ParseDecimalField<uint32_t>(
                 ::Engine::FieldValueAs<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
             if (!crc)
             {
@@ -508,17 +461,11 @@ void GameLaunch::BeginResourceCheck()
             OnCheckResFailure(answered ? std::string() : request->error());
             co_return;
         }
-        const std::vector<std::string_view> fields = SplitFields(body);
-        const std::optional<int> size = fields.size() >= 3 ? ParseField<int>(fields[1]) : std::nullopt;
-        const std::optional<uint32_t> crc =
-            fields.size() >= 3 ? ParseField<uint32_t>(fields[2]) : std::nullopt;
-        if (!size || !crc)
+        if (!ReadResourceUpdateInfo(body, m_ResourceUpdateInfo))
         {
             FailToNetworkError("The resource update info is not '<version> <index size> <index CRC-32>'.");
             co_return;
         }
-        m_ResourceUpdateInfo.IndexFileSize = *size;
-        m_ResourceUpdateInfo.IndexCrc32 = *crc;
         try
         {
             const Asset::AssetIndexRemoteFileInfo info(m_ResourceUpdateInfo.InternalResourceVersion,
@@ -772,7 +719,7 @@ void GameLaunch::OnUpdateAllResourcesFailure(const std::string& error)
 void GameLaunch::UpdateLanguageResources()
 {
     const std::optional<std::string> groupText = LangManager::GetCurBaseData("GroupId");
-    const std::optional<int> groupId = groupText ? ParseField<int>(*groupText) : std::nullopt;
+    const std::optional<int> groupId = groupText ? ParseDecimalField<int>(*groupText) : std::nullopt;
     if (!groupId)
     {
         FailToNetworkError("The current language's GroupId '" + groupText.value_or("") +
