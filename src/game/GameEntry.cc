@@ -15,6 +15,7 @@
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/CanvasScaler.h"
 #include "framework/asset/AssetModule.h"
+#include "framework/asset/Url.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/Exceptions.h"
@@ -472,7 +473,7 @@ int GameEntry::GetDurationTimeMSFromStart() const
 
 void GameEntry::ChangeDebugServerUrl(const std::string& serverName)
 {
-    m_FirstServerUrl = m_FirstServerUrl + "/" + serverName;
+    m_FirstServerUrl = VEX::Kestrel::Core::Asset::Url::JoinPath(m_FirstServerUrl, serverName);
     Required(assetManager, "assetManager").UpdateDebugUrl(serverName);
 }
 

@@ -18,6 +18,7 @@
 #include "framework/asset/AssetIndexRemoteFileInfo.h"
 #include "framework/asset/IResourceUpdater.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
+#include "framework/asset/Url.h"
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
 #include "framework/core/Exceptions.h"
@@ -25,6 +26,7 @@
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
 #include "framework/core/engine/Log.h"
+#include "game/DecimalField.h"
 #include "game/DottedVersion.h"
 #include "game/GameEntry.h"
 #include "game/GameUtility.h"
@@ -39,6 +41,7 @@
 #include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
 #include "shell/AssetManagerScriptSource.h"
+#include "shell/CappedBody.h"
 #include "shell/LuaManager.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
@@ -91,54 +94,6 @@ bool IsHttpUrl(std::string_view url)
     return url.starts_with("http://") || url.starts_with("https://");
 }
 
-// Parses a whole decimal field (white space around it allowed); nothing for anything else.
-template <class T>
-std::optional<T> ParseField(std::string_view field)
-{
-    while (!field.empty() && (field.front() == '\t' || field.front() == '\r' || field.front() == '\n'))
-    {
-        field.remove_prefix(1);
-    }
-    while (!field.empty() && (field.back() == '\t' || field.back() == '\r' || field.back() == '\n'))
-    {
-        field.remove_suffix(1);
-    }
-    T value{};
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    if (begin != end && *begin == '+')
-    {
-        return std::nullopt;
-    }
-    const auto result = std::from_chars(begin, end, value);
-    if (field.empty() || result.ec != std::errc() || result.ptr != end)
-    {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The fields of the resource update info: split at spaces, empty fields dropped.
-std::vector<std::string_view> SplitFields(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t space = text.find(' ', start);
-        if (space == std::string_view::npos)
-        {
-            space = text.size();
-        }
-        if (space > start)
-        {
-            fields.push_back(text.substr(start, space - start));
-        }
-        start = space + 1;
-    }
-    return fields;
-}
-
 }  // namespace
 
 template <class D>
@@ -168,7 +123,7 @@ void GameLaunch::Describe(D& d)
         "m_ResourceUpdateInfo.IndexCrc32", FieldKind::String,
         [](GameLaunch& l, const FieldValue& v)
         {
-            const std::optional<uint32_t> crc = ParseField<uint32_t>(
+            const std::optional<uint32_t> crc = ParseDecimalField<uint32_t>(
                 ::Engine::FieldValueAs<std::string>(v, "m_ResourceUpdateInfo.IndexCrc32"));
             if (!crc)
             {
@@ -342,7 +297,7 @@ void GameLaunch::BeginVersionCheck()
 
 std::string GameLaunch::ServerUrl(const std::string& tail) const
 {
-    return Entry().FirstServerUrl() + "/" + GetPlatformForVersionCheck() + tail;
+    return Asset::Url::JoinPath(Entry().FirstServerUrl(), GetPlatformForVersionCheck() + tail);
 }
 
 ::Engine::Coroutine GameLaunch::CheckVersionRoutine()
@@ -358,6 +313,8 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
         }
         auto request = std::make_shared<::Engine::WebRequest>(url);
         request->SetTimeout(HttpRequestTimeout);
+        const auto received = KTOV_Lumen::Slot::CappedBody::Make(VersionInfo::kMaxBytes);
+        request->SetDownloadHandler(received);
         m_Request = request;
         request->SendWebRequest();
         // Named first: a temporary holding a std::function inside co_await is destroyed twice by
@@ -365,6 +322,11 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
         ::Engine::WaitUntil done{[request] { return request->isDone(); }};
         co_await std::move(done);
         m_Request.reset();
+        if (received->exceeded)
+        {
+            OnCheckVersionFailure("The version file is too large.");
+            co_return;
+        }
         if (request->result() != ::Engine::WebRequest::Result::Success)
         {
             if (checkVersionRetryTimes > 0)
@@ -376,7 +338,7 @@ std::string GameLaunch::ServerUrl(const std::string& tail) const
             OnCheckVersionFailure(request->error());
             co_return;
         }
-        const std::string body = request->text();
+        const std::string body(received->body.begin(), received->body.end());
         if (body.empty())
         {
             OnCheckVersionFailure("");
@@ -494,6 +456,8 @@ void GameLaunch::BeginResourceCheck()
         KE::Log::Info("Check resources with URL: " + url);
         auto request = std::make_shared<::Engine::WebRequest>(url);
         request->SetTimeout(HttpRequestTimeout);
+        const auto received = KTOV_Lumen::Slot::CappedBody::Make(kMaxResourceUpdateInfoBytes);
+        request->SetDownloadHandler(received);
         m_Request = request;
         request->SendWebRequest();
         // Named first: a temporary holding a std::function inside co_await is destroyed twice by
@@ -502,9 +466,8 @@ void GameLaunch::BeginResourceCheck()
         co_await std::move(done);
         m_Request.reset();
         const bool answered = request->result() == ::Engine::WebRequest::Result::Success;
-        const std::string body = answered ? request->text() : std::string();
-        const bool readable =
-            answered && body.size() <= kMaxResourceUpdateInfoBytes && body.find('\0') == std::string::npos;
+        const std::string body = answered ? std::string(received->body.begin(), received->body.end()) : "";
+        const bool readable = answered && body.find('\0') == std::string::npos;
         if (!readable)
         {
             if (checkResourceRetryTimes > 0)
@@ -516,17 +479,11 @@ void GameLaunch::BeginResourceCheck()
             OnCheckResFailure(answered ? std::string() : request->error());
             co_return;
         }
-        const std::vector<std::string_view> fields = SplitFields(body);
-        const std::optional<int> size = fields.size() >= 3 ? ParseField<int>(fields[1]) : std::nullopt;
-        const std::optional<uint32_t> crc =
-            fields.size() >= 3 ? ParseField<uint32_t>(fields[2]) : std::nullopt;
-        if (!size || !crc)
+        if (!ReadResourceUpdateInfo(body, m_ResourceUpdateInfo))
         {
             FailToNetworkError("The resource update info is not '<version> <index size> <index CRC-32>'.");
             co_return;
         }
-        m_ResourceUpdateInfo.IndexFileSize = *size;
-        m_ResourceUpdateInfo.IndexCrc32 = *crc;
         try
         {
             const Asset::AssetIndexRemoteFileInfo info(m_ResourceUpdateInfo.InternalResourceVersion,
@@ -780,7 +737,7 @@ void GameLaunch::OnUpdateAllResourcesFailure(const std::string& error)
 void GameLaunch::UpdateLanguageResources()
 {
     const std::optional<std::string> groupText = LangManager::GetCurBaseData("GroupId");
-    const std::optional<int> groupId = groupText ? ParseField<int>(*groupText) : std::nullopt;
+    const std::optional<int> groupId = groupText ? ParseDecimalField<int>(*groupText) : std::nullopt;
     if (!groupId)
     {
         FailToNetworkError("The current language's GroupId '" + groupText.value_or("") +

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/object/Coroutine.h"
 #include "engine/object/Ref.h"
@@ -63,6 +64,9 @@ public:
     static constexpr int CHECK_Resource_MAX_RETRY_TIMES = 3;
     // The largest resource update info read; a bigger body counts as unreadable.
     static constexpr size_t kMaxResourceUpdateInfoBytes = 4096;
+    // Reads a resource update info, "<version> <index size> <index CRC-32>", into info's size and
+    // CRC-32; false, leaving info as it was, for any other text.
+    static bool ReadResourceUpdateInfo(std::string_view body, ResourceUpdateInfo& info);
 
     // Scene settings, in declaration order (the rest of the state is private).
     ::Engine::Ref<::Engine::GameObject> m_forceUpdateGO;  // force-update panel

@@ -25,7 +25,9 @@ namespace
 
 constexpr size_t kMaxTextBytes = 16u << 20;
 constexpr int kMaxDepth = 128;
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// Numbers come as text and are converted here: rapidjson's own conversion is not correctly rounded
+// and, with full precision, misreads zeros with exponents and turns overflow into NaN.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // Upvalues of every module function: the metatables that mark arrays and objects.
 constexpr int kArrayMark = 1;
@@ -34,6 +36,54 @@ constexpr int kObjectMark = 2;
 [[noreturn]] void Fail(const std::string& message)
 {
     throw std::runtime_error(message);
+}
+
+// Whether a JSON number that from_chars found out of range is too large (rather than too small):
+// the decimal exponent of its first significant digit decides.
+bool Overflows(std::string_view text)
+{
+    size_t i = text.starts_with('-') ? 1 : 0;
+    int64_t lead = 0;  // position of the first significant digit relative to the decimal point
+    bool seen = false;
+    int64_t intDigits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++intDigits)
+    {
+        if (!seen && text[i] != '0')
+        {
+            seen = true;
+            lead = -intDigits;
+        }
+    }
+    if (seen)
+    {
+        lead += intDigits - 1;
+    }
+    if (i < text.size() && text[i] == '.')
+    {
+        for (int64_t k = 1; ++i < text.size() && text[i] >= '0' && text[i] <= '9'; ++k)
+        {
+            if (!seen && text[i] != '0')
+            {
+                seen = true;
+                lead = -k;
+            }
+        }
+    }
+    int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        bool negative = ++i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        {
+            ++i;
+        }
+        for (; i < text.size(); ++i)
+        {
+            exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), int64_t{1} << 40);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return lead + exponent > 0;
 }
 
 // Passes SAX events to the document and stops the parse when arrays and objects nest too deep.
@@ -52,7 +102,44 @@ public:
     bool Int64(int64_t i) { return m_H.Int64(i); }
     bool Uint64(uint64_t u) { return m_H.Uint64(u); }
     bool Double(double d) { return m_H.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType len, bool copy) { return m_H.RawNumber(s, len, copy); }
+    bool TooBig() const { return m_TooBig; }
+
+    // The text of a number, already checked against the JSON grammar: an integer stays one while
+    // it fits 64 bits; anything else is the correctly rounded double, and past the double range an
+    // error (a value too small for it is a zero of its sign).
+    bool RawNumber(const char* s, rapidjson::SizeType len, bool)
+    {
+        std::string_view text(s, len);
+        if (text.find_first_of(".eE") == std::string_view::npos)
+        {
+            int64_t i = 0;
+            if (auto r = std::from_chars(s, s + len, i); r.ec == std::errc() && r.ptr == s + len)
+            {
+                return m_H.Int64(i);
+            }
+            uint64_t u = 0;
+            if (auto r = std::from_chars(s, s + len, u); r.ec == std::errc() && r.ptr == s + len)
+            {
+                return m_H.Uint64(u);
+            }
+        }
+        double d = 0;
+        auto r = std::from_chars(s, s + len, d);
+        if (r.ec == std::errc::result_out_of_range)
+        {
+            if (Overflows(text))
+            {
+                m_TooBig = true;
+                return false;
+            }
+            d = text.starts_with('-') ? -0.0 : 0.0;
+        }
+        else if (r.ec != std::errc() || r.ptr != s + len)
+        {
+            return false;
+        }
+        return m_H.Double(d);
+    }
     bool String(const char* s, rapidjson::SizeType len, bool copy) { return m_H.String(s, len, copy); }
     bool Key(const char* s, rapidjson::SizeType len, bool copy) { return m_H.Key(s, len, copy); }
     bool StartObject() { return Enter() && m_H.StartObject(); }
@@ -82,6 +169,7 @@ private:
     Handler& m_H;
     int m_Depth = 0;
     bool m_TooDeep = false;
+    bool m_TooBig = false;
 };
 
 // Document::Populate's generator: one iterative parse of the text through the depth limit.
@@ -95,6 +183,7 @@ public:
         DepthLimit<rapidjson::Document> limit(doc);
         m_Result = m_Reader.Parse<kParseFlags>(m_Stream, limit);
         m_TooDeep = limit.TooDeep();
+        m_TooBig = limit.TooBig();
         return !m_Result.IsError();
     }
 
@@ -102,8 +191,9 @@ public:
 
     std::string Message() const
     {
-        std::string what = m_TooDeep ? "nesting deeper than " + std::to_string(kMaxDepth) + " levels"
-                                     : rapidjson::GetParseError_En(m_Result.Code());
+        std::string what = m_TooDeep  ? "nesting deeper than " + std::to_string(kMaxDepth) + " levels"
+                           : m_TooBig ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
+                                      : rapidjson::GetParseError_En(m_Result.Code());
         return what + " (at offset " + std::to_string(m_Result.Offset()) + ")";
     }
 
@@ -112,6 +202,7 @@ private:
     rapidjson::Reader m_Reader;
     rapidjson::ParseResult m_Result;
     bool m_TooDeep = false;
+    bool m_TooBig = false;
 };
 
 // Document -> Lua values, in a protected step (arguments 1 and 2: the array and object marks);

@@ -13,6 +13,7 @@
 #include "framework/asset/Url.h"
 #include "framework/core/TypeName.h"
 #include "shell/Base64.h"
+#include "shell/CappedBody.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -24,7 +25,6 @@ using ::Engine::Debug;
 using ::Engine::WebRequest;
 
 constexpr float kPollInterval = 0.05f;
-constexpr size_t kReceiveBlock = 64 * 1024;
 
 // Resumes once the unscaled clock has moved on by seconds.
 ::Engine::WaitUntil Delay(float seconds)
@@ -48,43 +48,6 @@ bool IsWebUrl(const std::string& url)
     return (url.size() > 7 && ::strncasecmp(url.c_str(), "http://", 7) == 0) ||
            (url.size() > 8 && ::strncasecmp(url.c_str(), "https://", 8) == 0);
 }
-
-// Keeps the body in memory and stops the transfer once it would pass the cap.
-class CappedBody final : public WebRequest::DownloadHandler
-{
-public:
-    static std::shared_ptr<CappedBody> Make(size_t cap)
-    {
-        return std::shared_ptr<CappedBody>(new CappedBody(std::make_unique<uint8_t[]>(kReceiveBlock), cap));
-    }
-
-    std::vector<uint8_t> body;
-    bool exceeded = false;
-
-protected:
-    bool ReceiveData(const uint8_t* data, int dataLength) override
-    {
-        const size_t n = static_cast<size_t>(dataLength);
-        if (n > m_Cap - body.size())
-        {
-            exceeded = true;
-            return false;
-        }
-        body.insert(body.end(), data, data + n);
-        return true;
-    }
-
-private:
-    CappedBody(std::unique_ptr<uint8_t[]> block, size_t cap)
-        : DownloadHandler(std::span<uint8_t>(block.get(), kReceiveBlock)),
-          m_Block(std::move(block)),
-          m_Cap(cap)
-    {
-    }
-
-    std::unique_ptr<uint8_t[]> m_Block;
-    size_t m_Cap;
-};
 
 void Deliver(const WebManager::ResponseCallback& callback, const std::shared_ptr<ResponseData>& response)
 {

@@ -127,10 +127,10 @@ void WillCacheToLocalImageList::CacheImagesLocal(const std::optional<ImageMap>& 
         }
         assets->LoadAsset(
             assetPath,
-            [assets, filePath, assetPath](const AssetAccessorPtr& accessor, const std::any&)
+            [assets, filePath, assetPath = assetPath](const AssetAccessorPtr& accessor, const std::any&)
             { OnLoaded(assets, filePath, assetPath, accessor); },
-            [assets, assetPath](const AssetAccessorPtr& accessor, const std::string& errorMessage,
-                                const std::any&)
+            [assets, assetPath = assetPath](const AssetAccessorPtr& accessor, const std::string& errorMessage,
+                                            const std::any&)
             {
                 Debug::LogError("Load asset fail for " + assetPath + " : " + errorMessage);
                 // A failed load still holds its accessor until it is given back.

@@ -115,7 +115,7 @@ TEST_F(GameEntryTest, SceneStartWiresTheManagersThenStartsTheSdkBridgeAndAnalyti
     EXPECT_NE(entry->ErrorTriggerSimpleDialog(), nullptr);
     EXPECT_EQ(entry->LogCollectorWriteToFile(), nullptr) << "production builds write no log file";
     EXPECT_EQ(entry->TableManager()->AssetManager(), entry->AssetManager());
-    EXPECT_THAT(RootUrls(), ElementsAre(server->Url("")));
+    EXPECT_THAT(RootUrls(), ElementsAre(server->Url("/")));
 
     // Analytics: started, first-time activation event, then the sign-in with an empty account.
     const auto analytics = Platform::AnalyticsSdk::Events();
@@ -169,6 +169,18 @@ TEST_F(GameEntryTest, DebugServerNamesGoOntoTheFirstServerAndEveryConfiguredRoot
     EXPECT_EQ(entry->FirstServerUrl(), "http://127.0.0.1:1/first/X/Y");
     EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X", "http://127.0.0.1:1/b/X",
                                         "http://127.0.0.1:1/a/Y", "http://127.0.0.1:1/b/Y"));
+}
+
+TEST_F(GameEntryTest, DebugServerNamesJoinValuesThatEndInASlashWithOneSlash)
+{
+    SceneOptions options;
+    options.isShowDebugButton = true;
+    options.firstServerUrl = "http://127.0.0.1:1/first/";
+    options.rootUrls = {"http://127.0.0.1:1/a/"};
+    Boot(options);
+    entry->ChangeDebugServerUrl("X");
+    EXPECT_EQ(entry->FirstServerUrl(), "http://127.0.0.1:1/first/X");
+    EXPECT_THAT(RootUrls(), ElementsAre("http://127.0.0.1:1/a/X"));
 }
 
 TEST_F(GameEntryTest, ReleasedLaunchProgressArgumentsAreResetBeforeTheyReturnToTheirPool)

@@ -147,6 +147,63 @@ TEST_F(GameLaunchTest, AResourceCutOnTheFirstRootIsServedByTheSecond)
     EXPECT_TRUE(FunnelReasons().empty());
 }
 
+TEST_F(GameLaunchTest, ALaunchThroughARedirectedRootGetsEveryFileFromWhereItWasSent)
+{
+    const auto content = SampleContent();
+    Install({});
+    Publish(*server, content, VersionJson("1.0.0", "1.2.0", "7"), "/real");
+    server->Redirect("/cdn/", "/real/");
+    SceneOptions options;
+    options.firstServerUrl = server->Url("/cdn");
+    options.rootUrls = {server->Url("/cdn")};
+    Boot(options);
+    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
+
+    EXPECT_EQ(launch->UpdatedResourceCount(), 3);
+    EXPECT_TRUE(FunnelReasons().empty());
+    EXPECT_EQ(RequestCount(*server, "/real/Android/version.json"), 1);
+    EXPECT_EQ(RequestCount(*server, "/real/Android/1.0.0/index_" + std::to_string(remoteIndexCrc) + ".dat"),
+              1);
+    for (const ResourceFile& file : content)
+    {
+        EXPECT_EQ(RequestCount(*server, "/real" + ResourceRoute(file)), 1) << file.path;
+    }
+}
+
+TEST_F(GameLaunchTest, InterimAnswersBeforeTheServersFilesAreNotErrors)
+{
+    const auto content = SampleContent();
+    Install({});
+    Publish(*server, content);
+    server->ReleaseStalls();  // each interim answer is followed at once by its file
+    const std::string folder = std::string("/Android/") + kBundleVersion + "/";
+    server->Route("/Android/version.json",
+                  KestrelTest::FaultRoute(TextBytes(VersionJson("1.0.0", "1.2.0", "7"))).AfterInterim(103));
+    server->Route(folder + "index_" + std::to_string(remoteIndexCrc) + ".dat",
+                  KestrelTest::FaultRoute(RemoteIndexBytes(content)).AfterInterim(103));
+    server->Route(ResourceRoute(content[0]), KestrelTest::FaultRoute(content[0].bytes).AfterInterim(103));
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
+    EXPECT_EQ(launch->UpdatedResourceCount(), 3);
+    EXPECT_TRUE(FunnelReasons().empty());
+}
+
+TEST_F(GameLaunchTest, AFirstServerAndRootEndingInASlashAskForTheSameFiles)
+{
+    const auto content = SampleContent();
+    Install({});
+    Publish(*server, content);
+    SceneOptions options;
+    options.firstServerUrl = server->Url("/");
+    options.rootUrls = {server->Url("/")};
+    Boot(options);
+    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
+    EXPECT_TRUE(FunnelReasons().empty());
+    EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1);
+    EXPECT_EQ(RequestCount(*server, "/Android/1.0.0/resourceupdateinfo.dat"), 1);
+    EXPECT_EQ(launch->UpdatedResourceCount(), 3);
+}
+
 TEST_F(GameLaunchTest, AVersionFileThatKeepsFailingIsAskedThreeTimesOneSecondApart)
 {
     Install(SampleContent());
@@ -220,6 +277,20 @@ TEST_F(GameLaunchTest, VersionFilesThatCannotBeReadEndAtTheNetworkErrorPanelWith
         EXPECT_FALSE(::Engine::PlayerPrefs::HasKey("AppBundleVersion")) << test.body;
         server = std::make_unique<KestrelTest::FaultServer>();
     }
+}
+
+TEST_F(GameLaunchTest, AVersionFileOverTheCapIsCutOffMidTransferAndNotAskedAgain)
+{
+    Install(SampleContent());
+    // Far more than the cap, then silence: only a transfer stopped at the cap ends at once.
+    server->Route(
+        "/Android/version.json",
+        KestrelTest::FaultRoute(KestrelTest::PatternBytes(1 << 20)).StallAfter(4 * VersionInfo::kMaxBytes));
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return NetworkErrorActive(); }));
+    EXPECT_THAT(FunnelReasons(), ElementsAre("The version file is too large."));
+    EXPECT_EQ(RequestCount(*server, "/Android/version.json"), 1);
+    server->ReleaseStalls();
 }
 
 TEST_F(GameLaunchTest, AFirstServerThatIsNotHttpOrHttpsIsNeverAsked)

@@ -299,14 +299,7 @@ public:
                  const std::string& versionJson = VersionJson("1.0.0", "1.2.0", "7"),
                  const std::string& prefix = "")
     {
-        KA::AssetIndexForRemote remote;
-        remote.SetPlatform("Android");
-        remote.SetBundleVersion(kBundleVersion);
-        for (const ResourceFile& file : files)
-        {
-            AddToIndex(remote, file);
-        }
-        const Bytes index = VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(remote));
+        const Bytes index = RemoteIndexBytes(files);
         remoteIndexCrc = AssetModuleTest::Crc(index);
         remoteIndexSize = static_cast<int64_t>(index.size());
         const std::string folder = prefix + "/Android/" + kBundleVersion + "/";
@@ -320,6 +313,19 @@ public:
         {
             target.Route(prefix + ResourceRoute(file), KestrelTest::FaultRoute(file.bytes));
         }
+    }
+
+    // The compressed remote index listing files.
+    static Bytes RemoteIndexBytes(const std::vector<ResourceFile>& files)
+    {
+        KA::AssetIndexForRemote remote;
+        remote.SetPlatform("Android");
+        remote.SetBundleVersion(kBundleVersion);
+        for (const ResourceFile& file : files)
+        {
+            AddToIndex(remote, file);
+        }
+        return VEX::Kestrel::Core::Asset::Gzip::Compress(AssetModuleTest::IndexBytes(remote));
     }
 
     static std::string ResourceRoute(const ResourceFile& file)

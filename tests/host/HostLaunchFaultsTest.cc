@@ -225,4 +225,18 @@ TEST_F(HostLaunchFaultsTest,
     }
 }
 
+TEST_F(HostLaunchFaultsTest, ALoginReplyThatFailsItsCheckEndsTheLoginAfterTheReceiveTimeout)
+{
+    DevServer::Server& server = StartServer();
+    server.Tcp().SetFaultPlan(DevServer::TcpFault{DevServer::TcpFault::Kind::CorruptFrame}, 1);
+    PackSample({server.BaseUrl()});
+    // The game's ten seconds of waiting at 200 frames a second, and frames to spare.
+    const HostRun run =
+        RunHost(HostArguments("--fps 200 --seconds 60 --quit-after-start 2400 --log warnings"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("GameMain: game server message 99999"));
+    EXPECT_THAT(run.output, HasSubstr("GameMain: no login reply within 10000 ms: giving up the login"));
+    EXPECT_THAT(run.output, HasSubstr("GameMain: running"));
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 // malformed, oversized, too deep or unencodable input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "script/LuaEnv.h"
@@ -61,6 +65,77 @@ TEST_F(Json, DecodeGivesLuaValues)
         return 'ok'
     )"),
               "ok");
+}
+
+TEST_F(Json, NumbersAreCorrectlyRoundedAndOverflowIsAnError)
+{
+    // kind: 'i' a Lua integer, 'f' the float strtod gives, 'e' a decode error (beyond the range).
+    struct Case
+    {
+        const char* text;
+        char kind;
+    };
+    const Case cases[] = {
+        {"0e88", 'f'},
+        {"0E-88", 'f'},
+        {"-0e0", 'f'},
+        {"-0.0", 'f'},
+        {"0.000000000000000000000000", 'f'},
+        {"0.0000000000000000000000001e-300", 'f'},
+        {"4.9e-324", 'f'},
+        {"5e-324", 'f'},
+        {"2.4703282292062328e-324", 'f'},
+        {"2.4703282292062327e-324", 'f'},
+        {"-1e-330", 'f'},
+        {"2.2250738585072011e-308", 'f'},
+        {"2.2250738585072014e-308", 'f'},
+        {"0.1", 'f'},
+        {"0.30000000000000004", 'f'},
+        {"1e23", 'f'},
+        {"9007199254740993.0", 'f'},
+        {"1.00000000000000011102230246251565404236316680908203125", 'f'},
+        {"1.00000000000000011102230246251565404236316680908203126", 'f'},
+        {"8.98846567431158053656668e307", 'f'},
+        {"1.7976931348623157e308", 'f'},
+        {"1.7976931348623158e308", 'f'},
+        {"-1.7976931348623158e308", 'f'},
+        {"18446744073709551616", 'f'},
+        {"123456789012345678901234567890", 'f'},
+        {"1.7976931348623159e308", 'e'},
+        {"2e308", 'e'},
+        {"-2e308", 'e'},
+        {"100000000000000000000e300", 'e'},
+        {"9007199254740993", 'i'},
+        {"-9223372036854775808", 'i'},
+        {"-0", 'i'},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        env.SetGlobal("TEXT", "[" + std::string(c.text) + "]");
+        const std::string got = Run(R"(
+            local v, e = json.decode(TEXT)
+            if not v then return 'error ' .. e end
+            if math.type(v[1]) == 'integer' then return 'integer ' .. v[1] end
+            return string.format('float %a', v[1]))");
+        errno = 0;
+        const double expected = std::strtod(c.text, nullptr);
+        char text[64];
+        switch (c.kind)
+        {
+            case 'i':
+                EXPECT_EQ(got, "integer " + std::to_string(std::strtoll(c.text, nullptr, 10)));
+                break;
+            case 'f':
+                ASSERT_FALSE(std::isinf(expected));
+                std::snprintf(text, sizeof(text), "float %a", expected);
+                EXPECT_EQ(got, text);
+                break;
+            default:
+                EXPECT_TRUE(std::isinf(expected) && errno == ERANGE);
+                EXPECT_EQ(got.rfind("error Number too big to be stored in double.", 0), 0u) << got;
+        }
+    }
 }
 
 TEST_F(Json, RoundTrips)

@@ -156,7 +156,6 @@ std::vector<uint8_t> BadFile()
     bytes.insert(bytes.end(), {0x0A, 0x7F, 0x01});
     return bytes;
 }
-const std::vector<uint8_t> kBadFile = BadFile();
 
 std::map<int32_t, std::string> Texts(const rawdata::text_conf& table)
 {
@@ -291,7 +290,7 @@ TEST_F(TableManagerTest, AFillErrorStopsTheFillAndKeepsWhatWasMergedBefore)
           {"text_basic_conf", TextBasicFile({{5, "x"}})}},
          "The given key 'machine_conf' was not present in the dictionary."},
         {"bad bytes",
-         {{"text_conf", TextFile({{1, "first"}})}, {"text_basic_conf", kBadFile}},
+         {{"text_conf", TextFile({{1, "first"}})}, {"text_basic_conf", BadFile()}},
          "The file of table 'text_basic_conf' is not a valid rawdata.text_basic_conf message."},
     };
     for (const Case& c : cases)
@@ -340,7 +339,7 @@ TEST_F(TableManagerTest, LoadTableMergesRowByRowAndTextManagerSeesItAtOnce)
 TEST_F(TableManagerTest, AFailedLoadUnloadsReleasesAndLeavesTheTableAsItWas)
 {
     Offer("machine_conf", {});
-    Offer("text_basic_conf", kBadFile);
+    Offer("text_basic_conf", BadFile());
     assets.objects["Assets/Tables/text_conf.bytes"] =
         AssetObjectHandle::Wrap(Engine::GameObject::Create("NotText"));
     struct Case

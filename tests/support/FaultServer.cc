@@ -22,9 +22,16 @@ struct FaultServer::Impl
     bool releaseStalls = false;
     bool stopping = false;
     std::map<std::string, std::shared_ptr<const FaultRoute>> routes;
+    struct Redirection
+    {
+        std::string from, to;
+        int status;
+    };
+    std::vector<Redirection> redirects;
     std::vector<SeenRequest> requests;
 
     void Handle(const httplib::Request& req, httplib::Response& res);
+    void AnswerAfterInterim(std::shared_ptr<const FaultRoute> route, httplib::Response& res);
     // Waits until the stalls are released; false when the server is stopping.
     void Stall();
 };
@@ -47,6 +54,16 @@ void FaultServer::Impl::Handle(const httplib::Request& req, httplib::Response& r
             seen.headers[name] = value;
         }
         requests.push_back(std::move(seen));
+        for (const Redirection& r : redirects)
+        {
+            if (req.path.starts_with(r.from))
+            {
+                res.status = r.status;
+                res.set_header("Location", "http://127.0.0.1:" + std::to_string(port) + r.to +
+                                               req.path.substr(r.from.size()));
+                return;
+            }
+        }
         auto it = routes.find(req.path);
         if (it != routes.end())
         {
@@ -57,6 +74,11 @@ void FaultServer::Impl::Handle(const httplib::Request& req, httplib::Response& r
     {
         res.status = 404;
         res.set_content("not found", "text/plain");
+        return;
+    }
+    if (route->interim)
+    {
+        AnswerAfterInterim(route, res);
         return;
     }
     // Left unset for a plain 200 so that httplib answers a range request with 206.
@@ -122,6 +144,32 @@ void FaultServer::Impl::Handle(const httplib::Request& req, httplib::Response& r
         });
 }
 
+// httplib sends only one answer per request: the interim status is that answer, and the real one
+// goes out raw as its "body", which a client reads as the next answer once the interim ends.
+void FaultServer::Impl::AnswerAfterInterim(std::shared_ptr<const FaultRoute> route, httplib::Response& res)
+{
+    std::string final = "HTTP/1.1 " + std::to_string(route->status) +
+                        " Final\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                        std::to_string(route->body.size()) + "\r\n";
+    for (const auto& [name, value] : route->headers)
+    {
+        final += name + ": " + value + "\r\n";
+    }
+    final += "\r\n";
+    final.append(route->body.begin(), route->body.end());
+    auto raw = std::make_shared<const std::string>(std::move(final));
+    res.status = *route->interim;
+    res.set_content_provider(raw->size(), "application/octet-stream",
+                             [this, raw](size_t offset, size_t length, httplib::DataSink& sink)
+                             {
+                                 if (offset == 0)
+                                 {
+                                     Stall();
+                                 }
+                                 return sink.write(raw->data() + offset, length);
+                             });
+}
+
 FaultServer::FaultServer() : m_Impl(std::make_unique<Impl>())
 {
     Impl* impl = m_Impl.get();
@@ -162,6 +210,12 @@ void FaultServer::Route(const std::string& path, FaultRoute route)
 {
     std::lock_guard<std::mutex> lock(m_Impl->mutex);
     m_Impl->routes[path] = std::make_shared<const FaultRoute>(std::move(route));
+}
+
+void FaultServer::Redirect(const std::string& fromPrefix, const std::string& toPrefix, int status)
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    m_Impl->redirects.push_back({fromPrefix, toPrefix, status});
 }
 
 int FaultServer::Port() const

@@ -50,6 +50,13 @@ struct FaultRoute
         headers.emplace_back(std::move(name), std::move(value));
         return *this;
     }
+    // Sends an interim answer with this 1xx status first, then holds the connection until
+    // ReleaseStalls before the answer itself (whole body, no range, no other fault).
+    FaultRoute& AfterInterim(int interimStatus)
+    {
+        interim = interimStatus;
+        return *this;
+    }
 
     std::vector<uint8_t> body;
     int status = 200;
@@ -57,6 +64,7 @@ struct FaultRoute
     std::optional<size_t> cutAfter;
     std::optional<size_t> stallAfter;
     std::optional<size_t> declaredLength;
+    std::optional<int> interim;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -82,6 +90,9 @@ public:
 
     // path starts with "/"; replaces the path's route. Safe while the server runs.
     void Route(const std::string& path, FaultRoute route);
+    // Answers every path under fromPrefix with status and a Location of the same path under
+    // toPrefix on this server; checked before the routes.
+    void Redirect(const std::string& fromPrefix, const std::string& toPrefix, int status = 302);
     int Port() const;
     // "http://127.0.0.1:{port}{path}".
     std::string Url(const std::string& path) const;

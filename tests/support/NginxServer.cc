@@ -144,7 +144,7 @@ bool NginxServer::TryStart(int port)
     {
         conf += "    ssl_certificate " + w + "/cert.pem;\n    ssl_certificate_key " + w + "/key.pem;\n";
     }
-    conf += "    root " + m_Root + ";\n  }\n}\n";
+    conf += "    root " + m_Root + ";\n" + m_Options.serverConfig + "\n  }\n}\n";
     m_Work.Write("nginx.conf", conf);
 
     int pipeFds[2];

@@ -24,6 +24,8 @@ public:
     {
         // Serve HTTPS with a freshly made self-signed certificate (which a verifying client refuses).
         bool tls = false;
+        // Directives added to the server block, such as locations that redirect.
+        std::string serverConfig;
     };
 
     // Starts at once and returns when nginx listens; throws when it cannot be started.

@@ -12,12 +12,18 @@ local GREETING_TEXT_ID = 1001
 local CONNECTED_TEXT_ID = 1002
 -- Frames the game runs after its start work before it reports that it is running.
 local FRAMES_BEFORE_RUNNING = 5
+-- How long the login waits for its reply, in milliseconds: the channel's receive time-out, which the
+-- channel holds for its scripts and does not apply itself. A reply that fails its check arrives
+-- under another id, so without this the wait would never end.
+local LOGIN_TIMEOUT_MS = 10000
 
 local state = {
   pending = 0,       -- start steps still waiting for their callbacks
   frames = 0,
   reported = false,
   channel = nil,
+  loginWaited = nil, -- seconds since the login request went out, while its reply is awaited
+  endLogin = nil,
 }
 
 local function Entry()
@@ -120,11 +126,14 @@ local function Login()
   -- The exchange is one start step: it ends with the reply, a failed connect or a closed channel.
   local waiting = true
   local function Finish()
+    state.loginWaited = nil
     if waiting then
       waiting = false
       Done()
     end
   end
+  state.endLogin = Finish
+  channel:ReceiveTimeout(LOGIN_TIMEOUT_MS)
   Begin()
   channel.OnConnect = function(_, result, message)
     if result ~= 0 then
@@ -138,6 +147,7 @@ local function Login()
       rawAny = { uri = "login", passThrough = "sample" },
     })
     channel:SendMessage(LOGIN_REQUEST_ID, 1, request)
+    state.loginWaited = 0
   end
   channel.OnClosed = function(_, result, message)
     Log("game server connection closed (" .. tostring(result) .. "): " .. tostring(message))
@@ -189,6 +199,14 @@ end
 function GameMain.Update(deltaTime)
   if state.channel then
     state.channel:UpdateNetwork()
+  end
+  if state.loginWaited then
+    state.loginWaited = state.loginWaited + deltaTime
+    if state.loginWaited * 1000 >= LOGIN_TIMEOUT_MS then
+      Log("no login reply within " .. LOGIN_TIMEOUT_MS .. " ms: giving up the login")
+      state.endLogin()
+      state.channel:Close()
+    end
   end
   state.frames = state.frames + 1
   if not state.reported and state.pending == 0 and state.frames >= FRAMES_BEFORE_RUNNING then

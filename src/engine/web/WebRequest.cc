@@ -215,7 +215,7 @@ void WebRequest::SendWebRequest()
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Loopback never goes through a proxy taken from the environment.
@@ -341,6 +341,8 @@ size_t WebRequest::OnWrite(char* data, size_t size, size_t count, void* self)
     {
         return 0;
     }
+    // Body bytes belong to the final answer: libcurl passes on no interim or redirect body.
+    request->PublishAnswer();
     if (request->m_Handler)
     {
         if (!request->m_Handler->Deliver(reinterpret_cast<const uint8_t*>(data), total))
@@ -370,8 +372,8 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self)
     if (line.starts_with("HTTP/"))
     {
         // A new answer begins (after a redirect or an interim status): its headers replace the old.
-        request->m_ResponseHeaders.clear();
-        request->m_StatusLine = std::string(Trim(line));
+        request->m_PendingHeaders.clear();
+        request->m_PendingStatusLine = std::string(Trim(line));
         size_t space = line.find(' ');
         int64_t code = 0;
         if (space != std::string_view::npos)
@@ -379,16 +381,28 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self)
             std::string_view rest = line.substr(space + 1);
             std::from_chars(rest.data(), rest.data() + rest.size(), code);
         }
-        request->m_ResponseCode = code;
+        request->m_PendingCode = code;
         return total;
     }
     size_t colon = line.find(':');
     if (colon != std::string_view::npos)
     {
-        request->m_ResponseHeaders[ToLower(Trim(line.substr(0, colon)))] =
+        request->m_PendingHeaders[ToLower(Trim(line.substr(0, colon)))] =
             std::string(Trim(line.substr(colon + 1)));
     }
     return total;
+}
+
+void WebRequest::PublishAnswer()
+{
+    if (m_Published || m_PendingCode == 0)
+    {
+        return;
+    }
+    m_Published = true;
+    m_ResponseCode = m_PendingCode;
+    m_StatusLine = std::move(m_PendingStatusLine);
+    m_ResponseHeaders = std::move(m_PendingHeaders);
 }
 
 std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const
@@ -404,11 +418,11 @@ std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name
 void WebRequest::Complete(int curlCode)
 {
     MultiState& m = Multi();
-    long code = 0;
-    curl_easy_getinfo(m_Transfer->easy, CURLINFO_RESPONSE_CODE, &code);
-    if (code != 0)
+    if (curlCode == CURLE_OK)
     {
-        m_ResponseCode = code;
+        // A body-less final answer (HEAD, 204, an empty file) is known only now; a transfer that
+        // failed between answers has none.
+        PublishAnswer();
     }
     if (curlCode == CURLE_OK)
     {

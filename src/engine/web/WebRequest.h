@@ -12,7 +12,8 @@
 namespace Engine
 {
 
-// An HTTP or HTTPS request (redirects followed, only to http and https; TLS peers verified).
+// An HTTP or HTTPS request (at most MaxRedirects redirects followed, only to http and https; TLS
+// peers verified).
 // Made, sent, read and destroyed on the main thread; Pump moves every sent request forward.
 class WebRequest
 {
@@ -49,6 +50,8 @@ public:
     };
 
     // method is "GET", "POST" or another HTTP method name.
+    static constexpr long MaxRedirects = 5;
+
     explicit WebRequest(std::string url, std::string method = "GET");
     // Abandons a transfer still running.
     ~WebRequest();
@@ -79,7 +82,8 @@ public:
 
     bool isDone() const { return m_Done; }
     Result result() const { return m_Result; }
-    // The final answer's HTTP status; 0 until its status line has arrived.
+    // The final answer's HTTP status: 0 until its body begins or the request ends, so an interim
+    // (1xx) or followed redirect (3xx) answer never shows here.
     int64_t responseCode() const { return m_ResponseCode; }
     // A header of the final answer, by case-insensitive name; the last one when repeated.
     std::optional<std::string> GetResponseHeader(const std::string& name) const;
@@ -106,6 +110,8 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     void Complete(int curlCode);
+    // Makes the answer whose headers came last the final one.
+    void PublishAnswer();
     void Detach();
     void EnsureNotSent() const;
 
@@ -127,6 +133,11 @@ private:
     int64_t m_ResponseCode = 0;
     std::string m_StatusLine;
     std::map<std::string, std::string> m_ResponseHeaders;  // keys in lower case
+    bool m_Published = false;
+    // The answer being read; libcurl may still go on to another (after a 1xx or a redirect).
+    int64_t m_PendingCode = 0;
+    std::string m_PendingStatusLine;
+    std::map<std::string, std::string> m_PendingHeaders;
     uint64_t m_DownloadedBytes = 0;
     std::string m_Error;
     std::vector<uint8_t> m_Data;

@@ -221,26 +221,24 @@ void AssetModule::UpdateChecker::RewriteRootUrls()
     std::string relative = Utility::Text::Format(m_Owner.UpdateRelativePathFormat(),
                                                  m_Owner.RunningPlatform() + "/" + m_Owner.BundleVersion());
     std::vector<Url> rewritten;
-    for (size_t i = 0; i < m_Owner.m_UpdateServerRootUrls.size(); ++i)
+    for (const Url& root : m_Owner.m_UpdateServerRootUrls)
     {
-        std::string text = m_Owner.m_UpdateServerRootUrlTexts[i];
-        // A trailing "/" would make the reference start with "//", read as a new host.
-        while (text.size() > 9 && text.back() == '/')
+        // The root's last path segment stays in front of the relative path; slashes that end the
+        // path are not a segment (they would make the reference "//...", a new host).
+        std::string path = root.Path();
+        while (path.ends_with('/'))
         {
-            text.pop_back();
+            path.pop_back();
         }
-        size_t k = text.rfind('/');
-        // Past 8 the last "/" is not one of the two after a web URL's scheme.
-        std::string reference = k != std::string::npos && k > 8 ? text.substr(k) + "/" + relative : relative;
-        Url url = Url::ParseHttp(m_Owner.m_UpdateServerRootUrls[i].Resolve(reference).ToString());
-        rewritten.push_back(std::move(url));
+        size_t slash = path.rfind('/');
+        std::string reference = slash == std::string::npos ? relative : path.substr(slash) + "/" + relative;
+        rewritten.push_back(root.Resolve(reference));
     }
     for (size_t i = 0; i < rewritten.size(); ++i)
     {
-        m_Owner.m_UpdateServerRootUrls[i] = rewritten[i];
-        m_Owner.m_UpdateServerRootUrlTexts[i] = rewritten[i].ToString();
         CoreLog::Info("RootUrls[" + std::to_string(i) + "] == " + rewritten[i].ToDisplayString());
     }
+    m_Owner.m_UpdateServerRootUrls = std::move(rewritten);
 }
 
 void AssetModule::UpdateChecker::StartRemoteIndexDownload()

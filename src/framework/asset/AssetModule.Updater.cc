@@ -227,8 +227,10 @@ void AssetModule::Updater::StartDownload(ResourceGroupBeingUpdated& group,
     callbacks.OnSuccess = m_OnDownloadSuccess;
     DownloadTaskInfo info(url, m_Owner.ResourceFilePath(context->ResourcePath), size, crc32, callbacks,
                           context);
-    // Synced before the read-write index lists it (SyncAndSaveReadWriteIndex), not one by one.
-    info.SetFlushToDisk(false);
+    // A new file is synced before the read-write index lists it (SyncAndSaveReadWriteIndex), not
+    // one by one. One that replaces a file the saved index already lists is synced before its
+    // rename: from the rename on, that index names its bytes.
+    info.SetFlushToDisk(m_Owner.m_ReadWriteIndex.ResourceInfos().count(context->ResourcePath) != 0);
     group.DownloadTaskIds.insert(m_Owner.DownloadModule()->StartDownloading(info));
 }
 

@@ -316,9 +316,7 @@ void AssetModule::SetUpdateSizeBeforeSavingReadWriteIndex(int32_t value)
 
 void AssetModule::AddUpdateServerRootUrl(const std::string& updateServerRootUrl)
 {
-    Url url = Url::ParseHttp(updateServerRootUrl);
-    m_UpdateServerRootUrls.push_back(std::move(url));
-    m_UpdateServerRootUrlTexts.push_back(updateServerRootUrl);
+    m_UpdateServerRootUrls.push_back(Url::Parse(updateServerRootUrl));
 }
 
 void AssetModule::Prepare(const AssetModulePrepareCallbackSet& callbackSet, std::any context)
@@ -561,7 +559,7 @@ std::string AssetModule::ResourceFilePath(const std::string& resourcePath) const
 
 std::string AssetModule::UpdateServerFileUrl(size_t rootUrlIndex, const std::string& fileName) const
 {
-    return m_UpdateServerRootUrlTexts.at(rootUrlIndex) + fileName;
+    return m_UpdateServerRootUrls.at(rootUrlIndex).ToString() + fileName;
 }
 
 AssetModule::UpdateChecker& AssetModule::UpdateCheckerOrThrow() const

@@ -232,8 +232,6 @@ private:
     mutable std::optional<std::string> m_ReadWriteIndexPath;
     mutable std::optional<std::string> m_CachedRemoteIndexPath;
     std::vector<Url> m_UpdateServerRootUrls;
-    // The roots' texts as added; the rewrite reads them.
-    std::vector<std::string> m_UpdateServerRootUrlTexts;
     SetOnce<int32_t> m_UpdateSizeBeforeSavingReadWriteIndex;
     SetOnce<std::shared_ptr<IAssetIndexForInstallerLoader>> m_AssetIndexForInstallerLoader;
     SetOnce<std::shared_ptr<IPreferenceStore>> m_PreferenceStore;

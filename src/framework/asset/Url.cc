@@ -1,6 +1,10 @@
-// Url: the component split of RFC 3986 appendix B, checked against the URI grammar, and the
-// resolution, dot-segment removal and recomposition of its section 5.
+// Url: a CURLU handle per URL; text is checked against the URI grammar before libcurl sees it, and
+// the scheme and host after.
 #include "framework/asset/Url.h"
+
+#include <curl/curl.h>
+
+#include <new>
 
 #include "framework/core/Exceptions.h"
 
@@ -10,412 +14,235 @@ namespace VEX::Kestrel::Core::Asset
 namespace
 {
 
-bool IsAlpha(char c)
+[[noreturn]] void Invalid(const std::string& why)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
+    throw FormatException("Invalid URI: " + why);
 }
 
 bool IsHex(char c)
 {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool IsUnreserved(char c)
+// libcurl lets through bytes that no URI may hold (backslashes, non-ASCII, broken escapes).
+void CheckGrammar(std::string_view text)
 {
-    return IsAlpha(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-bool IsSubDelim(char c)
-{
-    switch (c)
+    static constexpr std::string_view kAllowed =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:/?#[]@";
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        case '!':
-        case '$':
-        case '&':
-        case '\'':
-        case '(':
-        case ')':
-        case '*':
-        case '+':
-        case ',':
-        case ';':
-        case '=':
-            return true;
-        default:
-            return false;
-    }
-}
-
-[[noreturn]] void Invalid(const char* why)
-{
-    throw FormatException(std::string("Invalid URI: ") + why);
-}
-
-// Every character is unreserved, a sub-delimiter, one of `extra`, or starts a valid %XX escape.
-void CheckChars(std::string_view part, std::string_view extra)
-{
-    for (size_t i = 0; i < part.size(); ++i)
-    {
-        char c = part[i];
-        if (c == '%')
+        if (text[i] == '%')
         {
-            if (i + 2 >= part.size() || !IsHex(part[i + 1]) || !IsHex(part[i + 2]))
+            if (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2]))
             {
                 Invalid("A percent escape is incomplete.");
             }
             i += 2;
-            continue;
         }
-        if (!IsUnreserved(c) && !IsSubDelim(c) && extra.find(c) == std::string_view::npos)
+        else if (kAllowed.find(text[i]) == std::string_view::npos)
         {
             Invalid("The URI contains a character that is not allowed.");
         }
     }
 }
 
-void CheckAuthority(std::string_view authority)
+// libcurl reads "http:///x" as the host "x"; an empty authority is no host.
+void CheckAuthority(std::string_view text)
 {
-    size_t at = authority.rfind('@');
-    std::string_view hostPort = authority;
-    if (at != std::string_view::npos)
+    size_t delimiter = text.find_first_of(":/?#");
+    size_t start = delimiter != std::string_view::npos && text[delimiter] == ':' ? delimiter + 1 : 0;
+    if (text.substr(start, 3) == "///")
     {
-        CheckChars(authority.substr(0, at), ":");
-        hostPort = authority.substr(at + 1);
-    }
-    std::string_view port;
-    if (!hostPort.empty() && hostPort.front() == '[')
-    {
-        size_t close = hostPort.find(']');
-        if (close == std::string_view::npos)
-        {
-            Invalid("The hostname could not be parsed.");
-        }
-        std::string_view literal = hostPort.substr(1, close - 1);
-        if (literal.empty())
-        {
-            Invalid("The hostname could not be parsed.");
-        }
-        for (char c : literal)
-        {
-            if (!IsHex(c) && c != ':' && c != '.' && !IsUnreserved(c) && !IsSubDelim(c))
-            {
-                Invalid("The hostname could not be parsed.");
-            }
-        }
-        std::string_view rest = hostPort.substr(close + 1);
-        if (!rest.empty())
-        {
-            if (rest.front() != ':')
-            {
-                Invalid("The hostname could not be parsed.");
-            }
-            port = rest.substr(1);
-        }
-    }
-    else
-    {
-        size_t colon = hostPort.find(':');
-        std::string_view host = hostPort.substr(0, colon);
-        CheckChars(host, "");
-        if (colon != std::string_view::npos)
-        {
-            port = hostPort.substr(colon + 1);
-        }
-    }
-    for (char c : port)
-    {
-        if (!IsDigit(c))
-        {
-            Invalid("Invalid port specified.");
-        }
+        Invalid("The hostname could not be parsed.");
     }
 }
 
-std::string Lower(std::string_view text)
+void Check(CURLUcode code)
 {
-    std::string out(text);
-    for (char& c : out)
+    if (code == CURLUE_OUT_OF_MEMORY)
     {
-        if (c >= 'A' && c <= 'Z')
-        {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        throw std::bad_alloc();
     }
-    return out;
+    if (code != CURLUE_OK)
+    {
+        Invalid(std::string(curl_url_strerror(code)) + ".");
+    }
+}
+
+std::string Taken(char* text)
+{
+    std::string copy(text);
+    curl_free(text);
+    return copy;
 }
 
 }  // namespace
 
-Url Url::ParseReference(std::string_view text)
+void Url::Deleter::operator()(Curl_URL* handle) const
 {
-    Url url;
-    size_t pos = 0;
-    size_t delimiter = text.find_first_of(":/?#");
-    if (delimiter != std::string_view::npos && text[delimiter] == ':')
-    {
-        std::string_view scheme = text.substr(0, delimiter);
-        if (scheme.empty() || !IsAlpha(scheme.front()))
-        {
-            Invalid("The URI scheme is not valid.");
-        }
-        for (char c : scheme)
-        {
-            if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.')
-            {
-                Invalid("The URI scheme is not valid.");
-            }
-        }
-        url.m_Scheme = Lower(scheme);
-        pos = delimiter + 1;
-    }
-    if (text.substr(pos, 2) == "//")
-    {
-        size_t end = text.find_first_of("/?#", pos + 2);
-        std::string_view authority =
-            text.substr(pos + 2, end == std::string_view::npos ? std::string_view::npos : end - pos - 2);
-        CheckAuthority(authority);
-        url.m_Authority = std::string(authority);
-        pos = end == std::string_view::npos ? text.size() : end;
-    }
-    size_t pathEnd = text.find_first_of("?#", pos);
-    if (pathEnd == std::string_view::npos)
-    {
-        pathEnd = text.size();
-    }
-    std::string_view path = text.substr(pos, pathEnd - pos);
-    CheckChars(path, ":@/");
-    url.m_Path = std::string(path);
-    pos = pathEnd;
-    if (pos < text.size() && text[pos] == '?')
-    {
-        size_t end = text.find('#', pos + 1);
-        if (end == std::string_view::npos)
-        {
-            end = text.size();
-        }
-        std::string_view query = text.substr(pos + 1, end - pos - 1);
-        CheckChars(query, ":@/?");
-        url.m_Query = std::string(query);
-        pos = end;
-    }
-    if (pos < text.size() && text[pos] == '#')
-    {
-        std::string_view fragment = text.substr(pos + 1);
-        CheckChars(fragment, ":@/?");
-        url.m_Fragment = std::string(fragment);
-    }
-    return url;
+    curl_url_cleanup(handle);
 }
 
-Url Url::ParseAbsolute(std::string_view text)
+Url::Url(Handle handle) : m_Handle(std::move(handle)) {}
+
+Url::Url(const Url& other) : m_Handle(curl_url_dup(other.m_Handle.get()))
+{
+    if (!m_Handle)
+    {
+        throw std::bad_alloc();
+    }
+}
+
+Url& Url::operator=(const Url& other)
+{
+    if (this != &other)
+    {
+        *this = Url(other);
+    }
+    return *this;
+}
+
+Url::Url(Url&& other) noexcept = default;
+Url& Url::operator=(Url&& other) noexcept = default;
+Url::~Url() = default;
+
+Url Url::Parse(std::string_view text)
 {
     if (text.empty())
     {
         Invalid("The URI is empty.");
     }
-    Url url = ParseReference(text);
-    if (!url.m_Scheme)
+    Handle handle(curl_url());
+    if (!handle)
     {
-        Invalid("The format of the URI could not be determined.");
+        throw std::bad_alloc();
     }
-    return url;
+    Url url(std::move(handle));
+    return url.Resolve(text);
 }
 
-Url Url::ParseHttp(std::string_view text)
+Url Url::Resolve(std::string_view reference) const
 {
-    Url url = ParseAbsolute(text);
-    if (*url.m_Scheme != "http" && *url.m_Scheme != "https")
+    CheckGrammar(reference);
+    CheckAuthority(reference);
+    Handle target(m_Handle ? curl_url_dup(m_Handle.get()) : curl_url());
+    if (!target)
+    {
+        throw std::bad_alloc();
+    }
+    // A handle that holds a URL resolves relative references against it; an empty one takes
+    // absolute URLs only.
+    Check(curl_url_set(target.get(), CURLUPART_URL, std::string(reference).c_str(), 0));
+    Url url(std::move(target));
+    const std::string scheme = url.Scheme();
+    if (scheme != "http" && scheme != "https")
     {
         Invalid("Only http and https URLs are accepted.");
     }
-    // Host() keeps the port; an IP literal was checked non-empty by the parse.
-    std::string hostPort = url.Host();
-    if (!url.m_Authority || hostPort.empty() || hostPort.front() == ':')
+    if (url.Part(CURLUPART_HOST).value_or("").empty())
     {
         Invalid("The hostname could not be parsed.");
     }
     return url;
 }
 
-Url Url::Resolve(const Url& reference) const
+std::optional<std::string> Url::Part(int part) const
 {
-    Url target;
-    if (reference.m_Scheme)
+    char* text = nullptr;
+    CURLUcode code = curl_url_get(m_Handle.get(), static_cast<CURLUPart>(part), &text, 0);
+    if (code == CURLUE_OUT_OF_MEMORY)
     {
-        target.m_Scheme = reference.m_Scheme;
-        target.m_Authority = reference.m_Authority;
-        target.m_Path = RemoveDotSegments(reference.m_Path);
-        target.m_Query = reference.m_Query;
+        throw std::bad_alloc();
     }
-    else
+    if (code != CURLUE_OK || text == nullptr)
     {
-        if (reference.m_Authority)
-        {
-            target.m_Authority = reference.m_Authority;
-            target.m_Path = RemoveDotSegments(reference.m_Path);
-            target.m_Query = reference.m_Query;
-        }
-        else
-        {
-            if (reference.m_Path.empty())
-            {
-                target.m_Path = m_Path;
-                target.m_Query = reference.m_Query ? reference.m_Query : m_Query;
-            }
-            else
-            {
-                if (reference.m_Path.front() == '/')
-                {
-                    target.m_Path = RemoveDotSegments(reference.m_Path);
-                }
-                else
-                {
-                    std::string merged;
-                    if (m_Authority && m_Path.empty())
-                    {
-                        merged = "/" + reference.m_Path;
-                    }
-                    else
-                    {
-                        size_t slash = m_Path.rfind('/');
-                        merged = (slash == std::string::npos ? std::string() : m_Path.substr(0, slash + 1)) +
-                                 reference.m_Path;
-                    }
-                    target.m_Path = RemoveDotSegments(merged);
-                }
-                target.m_Query = reference.m_Query;
-            }
-            target.m_Authority = m_Authority;
-        }
-        target.m_Scheme = m_Scheme;
+        return std::nullopt;
     }
-    target.m_Fragment = reference.m_Fragment;
-    return target;
+    return Taken(text);
 }
 
-std::string Url::RemoveDotSegments(std::string_view input)
+std::string Url::Scheme() const
 {
-    std::string output;
-    while (!input.empty())
-    {
-        if (input.starts_with("../"))
-        {
-            input.remove_prefix(3);
-        }
-        else if (input.starts_with("./"))
-        {
-            input.remove_prefix(2);
-        }
-        else if (input.starts_with("/./"))
-        {
-            input.remove_prefix(2);
-        }
-        else if (input == "/.")
-        {
-            input = "/";
-        }
-        else if (input.starts_with("/../") || input == "/..")
-        {
-            if (input.size() == 3)
-            {
-                input = "/";
-            }
-            else
-            {
-                input.remove_prefix(3);
-            }
-            size_t slash = output.rfind('/');
-            output.erase(slash == std::string::npos ? 0 : slash);
-        }
-        else if (input == "." || input == "..")
-        {
-            input = {};
-        }
-        else
-        {
-            size_t next = input.find('/', input.front() == '/' ? 1 : 0);
-            if (next == std::string_view::npos)
-            {
-                next = input.size();
-            }
-            output.append(input.substr(0, next));
-            input.remove_prefix(next);
-        }
-    }
-    return output;
+    return Part(CURLUPART_SCHEME).value_or("");
 }
 
 std::string Url::Host() const
 {
-    if (!m_Authority)
+    std::string host = Part(CURLUPART_HOST).value_or("");
+    if (std::optional<std::string> port = Part(CURLUPART_PORT))
     {
-        return {};
+        host += ':' + *port;
     }
-    size_t at = m_Authority->rfind('@');
-    return at == std::string::npos ? *m_Authority : m_Authority->substr(at + 1);
+    return host;
 }
 
-std::string Url::Compose(bool withUserInfo) const
+std::string Url::Path() const
 {
-    std::string text;
-    if (m_Scheme)
+    return Part(CURLUPART_PATH).value_or("/");
+}
+
+std::optional<std::string> Url::Query() const
+{
+    return Part(CURLUPART_QUERY);
+}
+
+std::optional<std::string> Url::Fragment() const
+{
+    return Part(CURLUPART_FRAGMENT);
+}
+
+std::string Url::ToString() const
+{
+    return Part(CURLUPART_URL).value_or("");
+}
+
+std::string Url::ToDisplayString() const
+{
+    Url shown(*this);
+    for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
     {
-        text += *m_Scheme;
-        text += ':';
+        Check(curl_url_set(shown.m_Handle.get(), part, nullptr, 0));
     }
-    if (m_Authority)
+    return shown.ToString();
+}
+
+std::string Url::JoinPath(std::string_view base, std::string_view path)
+{
+    while (base.ends_with('/'))
     {
-        text += "//";
-        text += withUserInfo ? *m_Authority : Host();
+        base.remove_suffix(1);
     }
-    text += m_Path;
-    if (m_Query)
+    while (path.starts_with('/'))
     {
-        text += '?';
-        text += *m_Query;
+        path.remove_prefix(1);
     }
-    if (m_Fragment)
-    {
-        text += '#';
-        text += *m_Fragment;
-    }
-    return text;
+    std::string joined(base);
+    joined += '/';
+    joined += path;
+    return joined;
 }
 
 std::string Url::WithoutUserInfo(std::string_view text)
 {
+    try
+    {
+        return Parse(text).ToDisplayString();
+    }
+    catch (const FormatException&)
+    {
+    }
     size_t start = text.find("://");
     if (start == std::string_view::npos)
     {
         return std::string(text);
     }
     start += 3;
-    size_t end = text.find_first_of("/?#", start);
-    std::string_view authority =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    size_t at = authority.rfind('@');
-    if (at == std::string_view::npos)
+    size_t at = text.substr(0, text.find_first_of("/?#", start)).rfind('@');
+    if (at == std::string_view::npos || at < start)
     {
         return std::string(text);
     }
-    std::string out(text.substr(0, start));
-    out.append(text.substr(start + at + 1));
-    return out;
-}
-
-std::string Url::ToString() const
-{
-    return Compose(true);
-}
-
-std::string Url::ToDisplayString() const
-{
-    return Compose(false);
+    return std::string(text.substr(0, start)) + std::string(text.substr(at + 1));
 }
 
 }  // namespace VEX::Kestrel::Core::Asset

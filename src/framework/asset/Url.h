@@ -1,57 +1,67 @@
-// Url: a URI split into its RFC 3986 components, with reference resolution and recomposition.
+// Url: an absolute http or https URL held by libcurl's URL API, for the update-server roots and
+// every URL made from them.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+struct Curl_URL;  // libcurl's CURLU
+
 namespace VEX::Kestrel::Core::Asset
 {
 
-// How the update check turns its server roots into the platform's folder on the server: a root is
-// parsed once, every later URL is resolved against it or appended to its text.
-// Parsing is strict: characters outside the URI grammar and broken percent-escapes are refused.
+// Parsing and resolution are libcurl's; on top of them only http and https with a host are
+// accepted, and characters outside the URI grammar or broken percent escapes are refused, each
+// with FormatException "Invalid URI: ...". User information is kept for requests and left out
+// of the display text that logs and messages use.
 class Url
 {
 public:
-    // Any URI reference (absolute or relative). FormatException "Invalid URI: ..." when malformed.
-    static Url ParseReference(std::string_view text);
-    // A URI with a scheme; the scheme is lower-cased. FormatException when malformed or relative.
-    static Url ParseAbsolute(std::string_view text);
-    // An absolute http or https URL with a host, as an update-server root must be.
-    static Url ParseHttp(std::string_view text);
+    static Url Parse(std::string_view text);
 
-    // The target of reference resolved against this (absolute) URI: RFC 3986 section 5.2, strict.
-    Url Resolve(const Url& reference) const;
-    Url Resolve(std::string_view reference) const { return Resolve(ParseReference(reference)); }
+    // reference (a relative reference, or an absolute http or https URL) resolved against this.
+    Url Resolve(std::string_view reference) const;
 
-    const std::optional<std::string>& Scheme() const { return m_Scheme; }
-    const std::optional<std::string>& Authority() const { return m_Authority; }
-    const std::string& Path() const { return m_Path; }
-    const std::optional<std::string>& Query() const { return m_Query; }
-    const std::optional<std::string>& Fragment() const { return m_Fragment; }
-    // The authority without "userinfo@" (host and port); empty when there is no authority.
+    Url(const Url& other);
+    Url& operator=(const Url& other);
+    Url(Url&& other) noexcept;
+    Url& operator=(Url&& other) noexcept;
+    ~Url();
+
+    // "http" or "https".
+    std::string Scheme() const;
+    // The host with the port when one is written, without user information.
     std::string Host() const;
+    // The path, "/" at least.
+    std::string Path() const;
+    std::optional<std::string> Query() const;
+    std::optional<std::string> Fragment() const;
 
-    // The recomposed text (section 5.3).
     std::string ToString() const;
     // The same without the user information, for logs and messages.
     std::string ToDisplayString() const;
 
-    // text with any "userinfo@" of its authority cut out, without checking the rest of it.
+    // base and a relative path joined by exactly one "/", whatever slashes end base or start path.
+    static std::string JoinPath(std::string_view base, std::string_view path);
+    // The display text of a URL given as text; for text that is no URL, the text with anything
+    // between "://" and an "@" before the path cut out.
     static std::string WithoutUserInfo(std::string_view text);
 
-    friend bool operator==(const Url&, const Url&) = default;
+    friend bool operator==(const Url& a, const Url& b) { return a.ToString() == b.ToString(); }
 
 private:
-    static std::string RemoveDotSegments(std::string_view path);
-    std::string Compose(bool withUserInfo) const;
+    struct Deleter
+    {
+        void operator()(Curl_URL* handle) const;
+    };
+    using Handle = std::unique_ptr<Curl_URL, Deleter>;
 
-    std::optional<std::string> m_Scheme;
-    std::optional<std::string> m_Authority;
-    std::string m_Path;
-    std::optional<std::string> m_Query;
-    std::optional<std::string> m_Fragment;
+    explicit Url(Handle handle);
+    std::optional<std::string> Part(int part) const;
+
+    Handle m_Handle;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

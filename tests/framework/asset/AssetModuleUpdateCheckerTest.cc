@@ -184,6 +184,9 @@ TEST(AssetModuleUpdateCheckerTest, RootUrlsAreRewrittenOnceEachFromItsOwnText)
         {"https://cdn.example.com/res/", "{0}/", "https://cdn.example.com/res/Android/1.4.2/"},
         {"https://cdn.example.com/", "{0}/", "https://cdn.example.com/Android/1.4.2/"},
         {"http://a/", "{0}/", "http://a/Android/1.4.2/"},
+        {"http://a/res", "{0}/", "http://a/res/Android/1.4.2/"},
+        {"http://a:1/res", "{0}/", "http://a:1/res/Android/1.4.2/"},
+        {"https://cdn.example.com/a/res//", "{0}/", "https://cdn.example.com/res/Android/1.4.2/"},
     };
     for (const Case& c : cases)
     {

@@ -389,6 +389,22 @@ TEST_F(AssetModuleUpdaterTest, EachSaveFirstSyncsTheFilesItIsAboutToListAndTheir
     EXPECT_EQ(SavedCount(), 3u);
 }
 
+TEST_F(AssetModuleUpdaterTest, AFileReplacingOneTheSavedIndexListsIsSyncedBeforeItsRename)
+{
+    Check({{"ui/a", 0, 100}, {"ui/b", 0, 100}});
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    Finish("ui/a");
+    Finish("ui/b");
+    ASSERT_EQ(SavedCount(), 2u);
+
+    // The next launch finds a new version of ui/a only: its download overwrites the file the
+    // saved index lists.
+    Check({{"ui/a", 0, 120}, {"ui/b", 0, 100}});
+    updater->StartUpdatingResourceGroup(0, Callbacks(), {});
+    ASSERT_EQ(rig->downloads.RunningIds().size(), 1u);
+    EXPECT_TRUE(rig->downloads.Info(IdOf("ui/a")).FlushToDisk());
+}
+
 TEST_F(AssetModuleUpdaterTest, AFailingSyncFailsTheSaveAndKeepsTheFilesForTheNextOne)
 {
     Check({{"x", 0, 100}, {"y", 0, 200}},

@@ -4,6 +4,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
+#include "framework/asset/Url.h"
 #include "framework/asset/engine/AssetIndexForInstallerLoader.h"
 #include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
 #include "framework/asset/engine/AssetPreferenceStore.h"
@@ -208,7 +209,7 @@ void AssetManager::UpdateDebugUrl(const std::string& debugUrl)
     Core::Asset::AssetModule& module = ModuleOrThrow();
     for (const std::string& root : m_UpdateServerRootUrls)
     {
-        module.AddUpdateServerRootUrl(root + "/" + debugUrl);
+        module.AddUpdateServerRootUrl(Core::Asset::Url::JoinPath(root, debugUrl));
     }
 }
 

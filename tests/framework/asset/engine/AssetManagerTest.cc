@@ -162,7 +162,7 @@ TEST_F(AssetManagerTest, UpdateUrlAndUpdateDebugUrlAppendTheSceneRoots)
     manager->UpdateUrl();
     manager->UpdateDebugUrl("x");
     EXPECT_EQ(Roots(*manager),
-              (std::vector<std::string>{"https://a.example.com/r", "https://b.example.com",
+              (std::vector<std::string>{"https://a.example.com/r", "https://b.example.com/",
                                         "https://a.example.com/r/x", "https://b.example.com/x"}));
 }
 

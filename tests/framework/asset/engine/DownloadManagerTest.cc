@@ -64,7 +64,16 @@ public:
         root.Write("small.dat", small);
         root.Write("medium.dat", medium);
         root.Write("sub/large.dat", large);
-        nginx = std::make_unique<NginxServer>(root.Path());
+        NginxServer::Options options;
+        // Redirects to another host name make libcurl open a new connection, so the redirect's
+        // status is seen in a frame of its own.
+        options.serverConfig = R"(
+    location = /moved.dat { return 302 http://localhost:$server_port/small.dat; }
+    location = /hop1 { return 301 http://localhost:$server_port/hop2; }
+    location = /hop2 { return 307 /hop3; }
+    location = /hop3 { return 308 /medium.dat; }
+    location = /loop { return 302 /loop; })";
+        nginx = std::make_unique<NginxServer>(root.Path(), options);
     }
 
     TempDir root{"kestrel-cdn"};
@@ -261,6 +270,64 @@ TEST_F(DownloadManagerTest, CutTransferFailsWithNetworkAndTheNextAttemptResumesW
             break;
         }
     }
+}
+
+TEST_F(DownloadManagerTest, RedirectsAreFollowedAndOnlyTheFinalAnswerDecides)
+{
+    const Bytes& small = s_Content->small;
+    const Bytes& medium = s_Content->medium;
+    m_Dir.Write("resumed.dat.tmp", std::span<const uint8_t>(medium.data(), 1000));
+    int moved = Download(Nginx("moved.dat"), "moved.dat", 3000, Crc(small));
+    int chain = Download(Nginx("hop1"), "chain.dat", static_cast<int64_t>(medium.size()), Crc(medium));
+    int resumed = Download(Nginx("hop1"), "resumed.dat", static_cast<int64_t>(medium.size()), Crc(medium));
+    for (int id : {moved, chain, resumed})
+    {
+        FramesUntilReported(id);
+        ASSERT_EQ(End(id)->kind, "success") << End(id)->message;
+    }
+    EXPECT_EQ(m_Dir.Read("moved.dat"), small);
+    EXPECT_EQ(m_Dir.Read("chain.dat"), medium);
+    EXPECT_EQ(m_Dir.Read("resumed.dat"), medium);
+}
+
+TEST_F(DownloadManagerTest, RedirectsEndlessOrOutsideTheWebFailWithNetwork)
+{
+    FaultServer server;
+    server.Route("/to-file", FaultRoute({}, 302).Header("Location", "file://" + (m_Dir / "secret")));
+    m_Dir.Write("secret", Bytes(10, 1));
+    int loop = Download(Nginx("loop"), "loop.dat", -1, std::nullopt);
+    int file = Download(server.Url("/to-file"), "file.dat", -1, std::nullopt);
+    for (int id : {loop, file})
+    {
+        FramesUntilReported(id);
+        EXPECT_EQ(End(id)->code, DownloadErrorCode::Network) << End(id)->message;
+    }
+    EXPECT_FALSE(m_Dir.Exists("file.dat"));
+}
+
+TEST_F(DownloadManagerTest, AnInterimAnswerBeforeTheFileIsNotAnError)
+{
+    Bytes body = PatternBytes(20000, 15);
+    FaultServer server;
+    server.Route("/early.dat", FaultRoute(body).AfterInterim(103).Header("Link", "</x>; rel=preload"));
+    int id = Download(server.Url("/early.dat"), "early.dat", 20000, Crc(body));
+    // The interim answer arrives alone; frames go by before the file follows.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.Requests().empty())
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), end);
+        Frame();
+        ::Engine::WebRequest::WaitForNetwork(20);
+    }
+    for (int i = 0; i < 10 && End(id) == nullptr; ++i)
+    {
+        Frame();
+        ::Engine::WebRequest::WaitForNetwork(20);
+    }
+    server.ReleaseStalls();
+    FramesUntilReported(id);
+    ASSERT_EQ(End(id)->kind, "success") << End(id)->message;
+    EXPECT_EQ(m_Dir.Read("early.dat"), body);
 }
 
 TEST_F(DownloadManagerTest, ResumeFromATempFileOfNginx)
