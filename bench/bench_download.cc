@@ -175,6 +175,9 @@ std::string FreshFolder(const KestrelTest::TempDir& parent, const std::string& n
 class CurlMultiLoop
 {
 public:
+    CurlMultiLoop() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlMultiLoop() { curl_global_cleanup(); }
+
     double Fetch(const std::vector<Item>& items, const std::string& folder)
     {
         auto t0 = Clock::now();
@@ -198,6 +201,7 @@ public:
             {
                 throw std::runtime_error("cannot write " + t.temp);
             }
+            std::setvbuf(t.file, nullptr, _IOFBF, kChunk);
             t.easy = curl_easy_init();
             curl_easy_setopt(t.easy, CURLOPT_URL, items[k].url.c_str());
             curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
@@ -205,6 +209,7 @@ public:
             curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(t.easy, CURLOPT_NOPROXY, "*");
             curl_easy_setopt(t.easy, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
             curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &Write);
             curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
             curl_multi_add_handle(multi, t.easy);
@@ -268,7 +273,12 @@ public:
     }
 
 private:
+    // As the download manager runs: three at a time, libcurl's receive buffer of the engine's web
+    // requests, files saved in 64 KiB chunks and read back in 1 MiB pieces for the check.
     static constexpr size_t kConcurrent = 3;
+    static constexpr long kReceiveBuffer = 256 * 1024;
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kCheckPiece = 1 << 20;
 
     struct Transfer
     {
@@ -298,7 +308,7 @@ private:
         {
             return "cannot read " + t.temp;
         }
-        std::vector<uint8_t> buffer(64 * 1024);
+        std::vector<uint8_t> buffer(kCheckPiece);
         uint32_t crc = 0;
         int64_t total = 0;
         size_t n;
