@@ -332,8 +332,8 @@ struct ChannelRig
         return false;
     }
 
-    // count messages of payload bytes with at most window in flight, pumping as the scripts do
-    // between sends; false on a stall or a CRC error.
+    // count messages of payload bytes with at most window in flight, pumping between sends as
+    // the scripts' frames would; false on a stall or a CRC error.
     bool Exchange(const std::vector<uint8_t>& payload, int count, int window)
     {
         const long start = packets;

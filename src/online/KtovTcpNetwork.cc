@@ -286,11 +286,7 @@ void KtovTcpNetwork::SendThread(int socket)
             mSendMsgQueue.MoveTo(list);
             int error = 0;
             bool failed = !SendAll(socket, list, list.size(), iov, error);
-            for (auto& frame : list)
-            {
-                StreamBufferPool::RecycleBuffer(std::move(frame));
-            }
-            list.clear();
+            StreamBufferPool::RecycleBuffers(list);
             if (failed)
             {
                 EndFromThread(mClosing.load(std::memory_order_acquire) ? -1 : -2, ErrorText(error));
@@ -300,10 +296,7 @@ void KtovTcpNetwork::SendThread(int socket)
     }
     catch (const std::exception& e)
     {
-        for (auto& frame : list)
-        {
-            StreamBufferPool::RecycleBuffer(std::move(frame));
-        }
+        StreamBufferPool::RecycleBuffers(list);
         EndFromThread(-2, e.what());
     }
     SOCKSTAT expected = SOCKSTAT::CONNECTED;
