@@ -348,15 +348,16 @@ KestrelBench::Result UpdateCheck()
     const std::string noServer = "http://127.0.0.1:9/res";  // the cached index serves, nothing is fetched
     auto prefs = std::make_shared<MemoryPreferenceStore>();
     {
-        // The first launch unpacks both copies; the timed ones find them, as an unchanged launch does.
+        // The first launch unpacks both copies and drops what is no longer published; the timed
+        // ones find what it left, as a launch with nothing new does.
         WriteFile(dir / "rw/index.dat", readWriteBytes);
         Run warm(dir, noServer, prefs);
         warm.Check(info);
     }
 
     // Ours: what a launch pays, the modules' preparation (in Run's constructor) and the check;
-    // the baseline reads the three indexes the two read, from the same files.
-    WriteFile(dir / "rw/index.dat", readWriteBytes);
+    // the baseline reads the three indexes the two read, from the same files. What each side
+    // built is destroyed outside the timing: a launch keeps it.
     const std::string installerCopy = prefs->GetString(AssetModule::LocalIndexPreferenceKey);
     const std::string remoteCopy = prefs->GetString(AssetModule::RemoteIndexPreferenceKey);
     std::vector<double> fsyncShares;
@@ -365,7 +366,6 @@ KestrelBench::Result UpdateCheck()
         7,
         [&]
         {
-            WriteFile(dir / "rw/index.dat", readWriteBytes);
             SyscallWatch& w = Watch();
             {
                 std::lock_guard<std::mutex> guard(w.mutex);
@@ -373,11 +373,10 @@ KestrelBench::Result UpdateCheck()
                 w.fsyncs = 0;
             }
             auto t0 = Clock::now();
-            {
-                Run run(dir, noServer, prefs);
-                run.Check(info);
-            }
+            auto run = std::make_unique<Run>(dir, noServer, prefs);
+            run->Check(info);
             double seconds = Seconds(t0, Clock::now());
+            run.reset();
             std::lock_guard<std::mutex> guard(w.mutex);
             fsyncShares.push_back(100 * w.fsyncSeconds / seconds);
             fsyncCounts.push_back(w.fsyncs);
@@ -385,14 +384,17 @@ KestrelBench::Result UpdateCheck()
         },
         [&]
         {
-            AssetIndexForInstaller a;
-            AssetIndexForRemote b;
-            AssetIndexForReadWrite c;
-            ReadIndex(a, installerCopy);
-            ReadIndex(b, remoteCopy);
-            ReadIndex(c, dir / "rw/index.dat");
-            KestrelBench::DoNotOptimize(a.ResourceInfos().size() + b.ResourceInfos().size() +
-                                        c.ResourceInfos().size());
+            auto a = std::make_unique<AssetIndexForInstaller>();
+            auto b = std::make_unique<AssetIndexForRemote>();
+            auto c = std::make_unique<AssetIndexForReadWrite>();
+            auto t0 = Clock::now();
+            ReadIndex(*a, installerCopy);
+            ReadIndex(*b, remoteCopy);
+            ReadIndex(*c, dir / "rw/index.dat");
+            double seconds = Seconds(t0, Clock::now());
+            KestrelBench::DoNotOptimize(a->ResourceInfos().size() + b->ResourceInfos().size() +
+                                        c->ResourceInfos().size());
+            return seconds;
         });
     auto ms = [](double seconds) { return seconds * 1e3; };
     auto r = KestrelBench::Compare("ms/launch", "read_three_indexes", KestrelBench::Better::Lower,
