@@ -71,6 +71,8 @@ struct Result
     // A further field, e.g. AddField("fsync_share", "12.5%").
     Result& AddField(const std::string& key, const std::string& text);
     Result& AddField(const std::string& key, double number);
+    // A share in percent, printed with a '%' sign.
+    Result& AddPercent(const std::string& key, double percent);
     // A second peer's figures: its median as <name>=, our ratio to it as ratio_<name>=.
     Result& AddPeer(const std::string& name, const std::vector<double>& figures);
 };

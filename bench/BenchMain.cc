@@ -161,6 +161,11 @@ Result& Result::AddField(const std::string& key, double number)
     return AddField(key, Number(number));
 }
 
+Result& Result::AddPercent(const std::string& key, double percent)
+{
+    return AddField(key, Number(percent) + "%");
+}
+
 Result& Result::AddPeer(const std::string& name, const std::vector<double>& figures)
 {
     double median = Median(figures);

@@ -1,6 +1,6 @@
 // The hot update's costs: a launch's preparation and update check over indexes of 100,000
 // resources against reading the three indexes alone (with the share spent in fsync), and the
-// read-write index saves during a group of 10,000 small files fetched from the tests' nginx on
+// read-write index saves during a group of 3,000 small files fetched from the tests' nginx on
 // loopback, against the group's wall time. Both watch fsync, rename and open through definitions
 // of their own that forward to the C library.
 #include <dlfcn.h>
@@ -131,33 +131,24 @@ extern "C" int rename(const char* from, const char* to)
     return rc;
 }
 
-extern "C" int open(const char* path, int flags, ...)
-{
-    static auto real = Next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
+// Both spellings of open: the mode argument is there only when the flags create a file.
+#define KESTREL_BENCH_OPEN(name)                                        \
+    extern "C" int name(const char* path, int flags, ...)               \
+    {                                                                   \
+        static auto real = Next<int (*)(const char*, int, ...)>(#name); \
+        mode_t mode = 0;                                                \
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0)                       \
+        {                                                               \
+            va_list args;                                               \
+            va_start(args, flags);                                      \
+            mode = static_cast<mode_t>(va_arg(args, int));              \
+            va_end(args);                                               \
+        }                                                               \
+        return OpenWatched(real, path, flags, mode);                    \
     }
-    return OpenWatched(real, path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...)
-{
-    static auto real = Next<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    return OpenWatched(real, path, flags, mode);
-}
+KESTREL_BENCH_OPEN(open)
+KESTREL_BENCH_OPEN(open64)
+#undef KESTREL_BENCH_OPEN
 
 namespace
 {
@@ -399,14 +390,14 @@ KestrelBench::Result UpdateCheck()
     auto ms = [](double seconds) { return seconds * 1e3; };
     auto r = KestrelBench::Compare("ms/launch", "read_three_indexes", KestrelBench::Better::Lower,
                                    KestrelBench::Map(ours, ms), KestrelBench::Map(read, ms));
-    r.AddField("fsync_share", std::to_string(KestrelBench::Median(fsyncShares)).substr(0, 5) + "%");
+    r.AddPercent("fsync_share", KestrelBench::Median(fsyncShares));
     r.AddField("fsyncs", KestrelBench::Median(fsyncCounts));
     return r;
 }
 
 KestrelBench::Result ReadWriteIndexSaves()
 {
-    constexpr int Files = 10000;
+    constexpr int Files = 3000;
     constexpr int64_t FileSize = 2048;
     KestrelTest::TempDir dir("kestrel-bench-saves");
     KestrelTest::TempDir served("kestrel-bench-cdn");
@@ -434,7 +425,7 @@ KestrelBench::Result ReadWriteIndexSaves()
 
     // The group three times over, each into a fresh read-write folder: every save is counted and
     // timed where it happens, against the group's wall time.
-    std::vector<double> shares, saveMs, wallMs, saveCounts;
+    std::vector<double> shares, saveMs, wallMs, saveCounts, fsyncShares;
     for (int round = 0; round < 3; ++round)
     {
         fs::remove_all(dir / "rw");
@@ -445,6 +436,7 @@ KestrelBench::Result ReadWriteIndexSaves()
             std::lock_guard<std::mutex> guard(w.mutex);
             w.savePath = run.module.ReadWriteIndexPath();
             w.saves = 0;
+            w.fsyncSeconds = 0;
             w.saveSeconds = 0;
             w.saveStart.reset();
             w.awaitingFolderSync = false;
@@ -475,14 +467,17 @@ KestrelBench::Result ReadWriteIndexSaves()
             throw std::runtime_error("no save of the read-write index was seen");
         }
         shares.push_back(100 * w.saveSeconds / wall);
+        fsyncShares.push_back(100 * w.fsyncSeconds / wall);
         saveMs.push_back(w.saveSeconds * 1e3);
         wallMs.push_back(wall * 1e3);
         saveCounts.push_back(w.saves);
     }
     auto r = KestrelBench::Compare("ms_saving_index", "group_wall_time_ms", KestrelBench::Better::Lower,
                                    saveMs, wallMs);
-    r.AddField("share", std::to_string(KestrelBench::Median(shares)).substr(0, 5) + "%");
+    r.AddPercent("share", KestrelBench::Median(shares));
     r.AddField("saves", KestrelBench::Median(saveCounts));
+    // All fsyncs of the group: the saves' and those of the files each save lists first.
+    r.AddPercent("fsync_share", KestrelBench::Median(fsyncShares));
     return r;
 }
 

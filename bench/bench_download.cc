@@ -107,8 +107,9 @@ public:
         m_RefPools.reset();
     }
 
-    // Seconds from queueing every item to the last success; frames run back to back, waiting on
-    // the network between them instead of spinning.
+    // Seconds from queueing every item to the last success; frames run back to back, as a player
+    // with no frame cap would (a wait on the network alone would miss the checks finishing on the
+    // workers).
     double Fetch(const std::vector<Item>& items, const std::string& folder)
     {
         int left = static_cast<int>(items.size());
@@ -135,15 +136,6 @@ public:
             if (std::chrono::duration<double>(now - t0).count() > 60)
             {
                 failure = "time limit passed";
-            }
-            if (::Engine::WebRequest::InFlightCount() > 0)
-            {
-                ::Engine::WebRequest::WaitForNetwork(2);
-            }
-            else
-            {
-                // Only checks on the workers are left: idle briefly instead of spinning.
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         }
         auto t1 = Clock::now();

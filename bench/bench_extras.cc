@@ -241,6 +241,23 @@ private:
     std::vector<int> m_Changed, m_Stack;
 };
 
+// The module over the shape's graph, set up.
+void SetUpModule(RedDotModule& module, const GraphShape& g)
+{
+    std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
+    module.AddLeaves(&leafKeys);
+    for (size_t n = 0; n < g.dependencies.size(); ++n)
+    {
+        std::vector<std::string> deps;
+        for (int d : g.dependencies[n])
+        {
+            deps.push_back(g.keys[static_cast<size_t>(d)]);
+        }
+        module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
+    }
+    module.SetUp();
+}
+
 // One pass over every tick: the mean time per tick, counting only the propagation (the leaves
 // are set before the clock starts).
 template <class SetLeaves, class Tick>
@@ -263,18 +280,7 @@ KESTREL_BENCHMARK("reddot_tick",
                       const GraphShape& g = Shape();
 
                       RedDotModule module;
-                      std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
-                      module.AddLeaves(&leafKeys);
-                      for (size_t n = 0; n < g.dependencies.size(); ++n)
-                      {
-                          std::vector<std::string> deps;
-                          for (int d : g.dependencies[n])
-                          {
-                              deps.push_back(g.keys[static_cast<size_t>(d)]);
-                          }
-                          module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
-                      }
-                      module.SetUp();
+                      SetUpModule(module, g);
                       std::vector<int32_t> moduleLeaves(kLeaves, 0);
                       const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
                       auto moduleSet = [&](int t)
@@ -434,24 +440,13 @@ KESTREL_BENCHMARK("reddot_set_leaf",
                   {
                       const GraphShape& g = Shape();
                       RedDotModule module;
-                      std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
-                      module.AddLeaves(&leafKeys);
-                      for (size_t n = 0; n < g.dependencies.size(); ++n)
-                      {
-                          std::vector<std::string> deps;
-                          for (int d : g.dependencies[n])
-                          {
-                              deps.push_back(g.keys[static_cast<size_t>(d)]);
-                          }
-                          module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
-                      }
-                      module.SetUp();
+                      SetUpModule(module, g);
                       const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
 
                       std::unordered_map<std::string, int32_t> plain;
-                      for (const std::string& key : leafKeys)
+                      for (int i = 0; i < kLeaves; ++i)
                       {
-                          plain.emplace(key, 0);
+                          plain.emplace(g.keys[static_cast<size_t>(i)], 0);
                       }
                       std::vector<const std::string*> changed;
                       changed.reserve(kChangedPerTick);

@@ -112,22 +112,18 @@ private:
     std::vector<std::thread> m_Connections;
 };
 
-void PutBigEndian(uint8_t* at, uint64_t value, int bytes)
+// Network byte order through the socket API's own conversions.
+void Put32(uint8_t* at, uint32_t value)
 {
-    for (int i = 0; i < bytes; ++i)
-    {
-        at[i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
-    }
+    value = htonl(value);
+    std::memcpy(at, &value, 4);
 }
 
-uint64_t GetBigEndian(const uint8_t* at, int bytes)
+uint32_t Get32(const uint8_t* at)
 {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-    {
-        value = (value << 8) | at[i];
-    }
-    return value;
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return ntohl(value);
 }
 
 // The peers: one thread, one socket, a window of frames gathered into one writev, the echo read
@@ -199,9 +195,10 @@ private:
     void Build(std::vector<uint8_t>& frame, const std::vector<uint8_t>& payload, int seq)
     {
         uint8_t* at = frame.data();
-        PutBigEndian(at, payload.size() + 16, 4);
-        PutBigEndian(at + 4, 1000, 2);
-        PutBigEndian(at + 6, uint32_t(seq), 4);
+        Put32(at, uint32_t(payload.size() + 16));
+        const uint16_t id = htons(1000);
+        std::memcpy(at + 4, &id, 2);
+        Put32(at + 6, uint32_t(seq));
         at[10] = 0;
         at[11] = 0;
         if (m_Keystream == nullptr)
@@ -213,12 +210,13 @@ private:
         crc = Crc32::HashCore(crc, std::span<const uint8_t>(at, 10));
         crc = Crc32::HashCore(crc, payload);
         m_Keystream->Apply(payload, std::span<uint8_t>(at + 20, payload.size()));
-        PutBigEndian(at + 12, Crc32::HashFinal(crc), 8);
+        Put32(at + 12, 0);  // the CRC field is 8 bytes, its high half 0
+        Put32(at + 16, Crc32::HashFinal(crc));
     }
 
     void Check(const uint8_t* frame, size_t frameSize)
     {
-        const size_t length = size_t(GetBigEndian(frame, 4));
+        const size_t length = Get32(frame);
         if (length + 4 != frameSize)
         {
             throw std::runtime_error("plain client: a frame came back cut");
@@ -227,7 +225,7 @@ private:
         uint32_t crc = Crc32::HashInit();
         crc = Crc32::HashCore(crc, std::span<const uint8_t>(frame, 10));
         crc = Crc32::HashCore(crc, m_Plain);
-        if (Crc32::HashFinal(crc) != GetBigEndian(frame + 12, 8))
+        if (Get32(frame + 12) != 0 || Crc32::HashFinal(crc) != Get32(frame + 16))
         {
             throw std::runtime_error("plain client: CRC mismatch");
         }
