@@ -23,6 +23,23 @@ void MessageQueue::Add(std::vector<uint8_t>&& o)
     mCount.store(mMessageList.size(), std::memory_order_release);
 }
 
+void MessageQueue::AddAll(std::vector<std::vector<uint8_t>>& frames)
+{
+    if (frames.empty())
+    {
+        return;
+    }
+    {
+        std::lock_guard guard(mMutex);
+        for (auto& frame : frames)
+        {
+            mMessageList.push_back(std::move(frame));
+        }
+        mCount.store(mMessageList.size(), std::memory_order_release);
+    }
+    frames.clear();
+}
+
 void MessageQueue::MoveTo(std::vector<std::vector<uint8_t>>& bytesList)
 {
     std::lock_guard guard(mMutex);

@@ -23,6 +23,8 @@ public:
     ~MessageQueue() override;
 
     void Add(std::vector<uint8_t>&& o) override;
+    // Add for each frame of frames, in order, under one lock; frames is left empty.
+    void AddAll(std::vector<std::vector<uint8_t>>& frames);
     void MoveTo(std::vector<std::vector<uint8_t>>& bytesList) override;
     bool Empty() override;
     void Dispose() override;
