@@ -19,7 +19,7 @@
 //           better=lower|higher median=<m> min=<n> max=<x> runs=<k> baseline_median=... [fields]
 //
 // on one line, with the spread of our runs and then the baseline's. Further peers and figures go
-// into `fields` (Result::AddPeer, Result::AddField). A benchmark that throws, or whose figures are
+// into `fields` (Result::AddPeer, AddField, AddPercent). A benchmark that throws, or whose figures are
 // not finite, prints ratio=nan and makes the runner exit non-zero.
 //
 // A Result made by hand (value, unit, baselineValue, baseline, higherIsBetter, no runs) still
