@@ -145,13 +145,6 @@ KESTREL_BENCHMARK("asset_load",
                   []
                   {
                       Harness harness;
-                      harness.Cycle();  // warms the pools
-                      const double ours = KestrelBench::BestSeconds(5, [&] { harness.Cycle(); });
-                      if (harness.destroyer->destroyed != kBundles * 6)
-                      {
-                          throw std::runtime_error("asset_load: not every bundle was released");
-                      }
-
                       // The baseline: per asset a record lookup, a handle and one callback, no caches.
                       const AssetInfoMap& infos = harness.module.ReadWriteIndex().AssetInfos();
                       std::vector<std::shared_ptr<std::string>> handles;
@@ -159,8 +152,8 @@ KESTREL_BENCHMARK("asset_load",
                       int ready = 0;
                       std::function<void(const std::shared_ptr<std::string>&)> onSuccess =
                           [&ready](const std::shared_ptr<std::string>&) { ++ready; };
-                      const double base = KestrelBench::BestSeconds(
-                          5,
+                      auto [ours, base] = KestrelBench::Alternate(
+                          15, [&] { harness.Cycle(); },
                           [&]
                           {
                               for (const std::string& path : harness.paths)
@@ -172,7 +165,13 @@ KESTREL_BENCHMARK("asset_load",
                               }
                               handles.clear();
                           });
+                      if (harness.destroyer->destroyed != kBundles * 16)
+                      {
+                          throw std::runtime_error("asset_load: not every bundle was released");
+                      }
                       KestrelBench::DoNotOptimize(ready);
-                      return KestrelBench::Result{ours * 1e6 / kAssets, "us/asset", base * 1e6 / kAssets,
-                                                  "map_lookup_handle_callback", false};
+                      auto perAsset = [](double seconds) { return seconds * 1e6 / kAssets; };
+                      return KestrelBench::Compare(
+                          "us/asset", "map_lookup_handle_callback", KestrelBench::Better::Lower,
+                          KestrelBench::Map(ours, perAsset), KestrelBench::Map(base, perAsset));
                   });

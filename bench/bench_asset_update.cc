@@ -1,7 +1,12 @@
-// The hot update's costs: an update check over indexes of 100,000 resources against reading the
-// three indexes alone, and the read-write index saves during a group of 10,000 small files
-// fetched from the tests' nginx on loopback, against the group's wall time.
-#include <zlib.h>
+// The hot update's costs: a launch's preparation and update check over indexes of 100,000
+// resources against reading the three indexes alone (with the share spent in fsync), and the
+// read-write index saves during a group of 3,000 small files fetched from the tests' nginx on
+// loopback, against the group's wall time. Both watch fsync, rename and open through definitions
+// of their own that forward to the C library.
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cstdarg>
 
 #include <chrono>
 #include <cstdint>
@@ -9,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +53,105 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
+
+// What the system calls below saw: the time spent in fsync, and the read-write index saves, each
+// timed from the creation of its temporary file to the end of the folder's fsync after its rename.
+struct SyscallWatch
+{
+    std::mutex mutex;
+    double fsyncSeconds = 0;
+    int fsyncs = 0;
+    std::string savePath;  // the read-write index watched, empty for none
+    std::optional<Clock::time_point> saveStart;
+    bool awaitingFolderSync = false;
+    int saves = 0;
+    double saveSeconds = 0;
+};
+
+SyscallWatch& Watch()
+{
+    static SyscallWatch s_Watch;
+    return s_Watch;
+}
+
+template <class Fn>
+Fn Next(const char* name)
+{
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
+int OpenWatched(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode)
+{
+    SyscallWatch& w = Watch();
+    {
+        std::lock_guard<std::mutex> guard(w.mutex);
+        if (!w.savePath.empty() && (flags & O_CREAT) != 0 &&
+            w.savePath + AssetModule::WritingFileSuffix == path)
+        {
+            w.saveStart = Clock::now();
+        }
+    }
+    return real(path, flags, mode);
+}
+
+}  // namespace
+
+// The bench's own definitions of these system calls come first for every caller in the process;
+// each forwards to the C library's.
+extern "C" int fsync(int fd)
+{
+    static auto real = Next<int (*)(int)>("fsync");
+    auto t0 = Clock::now();
+    int rc = real(fd);
+    auto t1 = Clock::now();
+    SyscallWatch& w = Watch();
+    std::lock_guard<std::mutex> guard(w.mutex);
+    w.fsyncSeconds += Seconds(t0, t1);
+    ++w.fsyncs;
+    if (w.awaitingFolderSync && w.saveStart)
+    {
+        w.awaitingFolderSync = false;
+        ++w.saves;
+        w.saveSeconds += Seconds(*w.saveStart, t1);
+        w.saveStart.reset();
+    }
+    return rc;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static auto real = Next<int (*)(const char*, const char*)>("rename");
+    int rc = real(from, to);
+    SyscallWatch& w = Watch();
+    std::lock_guard<std::mutex> guard(w.mutex);
+    if (rc == 0 && !w.savePath.empty() && w.savePath == to)
+    {
+        w.awaitingFolderSync = true;
+    }
+    return rc;
+}
+
+// Both spellings of open: the mode argument is there only when the flags create a file.
+#define KESTREL_BENCH_OPEN(name)                                        \
+    extern "C" int name(const char* path, int flags, ...)               \
+    {                                                                   \
+        static auto real = Next<int (*)(const char*, int, ...)>(#name); \
+        mode_t mode = 0;                                                \
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0)                       \
+        {                                                               \
+            va_list args;                                               \
+            va_start(args, flags);                                      \
+            mode = static_cast<mode_t>(va_arg(args, int));              \
+            va_end(args);                                               \
+        }                                                               \
+        return OpenWatched(real, path, flags, mode);                    \
+    }
+KESTREL_BENCH_OPEN(open)
+KESTREL_BENCH_OPEN(open64)
+#undef KESTREL_BENCH_OPEN
+
+namespace
+{
 
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
@@ -233,44 +339,65 @@ KestrelBench::Result UpdateCheck()
     const std::string noServer = "http://127.0.0.1:9/res";  // the cached index serves, nothing is fetched
     auto prefs = std::make_shared<MemoryPreferenceStore>();
     {
-        // The first launch unpacks both copies; the timed ones find them, as an unchanged launch does.
+        // The first launch unpacks both copies and drops what is no longer published; the timed
+        // ones find what it left, as a launch with nothing new does.
         WriteFile(dir / "rw/index.dat", readWriteBytes);
         Run warm(dir, noServer, prefs);
         warm.Check(info);
     }
 
-    double check = 1e300;
-    for (int rep = 0; rep < 3; ++rep)
-    {
-        WriteFile(dir / "rw/index.dat", readWriteBytes);
-        Run run(dir, noServer, prefs);
-        auto t0 = Clock::now();
-        run.Check(info);
-        check = std::min(check, Seconds(t0, Clock::now()));
-    }
-
-    WriteFile(dir / "rw/index.dat", readWriteBytes);
-    std::string installerCopy = prefs->GetString(AssetModule::LocalIndexPreferenceKey);
-    std::string remoteCopy = prefs->GetString(AssetModule::RemoteIndexPreferenceKey);
-    double read = KestrelBench::BestSeconds(3,
-                                            [&]
-                                            {
-                                                AssetIndexForInstaller a;
-                                                AssetIndexForRemote b;
-                                                AssetIndexForReadWrite c;
-                                                ReadIndex(a, installerCopy);
-                                                ReadIndex(b, remoteCopy);
-                                                ReadIndex(c, dir / "rw/index.dat");
-                                                KestrelBench::DoNotOptimize(a.ResourceInfos().size() +
-                                                                            b.ResourceInfos().size() +
-                                                                            c.ResourceInfos().size());
-                                            });
-    return KestrelBench::Result{check * 1e3, "ms/check", read * 1e3, "read_three_indexes", false};
+    // Ours: what a launch pays, the modules' preparation (in Run's constructor) and the check;
+    // the baseline reads the three indexes the two read, from the same files. What each side
+    // built is destroyed outside the timing: a launch keeps it.
+    const std::string installerCopy = prefs->GetString(AssetModule::LocalIndexPreferenceKey);
+    const std::string remoteCopy = prefs->GetString(AssetModule::RemoteIndexPreferenceKey);
+    std::vector<double> fsyncShares;
+    std::vector<double> fsyncCounts;
+    auto [ours, read] = KestrelBench::Alternate(
+        7,
+        [&]
+        {
+            SyscallWatch& w = Watch();
+            {
+                std::lock_guard<std::mutex> guard(w.mutex);
+                w.fsyncSeconds = 0;
+                w.fsyncs = 0;
+            }
+            auto t0 = Clock::now();
+            auto run = std::make_unique<Run>(dir, noServer, prefs);
+            run->Check(info);
+            double seconds = Seconds(t0, Clock::now());
+            run.reset();
+            std::lock_guard<std::mutex> guard(w.mutex);
+            fsyncShares.push_back(100 * w.fsyncSeconds / seconds);
+            fsyncCounts.push_back(w.fsyncs);
+            return seconds;
+        },
+        [&]
+        {
+            auto a = std::make_unique<AssetIndexForInstaller>();
+            auto b = std::make_unique<AssetIndexForRemote>();
+            auto c = std::make_unique<AssetIndexForReadWrite>();
+            auto t0 = Clock::now();
+            ReadIndex(*a, installerCopy);
+            ReadIndex(*b, remoteCopy);
+            ReadIndex(*c, dir / "rw/index.dat");
+            double seconds = Seconds(t0, Clock::now());
+            KestrelBench::DoNotOptimize(a->ResourceInfos().size() + b->ResourceInfos().size() +
+                                        c->ResourceInfos().size());
+            return seconds;
+        });
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    auto r = KestrelBench::Compare("ms/launch", "read_three_indexes", KestrelBench::Better::Lower,
+                                   KestrelBench::Map(ours, ms), KestrelBench::Map(read, ms));
+    r.AddPercent("fsync_share", KestrelBench::Median(fsyncShares));
+    r.AddField("fsyncs", KestrelBench::Median(fsyncCounts));
+    return r;
 }
 
 KestrelBench::Result ReadWriteIndexSaves()
 {
-    constexpr int Files = 10000;
+    constexpr int Files = 3000;
     constexpr int64_t FileSize = 2048;
     KestrelTest::TempDir dir("kestrel-bench-saves");
     KestrelTest::TempDir served("kestrel-bench-cdn");
@@ -296,70 +423,65 @@ KestrelBench::Result ReadWriteIndexSaves()
     AssetIndexRemoteFileInfo info(1, remoteCrc, static_cast<int64_t>(remoteGz.size()));
     KestrelTest::NginxServer nginx(served.Path());
 
-    Run run(dir, nginx.Url("res"), std::make_shared<MemoryPreferenceStore>());
-    run.Check(info);
-
-    // Saves happen inside the success reports, just before OnSingleSuccess: a changed file time
-    // there counts one.
-    int saves = 0;
-    bool done = false;
-    std::string failure;
-    auto before = fs::last_write_time(dir / "rw/index.dat");
-    ResourceGroupUpdateCallbackSet callbacks;
-    callbacks.OnSingleSuccess = [&](const std::string&, int64_t, const std::any&)
+    // The group three times over, each into a fresh read-write folder: every save is counted and
+    // timed where it happens, against the group's wall time.
+    std::vector<double> shares, saveMs, wallMs, saveCounts, fsyncShares;
+    for (int round = 0; round < 3; ++round)
     {
-        auto now = fs::last_write_time(dir / "rw/index.dat");
-        if (now != before)
+        fs::remove_all(dir / "rw");
+        Run run(dir, nginx.Url("res"), std::make_shared<MemoryPreferenceStore>());
+        run.Check(info);
+        SyscallWatch& w = Watch();
         {
-            ++saves;
-            before = now;
+            std::lock_guard<std::mutex> guard(w.mutex);
+            w.savePath = run.module.ReadWriteIndexPath();
+            w.saves = 0;
+            w.fsyncSeconds = 0;
+            w.saveSeconds = 0;
+            w.saveStart.reset();
+            w.awaitingFolderSync = false;
         }
-    };
-    callbacks.OnSingleFailure = [&](const std::string&, const std::string& message, const std::any&)
-    { failure = message; };
-    callbacks.OnAllFailure = [&](const std::string& message, const std::any&)
-    {
-        failure = message;
-        done = true;
-    };
-    callbacks.OnAllSuccess = [&](const std::any&) { done = true; };
-    auto t0 = Clock::now();
-    run.module.ResourceUpdater()->StartUpdatingResourceGroup(0, callbacks, {});
-    run.FramesUntil([&] { return done; });
-    double wall = Seconds(t0, Clock::now());
-    if (!failure.empty())
-    {
-        throw std::runtime_error(failure);
+        bool done = false;
+        std::string failure;
+        ResourceGroupUpdateCallbackSet callbacks;
+        callbacks.OnSingleFailure = [&](const std::string&, const std::string& message, const std::any&)
+        { failure = message; };
+        callbacks.OnAllFailure = [&](const std::string& message, const std::any&)
+        {
+            failure = message;
+            done = true;
+        };
+        callbacks.OnAllSuccess = [&](const std::any&) { done = true; };
+        auto t0 = Clock::now();
+        run.module.ResourceUpdater()->StartUpdatingResourceGroup(0, callbacks, {});
+        run.FramesUntil([&] { return done; });
+        double wall = Seconds(t0, Clock::now());
+        std::lock_guard<std::mutex> guard(w.mutex);
+        w.savePath.clear();
+        if (!failure.empty())
+        {
+            throw std::runtime_error(failure);
+        }
+        if (w.saves == 0)
+        {
+            throw std::runtime_error("no save of the read-write index was seen");
+        }
+        shares.push_back(100 * w.saveSeconds / wall);
+        fsyncShares.push_back(100 * w.fsyncSeconds / wall);
+        saveMs.push_back(w.saveSeconds * 1e3);
+        wallMs.push_back(wall * 1e3);
+        saveCounts.push_back(w.saves);
     }
-    // Each save priced as one of the full index, the largest the group writes.
-    auto s0 = Clock::now();
-    for (int i = 0; i < 5; ++i)
-    {
-        run.module.SaveReadWriteIndex();
-    }
-    double saveSeconds = Seconds(s0, Clock::now()) / 5;
-    return KestrelBench::Result{saves * saveSeconds * 1e3, "ms_saving_index", wall * 1e3,
-                                "group_wall_time_ms", false};
-}
-
-// A failed setup (no nginx, a failed check) is reported instead of ending the whole run.
-KestrelBench::BenchFn Reported(const char* name, KestrelBench::Result (*bench)())
-{
-    return [name, bench]
-    {
-        try
-        {
-            return bench();
-        }
-        catch (const std::exception& e)
-        {
-            std::fprintf(stderr, "%s: %s\n", name, e.what());
-            return KestrelBench::Result{0, "failed", 1, "none", false};
-        }
-    };
+    auto r = KestrelBench::Compare("ms_saving_index", "group_wall_time_ms", KestrelBench::Better::Lower,
+                                   saveMs, wallMs);
+    r.AddPercent("share", KestrelBench::Median(shares));
+    r.AddField("saves", KestrelBench::Median(saveCounts));
+    // All fsyncs of the group: the saves' and those of the files each save lists first.
+    r.AddPercent("fsync_share", KestrelBench::Median(fsyncShares));
+    return r;
 }
 
 }  // namespace
 
-KESTREL_BENCHMARK("update_check", Reported("update_check", UpdateCheck));
-KESTREL_BENCHMARK("rw_index_saves", Reported("rw_index_saves", ReadWriteIndexSaves));
+KESTREL_BENCHMARK("update_check", UpdateCheck);
+KESTREL_BENCHMARK("rw_index_saves", ReadWriteIndexSaves);

@@ -1,23 +1,18 @@
-// Downloads through the download manager on a ticking player against curl fetching the same files
-// from the same loopback nginx into the same kind of folder, and reading a remote index against
-// gunzipping it.
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <zlib.h>
+// Downloads through the download manager on a ticking player against an in-process libcurl multi
+// loop fetching the same files from the same loopback nginx into the same kind of folder: three
+// at a time, each written, checked by its CRC-32 and moved into place; a fresh connection cache
+// per round on both sides.
+
+#include <curl/curl.h>
+#include <libdeflate.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,121 +22,20 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Player.h"
 #include "engine/web/WebRequest.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/Gzip.h"
 #include "framework/asset/engine/DownloadManager.h"
 #include "framework/core/Crc32.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
 #include "framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace
 {
 
 using namespace VEX::Kestrel::Core;
-using namespace VEX::Kestrel::Core::Asset;
+
 using VEX::Kestrel::Engine::DownloadManager;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-// What a benchmark returns when it cannot run here, or failed: no figure, so no target can pass
-// by accident.
-KestrelBench::Result NoFigure(const char* kind, const char* name, const std::string& why)
-{
-    std::printf("%s %s: %s\n", kind, name, why.c_str());
-    std::fflush(stdout);
-    double nan = std::numeric_limits<double>::quiet_NaN();
-    return KestrelBench::Result{nan, "none", nan, "none", true};
-}
-
-KestrelBench::Result Skipped(const char* name, const std::string& why)
-{
-    return NoFigure("SKIP", name, why);
-}
-
-// Runs a benchmark; a failure (a download, curl, nginx) is reported instead of ending the run.
-KestrelBench::BenchFn Guarded(const char* name, KestrelBench::Result (*bench)())
-{
-    return [name, bench]
-    {
-        try
-        {
-            return bench();
-        }
-        catch (const std::exception& e)
-        {
-            return NoFigure("FAIL", name, e.what());
-        }
-    };
-}
-
-// The curl executable found on PATH, or empty.
-std::string CurlOnPath()
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size())
-    {
-        size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty())
-        {
-            std::string candidate = dir + "/curl";
-            struct stat st
-            {
-            };
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                ::access(candidate.c_str(), X_OK) == 0)
-            {
-                return candidate;
-            }
-        }
-        if (end == std::string::npos)
-        {
-            break;
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
-// Runs curl with args and returns its wall time in seconds; a failing curl fails the benchmark.
-double RunCurl(const std::string& curl, const std::vector<std::string>& args)
-{
-    // -q first: no ~/.curlrc; loopback only, never through a proxy from the environment.
-    std::vector<std::string> all = {curl,     "-q",        "--silent", "--show-error", "--no-progress-meter",
-                                    "--fail", "--noproxy", "*"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-    {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    auto t0 = Clock::now();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, curl.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    {
-        throw std::runtime_error("cannot start curl");
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-    {
-    }
-    auto t1 = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        throw std::runtime_error("curl failed");
-    }
-    return std::chrono::duration<double>(t1 - t0).count();
-}
 
 // Fast reproducible bytes for the served files.
 void FillRandom(uint8_t* data, size_t n, uint64_t& state)
@@ -213,8 +107,9 @@ public:
         m_RefPools.reset();
     }
 
-    // Seconds from queueing every item to the last success; frames run back to back, waiting on
-    // the network between them instead of spinning.
+    // Seconds from queueing every item to the last success; frames run back to back, as a player
+    // with no frame cap would (a wait on the network alone would miss the checks finishing on the
+    // workers).
     double Fetch(const std::vector<Item>& items, const std::string& folder)
     {
         int left = static_cast<int>(items.size());
@@ -242,15 +137,6 @@ public:
             {
                 failure = "time limit passed";
             }
-            if (::Engine::WebRequest::InFlightCount() > 0)
-            {
-                ::Engine::WebRequest::WaitForNetwork(2);
-            }
-            else
-            {
-                // Only checks on the workers are left: idle briefly instead of spinning.
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
         }
         auto t1 = Clock::now();
         if (!failure.empty())
@@ -275,246 +161,237 @@ std::string FreshFolder(const KestrelTest::TempDir& parent, const std::string& n
     return folder;
 }
 
-// Our rounds and curl's alternate so both see the same machine state; the best of each counts.
-struct Times
+// The in-process peer: one libcurl multi handle (so a connection cache of its own, new each
+// round), three transfers at a time, each written through stdio to "<name>.tmp", read back for
+// its CRC-32, and renamed into place, as the download manager's tasks do.
+class CurlMultiLoop
 {
-    double ours = 1e300;
-    double curl = 1e300;
+public:
+    CurlMultiLoop() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlMultiLoop() { curl_global_cleanup(); }
+
+    double Fetch(const std::vector<Item>& items, const std::string& folder)
+    {
+        auto t0 = Clock::now();
+        CURLM* multi = curl_multi_init();
+        if (multi == nullptr)
+        {
+            throw std::runtime_error("curl_multi_init failed");
+        }
+        std::vector<Transfer> transfers(items.size());
+        size_t next = 0;
+        int running = 0;
+        size_t done = 0;
+        std::string failure;
+        auto start = [&](size_t k)
+        {
+            Transfer& t = transfers[k];
+            t.item = &items[k];
+            t.temp = folder + "/" + items[k].name + ".tmp";
+            t.file = std::fopen(t.temp.c_str(), "wb");
+            if (t.file == nullptr)
+            {
+                throw std::runtime_error("cannot write " + t.temp);
+            }
+            std::setvbuf(t.file, nullptr, _IOFBF, kChunk);
+            t.easy = curl_easy_init();
+            curl_easy_setopt(t.easy, CURLOPT_URL, items[k].url.c_str());
+            curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
+            curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(t.easy, CURLOPT_NOPROXY, "*");
+            curl_easy_setopt(t.easy, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+            curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &Write);
+            curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
+            curl_multi_add_handle(multi, t.easy);
+        };
+        for (; next < items.size() && next < kConcurrent; ++next)
+        {
+            start(next);
+        }
+        while (done < items.size() && failure.empty())
+        {
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            {
+                if (msg->msg != CURLMSG_DONE)
+                {
+                    continue;
+                }
+                Transfer* t = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                if (msg->data.result != CURLE_OK)
+                {
+                    failure = t->item->url + ": " + curl_easy_strerror(msg->data.result);
+                }
+                curl_multi_remove_handle(multi, t->easy);
+                curl_easy_cleanup(t->easy);
+                t->easy = nullptr;
+                if (failure.empty())
+                {
+                    failure = Finish(*t, folder);
+                }
+                ++done;
+                if (next < items.size())
+                {
+                    start(next++);
+                }
+            }
+            if (done < items.size())
+            {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        for (Transfer& t : transfers)
+        {
+            if (t.easy != nullptr)
+            {
+                curl_multi_remove_handle(multi, t.easy);
+                curl_easy_cleanup(t.easy);
+            }
+            if (t.file != nullptr)
+            {
+                std::fclose(t.file);
+            }
+        }
+        curl_multi_cleanup(multi);
+        if (!failure.empty())
+        {
+            throw std::runtime_error("curl loop: " + failure);
+        }
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+private:
+    // As the download manager runs: three at a time, libcurl's receive buffer of the engine's web
+    // requests, files saved in 64 KiB chunks and read back in 1 MiB pieces for the check.
+    static constexpr size_t kConcurrent = 3;
+    static constexpr long kReceiveBuffer = 256 * 1024;
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kCheckPiece = 1 << 20;
+
+    struct Transfer
+    {
+        const Item* item = nullptr;
+        CURL* easy = nullptr;
+        std::FILE* file = nullptr;
+        std::string temp;
+    };
+
+    static size_t Write(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        return std::fwrite(data, size, count, t->file) == count ? size * count : 0;
+    }
+
+    // Closes the file, checks its size and CRC from disk, and moves it into place.
+    static std::string Finish(Transfer& t, const std::string& folder)
+    {
+        bool closed = std::fclose(t.file) == 0;
+        t.file = nullptr;
+        if (!closed)
+        {
+            return "cannot close " + t.temp;
+        }
+        std::FILE* in = std::fopen(t.temp.c_str(), "rb");
+        if (in == nullptr)
+        {
+            return "cannot read " + t.temp;
+        }
+        std::vector<uint8_t> buffer(kCheckPiece);
+        uint32_t crc = 0;
+        int64_t total = 0;
+        size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        {
+            crc = libdeflate_crc32(crc, buffer.data(), n);
+            total += static_cast<int64_t>(n);
+        }
+        std::fclose(in);
+        if (total != t.item->size || crc != t.item->crc)
+        {
+            return "wrong size or CRC for " + t.temp;
+        }
+        if (std::rename(t.temp.c_str(), (folder + "/" + t.item->name).c_str()) != 0)
+        {
+            return "cannot rename " + t.temp;
+        }
+        return {};
+    }
 };
 
-Times Alternate(int rounds, const std::function<double()>& ours, const std::function<double()>& curl)
+// The served files under a new nginx, so its port is new and neither side has a connection to it
+// cached; the nginx starts outside the timing.
+template <class Fetch>
+auto OnFreshServer(const KestrelTest::TempDir& served, const std::vector<Item>& items, Fetch fetch)
 {
-    Times best;
-    for (int i = 0; i < rounds; ++i)
+    return [&served, &items, fetch]
     {
-        best.ours = std::min(best.ours, ours());
-        best.curl = std::min(best.curl, curl());
+        KestrelTest::NginxServer nginx(served.Path());
+        std::vector<Item> here = items;
+        for (Item& item : here)
+        {
+            item.url = nginx.Url(item.url);
+        }
+        return fetch(here);
+    };
+}
+
+KestrelBench::Result Downloads(const KestrelTest::TempDir& served, const std::vector<Item>& items, int runs,
+                               bool throughput)
+{
+    KestrelTest::TempDir work("kestrel-bench-dl");
+    Downloader downloader;
+    CurlMultiLoop curl;
+    auto [ours, peer] =
+        KestrelBench::Alternate(runs,
+                                OnFreshServer(served, items,
+                                              [&](const std::vector<Item>& here)
+                                              { return downloader.Fetch(here, FreshFolder(work, "ours")); }),
+                                OnFreshServer(served, items,
+                                              [&](const std::vector<Item>& here)
+                                              { return curl.Fetch(here, FreshFolder(work, "curl")); }));
+    fs::remove_all(work / "ours");
+    fs::remove_all(work / "curl");
+    int64_t bytes = 0;
+    for (const Item& item : items)
+    {
+        bytes += item.size;
     }
-    return best;
+    auto figure = [&](double seconds) { return throughput ? double(bytes) / seconds / 1e6 : seconds * 1e3; };
+    auto r = KestrelBench::Compare(throughput ? "MB/s" : "ms", "libcurl_multi_3_in_process",
+                                   throughput ? KestrelBench::Better::Higher : KestrelBench::Better::Lower,
+                                   KestrelBench::Map(ours, figure), KestrelBench::Map(peer, figure));
+    r.AddField("files", double(items.size()));
+    return r;
 }
 
 KestrelBench::Result SmallFiles()
 {
-    const char* name = "download_small_files";
-    std::string curl = CurlOnPath();
-    if (curl.empty())
-    {
-        return Skipped(name, "curl is not on PATH");
-    }
     constexpr int kFiles = 200;
     constexpr int kSize = 64 * 1024;
     KestrelTest::TempDir served("kestrel-bench-cdn");
-    KestrelTest::TempDir work("kestrel-bench-dl");
-    std::optional<KestrelTest::NginxServer> nginx;
-    try
-    {
-        nginx.emplace(served.Path());
-    }
-    catch (const std::exception& e)
-    {
-        return Skipped(name, e.what());
-    }
     std::vector<Item> items;
     for (int i = 0; i < kFiles; ++i)
     {
         std::string file = "f" + std::to_string(1000 + i) + ".dat";
         uint32_t crc = WriteRandomFile(served / ("small/" + file), kSize, 0x9E3779B97F4A7C15ull * (i + 1));
-        items.push_back({nginx->Url("small/" + file), file, kSize, crc});
+        items.push_back({"small/" + file, file, kSize, crc});
     }
-    std::vector<std::string> curlArgs = {"--parallel",        "--parallel-max", "3",
-                                         "--remote-name-all", "--output-dir",   ""};
-    for (const Item& item : items)
-    {
-        curlArgs.push_back(item.url);
-    }
-
-    Downloader downloader;
-    Times t = Alternate(
-        5, [&] { return downloader.Fetch(items, FreshFolder(work, "ours")); },
-        [&]
-        {
-            curlArgs[5] = FreshFolder(work, "curl");
-            return RunCurl(curl, curlArgs);
-        });
-    nginx->Stop();
-    return KestrelBench::Result{t.ours * 1e3, "ms", t.curl * 1e3, "curl_parallel_max_3", false};
+    return Downloads(served, items, 9, false);
 }
 
 KestrelBench::Result LargeFile()
 {
-    const char* name = "download_large_file";
-    std::string curl = CurlOnPath();
-    if (curl.empty())
-    {
-        return Skipped(name, "curl is not on PATH");
-    }
-    constexpr int64_t kSize = 256ll << 20;
+    constexpr int64_t kSize = 128ll << 20;
     KestrelTest::TempDir served("kestrel-bench-cdn");
-    KestrelTest::TempDir work("kestrel-bench-dl");
-    std::optional<KestrelTest::NginxServer> nginx;
-    try
-    {
-        nginx.emplace(served.Path());
-    }
-    catch (const std::exception& e)
-    {
-        return Skipped(name, e.what());
-    }
     uint32_t crc = WriteRandomFile(served / "large.dat", kSize, 0x2545F4914F6CDD1Dull);
-    std::vector<Item> items = {{nginx->Url("large.dat"), "large.dat", kSize, crc}};
-
-    Downloader downloader;
-    Times t = Alternate(
-        3, [&] { return downloader.Fetch(items, FreshFolder(work, "ours")); },
-        [&] {
-            return RunCurl(curl, {"--output", FreshFolder(work, "curl") + "/large.dat", items[0].url});
-        });
-    nginx->Stop();
-    fs::remove_all(work / "ours");
-    fs::remove_all(work / "curl");
-    auto mbps = [&](double seconds) { return static_cast<double>(kSize) / seconds / 1e6; };
-    return KestrelBench::Result{mbps(t.ours), "MB/s", mbps(t.curl), "curl", true};
-}
-
-// A remote index as the content build makes it: every resource has its record and its basic info
-// (group, up to three dependants), one asset per resource with up to two dependency assets, and
-// ten groups that list every resource once.
-std::vector<uint8_t> MakeRemoteIndex(int resources)
-{
-    static const char* const kFolders[] = {"ui/panels",  "ui/atlas",       "cars/models",
-                                           "cars/paint", "slots/machines", "slots/symbols",
-                                           "audio/sfx",  "workshop/tools"};
-    AssetIndexForRemote index;
-    index.SetPlatform("Android");
-    index.SetBundleVersion("1.8.3");
-    index.SetInternalAssetVersion(412);
-    uint64_t state = 0x853C49E6748FEA9Bull;
-    auto next = [&]
-    {
-        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-        return state;
-    };
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<size_t>(resources));
-    for (int i = 0; i < resources; ++i)
-    {
-        paths.push_back(std::string("assets/bundles/") + kFolders[i % 8] + "/item_" +
-                        std::to_string(100000 + i));
-    }
-    std::vector<std::shared_ptr<ResourceGroupInfo>> groups;
-    for (int g = 0; g < 10; ++g)
-    {
-        groups.push_back(std::make_shared<ResourceGroupInfo>());
-        groups.back()->SetGroupId(g);
-    }
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < resources; ++i)
-    {
-        const std::string& path = paths[static_cast<size_t>(i)];
-        auto resource = std::make_shared<ResourceInfo>();
-        resource->Path = path;
-        resource->Crc32 = static_cast<uint32_t>(next());
-        resource->Size = static_cast<int64_t>(next() % (4 << 20)) + 1;
-        uint64_t a = next(), b = next();
-        for (int k = 0; k < 16; ++k)
-        {
-            resource->Hash += kHex[(a >> (4 * k)) & 15];
-            resource->Hash += kHex[(b >> (4 * k)) & 15];
-        }
-        index.ResourceInfos()[path] = resource;
-
-        auto basic = std::make_shared<ResourceBasicInfo>();
-        basic->Path = path;
-        basic->GroupId = i % 10;
-        for (int d = static_cast<int>(next() % 4); d > 0; --d)
-        {
-            basic->DependingResourcePaths().insert(
-                paths[static_cast<size_t>(next() % static_cast<uint64_t>(resources))]);
-        }
-        index.ResourceBasicInfos()[path] = basic;
-        groups[static_cast<size_t>(i % 10)]->ResourcePaths().insert(path);
-
-        auto asset = std::make_shared<AssetInfo>();
-        asset->SetPath("Assets/Game/" + std::string(kFolders[i % 8]) + "/Item" + std::to_string(100000 + i) +
-                       ".prefab");
-        asset->SetResourcePath(path);
-        for (int d = static_cast<int>(next() % 3); d > 0; --d)
-        {
-            int other = static_cast<int>(next() % static_cast<uint64_t>(resources));
-            asset->DependencyAssetPaths().insert("Assets/Game/" + std::string(kFolders[other % 8]) + "/Item" +
-                                                 std::to_string(100000 + other) + ".prefab");
-        }
-        index.AssetInfos()[asset->Path()] = asset;
-    }
-    index.ResourceGroupInfos() = std::move(groups);
-    MemoryStream stream;
-    BinaryWriter writer(stream);
-    index.ToBinary(writer);
-    return stream.ToArray();
-}
-
-// zlib's inflate of the whole gzip file into a buffer of its unpacked size.
-void Gunzip(const std::vector<uint8_t>& gz, std::vector<uint8_t>& out)
-{
-    z_stream zs{};
-    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
-    {
-        throw std::runtime_error("inflateInit2 failed");
-    }
-    zs.next_in = const_cast<Bytef*>(gz.data());
-    zs.avail_in = static_cast<uInt>(gz.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    int rc = inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-    {
-        throw std::runtime_error("inflate failed");
-    }
-}
-
-// The update check reads its unpacked copy of the remote index from a file; so does this, from a
-// file the page cache holds, against zlib unpacking the compressed file in memory.
-KestrelBench::Result IndexRead()
-{
-    constexpr int kResources = 100000;
-    const std::vector<uint8_t> raw = MakeRemoteIndex(kResources);
-    const std::vector<uint8_t> gz = VEX::Kestrel::Core::Asset::Gzip::Compress(raw);
-    std::vector<uint8_t> unpacked(raw.size());
-    double gunzip = KestrelBench::BestSeconds(5, [&] { Gunzip(gz, unpacked); });
-    if (unpacked != raw)
-    {
-        throw std::runtime_error("gunzip gave other bytes");
-    }
-    KestrelTest::TempDir folder("kestrel-bench-index");
-    const std::string path = folder / "remote_index.dat_1";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-    }
-    double ours = 1e300;
-    for (int i = 0; i < 5; ++i)
-    {
-        // Made and destroyed outside the timing: only the reading counts.
-        auto index = std::make_unique<AssetIndexForRemote>();
-        auto t0 = Clock::now();
-        {
-            FileStream stream(path, FileMode::Open, FileAccess::Read);
-            BinaryReader reader(stream);
-            index->FromBinary(reader);
-        }
-        auto t1 = Clock::now();
-        ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
-        if (index->ResourceInfos().size() != kResources || index->AssetInfos().size() != kResources)
-        {
-            throw std::runtime_error("the index read back wrong");
-        }
-    }
-    return KestrelBench::Result{ours * 1e3, "ms", gunzip * 1e3, "zlib_gunzip", false};
+    return Downloads(served, {{"large.dat", "large.dat", kSize, crc}}, 7, true);
 }
 
 }  // namespace
 
-KESTREL_BENCHMARK("download_small_files", Guarded("download_small_files", SmallFiles));
-KESTREL_BENCHMARK("download_large_file", Guarded("download_large_file", LargeFile));
-KESTREL_BENCHMARK("index_read", Guarded("index_read", IndexRead));
+KESTREL_BENCHMARK("download_small_files", SmallFiles);
+KESTREL_BENCHMARK("download_large_file", LargeFile);

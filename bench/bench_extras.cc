@@ -1,6 +1,6 @@
 // The framework extras under load: the red-dot tick against recomputing the changed leaves'
-// ancestors by hand over plain arrays, and the keyed min-priority queue against
-// std::priority_queue fed the same priorities.
+// ancestors by hand over plain arrays, the string-keyed leaf update against a plain map, and the
+// keyed min-priority queue against std::priority_queue fed the same priorities and changes.
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -10,7 +10,9 @@
 #include <limits>
 #include <queue>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Bench.h"
@@ -33,7 +35,7 @@ constexpr int kLevel3 = 9;    // Sum over 10 level-2 nodes
 constexpr int kNonLeaves = kLevel1 + kLevel2 + kLevel3 + 1;  // and one root over level 3
 constexpr int kChangedPerTick = 100;
 constexpr int kTicks = 2000;
-constexpr int kTickRepeats = 7;
+constexpr int kTickRepeats = 9;
 
 // One graph for both sides: nodes 0..kLeaves-1 are the leaves, the non-leaves follow in an order
 // where every node comes after its dependencies.
@@ -239,6 +241,23 @@ private:
     std::vector<int> m_Changed, m_Stack;
 };
 
+// The module over the shape's graph, set up.
+void SetUpModule(RedDotModule& module, const GraphShape& g)
+{
+    std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
+    module.AddLeaves(&leafKeys);
+    for (size_t n = 0; n < g.dependencies.size(); ++n)
+    {
+        std::vector<std::string> deps;
+        for (int d : g.dependencies[n])
+        {
+            deps.push_back(g.keys[static_cast<size_t>(d)]);
+        }
+        module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
+    }
+    module.SetUp();
+}
+
 // One pass over every tick: the mean time per tick, counting only the propagation (the leaves
 // are set before the clock starts).
 template <class SetLeaves, class Tick>
@@ -255,80 +274,61 @@ double TickPassSeconds(SetLeaves&& setLeaves, Tick&& tick)
     return total / kTicks;
 }
 
-KESTREL_BENCHMARK(
-    "reddot_tick",
-    []
-    {
-        const GraphShape& g = Shape();
+KESTREL_BENCHMARK("reddot_tick",
+                  []
+                  {
+                      const GraphShape& g = Shape();
 
-        RedDotModule module;
-        std::vector<std::string> leafKeys(g.keys.begin(), g.keys.begin() + kLeaves);
-        module.AddLeaves(&leafKeys);
-        for (size_t n = 0; n < g.dependencies.size(); ++n)
-        {
-            std::vector<std::string> deps;
-            for (int d : g.dependencies[n])
-            {
-                deps.push_back(g.keys[static_cast<size_t>(d)]);
-            }
-            module.AddNonLeaf(g.keys[static_cast<size_t>(kLeaves) + n], g.operation[n], &deps);
-        }
-        module.SetUp();
-        std::vector<int32_t> moduleLeaves(kLeaves, 0);
-        const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
-        auto moduleSet = [&](int t)
-        {
-            for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
-            {
-                int32_t& v = moduleLeaves[static_cast<size_t>(leaf)];
-                v = NextValue(v, t);
-                module.SetLeafValue(g.keys[static_cast<size_t>(leaf)], v);
-            }
-        };
-        auto moduleTick = [&] { module.Update(frame); };
+                      RedDotModule module;
+                      SetUpModule(module, g);
+                      std::vector<int32_t> moduleLeaves(kLeaves, 0);
+                      const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
+                      auto moduleSet = [&](int t)
+                      {
+                          for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
+                          {
+                              int32_t& v = moduleLeaves[static_cast<size_t>(leaf)];
+                              v = NextValue(v, t);
+                              module.SetLeafValue(g.keys[static_cast<size_t>(leaf)], v);
+                          }
+                      };
+                      auto moduleTick = [&] { module.Update(frame); };
 
-        HandGraph hand(g);
-        auto handSet = [&](int t)
-        {
-            for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
-            {
-                hand.SetLeaf(leaf, NextValue(hand.Value(leaf), t));
-            }
-        };
-        auto handTick = [&] { hand.Tick(); };
+                      HandGraph hand(g);
+                      auto handSet = [&](int t)
+                      {
+                          for (int leaf : g.changedLeaves[static_cast<size_t>(t)])
+                          {
+                              hand.SetLeaf(leaf, NextValue(hand.Value(leaf), t));
+                          }
+                      };
+                      auto handTick = [&] { hand.Tick(); };
 
-        // Passes taken in turns, so a change in the machine's load falls on both sides alike; the
-        // first pass of each warms up.
-        double ours = 1e300;
-        double base = 1e300;
-        for (int repeat = 0; repeat <= kTickRepeats; ++repeat)
-        {
-            const double oursPass = TickPassSeconds(moduleSet, moduleTick);
-            const double basePass = TickPassSeconds(handSet, handTick);
-            if (repeat > 0)
-            {
-                ours = std::min(ours, oursPass);
-                base = std::min(base, basePass);
-            }
-        }
+                      auto [ours, base] = KestrelBench::Alternate(
+                          kTickRepeats, [&] { return TickPassSeconds(moduleSet, moduleTick); },
+                          [&] { return TickPassSeconds(handSet, handTick); });
 
-        // Both sides ran the same ticks: every node must agree.
-        for (size_t n = 0; n < g.keys.size(); ++n)
-        {
-            if (module.GetValue(g.keys[n]) != hand.Value(static_cast<int>(n)))
-            {
-                std::fprintf(stderr, "reddot_tick: %s differs (%d against %d)\n", g.keys[n].c_str(),
-                             module.GetValue(g.keys[n]), hand.Value(static_cast<int>(n)));
-                std::abort();
-            }
-        }
-        return KestrelBench::Result{ours * 1e6, "us/tick", base * 1e6, "hand_recompute_arrays", false};
-    });
+                      // Both sides ran the same ticks: every node must agree.
+                      for (size_t n = 0; n < g.keys.size(); ++n)
+                      {
+                          if (module.GetValue(g.keys[n]) != hand.Value(static_cast<int>(n)))
+                          {
+                              std::fprintf(stderr, "reddot_tick: %s differs (%d against %d)\n",
+                                           g.keys[n].c_str(), module.GetValue(g.keys[n]),
+                                           hand.Value(static_cast<int>(n)));
+                              std::abort();
+                          }
+                      }
+                      auto us = [](double seconds) { return seconds * 1e6; };
+                      return KestrelBench::Compare("us/tick", "hand_recompute_arrays",
+                                                   KestrelBench::Better::Lower, KestrelBench::Map(ours, us),
+                                                   KestrelBench::Map(base, us));
+                  });
 
 // ---- min-priority queue ----
 
 constexpr int kEntries = 1000000;
-constexpr int kQueueRepeats = 7;
+constexpr int kQueueRepeats = 9;
 
 const std::vector<int32_t>& Priorities()
 {
@@ -417,22 +417,260 @@ KESTREL_BENCHMARK("min_pq",
                           KestrelBench::DoNotOptimize(check);
                       };
 
-                      // Taken in turns, so a change in the machine's load falls on both sides alike.
-                      double ours = 1e300;
-                      double base = 1e300;
-                      for (int repeat = 0; repeat < kQueueRepeats; ++repeat)
-                      {
-                          ours = std::min(ours, KestrelBench::BestSeconds(1, runOurs));
-                          base = std::min(base, KestrelBench::BestSeconds(1, runBase));
-                      }
+                      auto [ours, base] = KestrelBench::Alternate(kQueueRepeats, runOurs, runBase);
 
                       if (!(oursCheck == baseCheck))
                       {
                           std::fprintf(stderr, "min_pq: the two queues popped different entries\n");
                           std::abort();
                       }
-                      return KestrelBench::Result{ours * 1e9 / kEntries, "ns/entry", base * 1e9 / kEntries,
-                                                  "std_priority_queue", false};
+                      auto perEntry = [](double seconds) { return seconds * 1e9 / kEntries; };
+                      return KestrelBench::Compare(
+                          "ns/entry", "std_priority_queue", KestrelBench::Better::Lower,
+                          KestrelBench::Map(ours, perEntry), KestrelBench::Map(base, perEntry));
                   });
+
+// ---- red-dot leaf update ----
+
+// The string-keyed SetLeafValue the game calls per change, against the plainest string-keyed
+// update: an unordered_map from key to value and a list of changed leaves. Only the sets are
+// timed; the ticks between them are not.
+KESTREL_BENCHMARK("reddot_set_leaf",
+                  []
+                  {
+                      const GraphShape& g = Shape();
+                      RedDotModule module;
+                      SetUpModule(module, g);
+                      const TimeStruct frame(0.016f, 0.016f, 1.0f, 1.0f);
+
+                      std::unordered_map<std::string, int32_t> plain;
+                      for (int i = 0; i < kLeaves; ++i)
+                      {
+                          plain.emplace(g.keys[static_cast<size_t>(i)], 0);
+                      }
+                      std::vector<const std::string*> changed;
+                      changed.reserve(kChangedPerTick);
+
+                      // Copies of the keys, as the game passes a string it holds, not the module's own.
+                      std::vector<std::vector<std::string>> keysPerTick;
+                      for (const auto& leaves : g.changedLeaves)
+                      {
+                          auto& keys = keysPerTick.emplace_back();
+                          for (int leaf : leaves)
+                          {
+                              keys.push_back(g.keys[static_cast<size_t>(leaf)]);
+                          }
+                      }
+                      int32_t oursValue = 0;
+                      int32_t plainValue = 0;
+                      auto [ours, base] = KestrelBench::Alternate(
+                          9,
+                          [&]
+                          {
+                              double total = 0;
+                              for (const auto& keys : keysPerTick)
+                              {
+                                  ++oursValue;
+                                  auto t0 = Clock::now();
+                                  for (const std::string& key : keys)
+                                  {
+                                      module.SetLeafValue(key, oursValue);
+                                  }
+                                  total += std::chrono::duration<double>(Clock::now() - t0).count();
+                                  module.Update(frame);
+                              }
+                              return total;
+                          },
+                          [&]
+                          {
+                              double total = 0;
+                              for (const auto& keys : keysPerTick)
+                              {
+                                  ++plainValue;
+                                  auto t0 = Clock::now();
+                                  for (const std::string& key : keys)
+                                  {
+                                      auto it = plain.find(key);
+                                      if (it == plain.end())
+                                      {
+                                          throw std::runtime_error("no leaf " + key);
+                                      }
+                                      if (it->second != plainValue)
+                                      {
+                                          it->second = plainValue;
+                                          changed.push_back(&it->first);
+                                      }
+                                  }
+                                  total += std::chrono::duration<double>(Clock::now() - t0).count();
+                                  KestrelBench::DoNotOptimize(changed.data());
+                                  changed.clear();
+                              }
+                              return total;
+                          });
+                      if (module.GetValue(keysPerTick.back().back()) != oursValue)
+                      {
+                          throw std::runtime_error("reddot_set_leaf: the last value did not arrive");
+                      }
+                      auto perSet = [](double seconds) { return seconds * 1e9 / (kTicks * kChangedPerTick); };
+                      return KestrelBench::Compare(
+                          "ns/set", "unordered_map_changed_list", KestrelBench::Better::Lower,
+                          KestrelBench::Map(ours, perSet), KestrelBench::Map(base, perSet));
+                  });
+
+// ---- min-priority queue: priority changes and removals ----
+
+constexpr int kLiveKeys = 100000;
+constexpr int kUpdateOps = 1000000;
+
+// Per operation: a key, and either a new priority or a removal (priority -1 marks it; a removed
+// key comes back with the next operation on it).
+struct QueueOp
+{
+    int32_t key;
+    int32_t priority;
+};
+
+const std::vector<QueueOp>& QueueOps()
+{
+    static const std::vector<QueueOp> s_Ops = []
+    {
+        // New priorities are odd and all different, so no two entries ever tie and both sides
+        // must pop the same keys.
+        std::mt19937 rng(7654321);
+        std::vector<int32_t> fresh(kUpdateOps);
+        for (int32_t i = 0; i < kUpdateOps; ++i)
+        {
+            fresh[static_cast<size_t>(i)] = 2 * i + 1;
+        }
+        std::shuffle(fresh.begin(), fresh.end(), rng);
+        std::vector<QueueOp> ops(kUpdateOps);
+        for (size_t i = 0; i < ops.size(); ++i)
+        {
+            ops[i].key = static_cast<int32_t>(rng() % kLiveKeys);
+            ops[i].priority = rng() % 4 == 0 ? -1 : fresh[i];
+        }
+        return ops;
+    }();
+    return s_Ops;
+}
+
+// Our queue changes a priority by removing the key and inserting it again; std::priority_queue
+// with lazy deletion pushes a new entry and skips stale ones when they reach the top. Every
+// 100 operations one entry is popped on both sides; at the end all live entries are popped and
+// the popped sequences must agree.
+KESTREL_BENCHMARK(
+    "min_pq_update",
+    []
+    {
+        const std::vector<QueueOp>& ops = QueueOps();
+        // A key's first priority: even and different for every key (7919 is prime to kLiveKeys).
+        auto start = [](int32_t key) { return static_cast<int32_t>((int64_t{key} * 7919 % kLiveKeys) * 2); };
+        PopCheck oursCheck;
+        PopCheck baseCheck;
+
+        auto runOurs = [&]
+        {
+            MinPriorityQueue<int32_t, int32_t> queue(kLiveKeys);
+            for (int32_t k = 0; k < kLiveKeys; ++k)
+            {
+                queue.Insert(k, k, start(k));
+            }
+            PopCheck check;
+            int n = 0;
+            for (const QueueOp& op : ops)
+            {
+                bool present = queue.Remove(op.key);
+                if (op.priority >= 0 || !present)
+                {
+                    queue.Insert(op.key, op.key, op.priority >= 0 ? op.priority : start(op.key));
+                }
+                if (++n % 100 == 0 && queue.Count() > 0)
+                {
+                    const auto& min = queue.Min();
+                    check.Add(min->Priority(), min->Value());
+                    queue.PopMin();
+                }
+            }
+            while (queue.Count() > 0)
+            {
+                const auto& min = queue.Min();
+                check.Add(min->Priority(), min->Value());
+                queue.PopMin();
+            }
+            oursCheck = check;
+        };
+
+        auto runBase = [&]
+        {
+            struct Entry
+            {
+                int32_t priority;
+                int32_t key;
+                uint32_t version;
+            };
+            struct Later
+            {
+                bool operator()(const Entry& a, const Entry& b) const { return a.priority > b.priority; }
+            };
+            std::vector<uint32_t> version(kLiveKeys, 0);  // odd: present
+            std::vector<Entry> storage;
+            storage.reserve(kLiveKeys * 2);
+            std::priority_queue<Entry, std::vector<Entry>, Later> queue(Later{}, std::move(storage));
+            size_t live = 0;
+            for (int32_t k = 0; k < kLiveKeys; ++k)
+            {
+                version[static_cast<size_t>(k)] = 1;
+                queue.push(Entry{start(k), k, 1});
+                ++live;
+            }
+            auto popLive = [&](PopCheck& check)
+            {
+                while (queue.top().version != version[static_cast<size_t>(queue.top().key)])
+                {
+                    queue.pop();
+                }
+                check.Add(queue.top().priority, queue.top().key);
+                version[static_cast<size_t>(queue.top().key)] += 1;
+                queue.pop();
+                --live;
+            };
+            PopCheck check;
+            int n = 0;
+            for (const QueueOp& op : ops)
+            {
+                uint32_t& v = version[static_cast<size_t>(op.key)];
+                bool present = (v & 1) != 0;
+                if (present)
+                {
+                    v += 1;  // the old entry is stale now
+                    --live;
+                }
+                if (op.priority >= 0 || !present)
+                {
+                    v += 1;
+                    queue.push(Entry{op.priority >= 0 ? op.priority : start(op.key), op.key, v});
+                    ++live;
+                }
+                if (++n % 100 == 0 && live > 0)
+                {
+                    popLive(check);
+                }
+            }
+            while (live > 0)
+            {
+                popLive(check);
+            }
+            baseCheck = check;
+        };
+
+        auto [ours, base] = KestrelBench::Alternate(9, runOurs, runBase);
+        if (!(oursCheck == baseCheck))
+        {
+            throw std::runtime_error("min_pq_update: the two queues popped different entries");
+        }
+        auto perOp = [](double seconds) { return seconds * 1e9 / kUpdateOps; };
+        return KestrelBench::Compare("ns/op", "std_priority_queue_lazy_deletion", KestrelBench::Better::Lower,
+                                     KestrelBench::Map(ours, perOp), KestrelBench::Map(base, perOp));
+    });
 
 }  // namespace

@@ -1,15 +1,13 @@
-// The Lua host: booting 1,000 enciphered scripts (LoadLuaScripts to the end of StartGame) against a
-// bare lua_State running the same plain files from disk (dofile, and require through Lua's own file
-// searcher), and the updater's per-frame call against a bare lua_pcall of the same function, both
-// in the same run.
-#include <unistd.h>
+// The Lua host: booting 1,000 enciphered scripts (LoadLuaScripts to the end of StartGame) from
+// memory against a bare lua_State whose only searcher deciphers the same bytes from the same memory
+// and calls luaL_loadbuffer, with the boot through the asset manager over bundle files beside them;
+// and the updater's per-frame call against a bare lua_pcall of the same function.
 #include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -17,12 +15,22 @@
 #include <vector>
 
 #include "Bench.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/device/Application.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Player.h"
+#include "framework/asset/AssetIndexForInstaller.h"
+#include "framework/asset/BinaryWriter.h"
+#include "framework/asset/Gzip.h"
+#include "framework/asset/engine/AssetManager.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/core/RefPoolModule.h"
 #include "script/LuaEnv.h"
+#include "shell/AssetManagerScriptSource.h"
 #include "shell/IScriptAssetSource.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaUpdater.h"
+#include "support/TempDir.h"
 
 namespace
 {
@@ -96,15 +104,11 @@ std::string ModuleSource(int i)
 
 struct Deployment
 {
-    std::filesystem::path folder;
     std::shared_ptr<MemoryScriptAssets> assets = std::make_shared<MemoryScriptAssets>();
     size_t bytes = 0;
 
     Deployment()
     {
-        folder =
-            std::filesystem::temp_directory_path() / ("kestrel-bench-luahost-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
         const std::vector<uint8_t> key = BenchKey();
         std::string list;
         auto add = [&](const std::string& module, const std::string& source)
@@ -120,28 +124,19 @@ struct Deployment
             }
             assets->assets[assetPath] = std::move(enciphered);
             list += assetPath + "\n";
-            const std::filesystem::path file = folder / (slashed + ".lua");
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file, std::ios::binary) << source;
             bytes += source.size();
         };
         for (int i = 1; i <= kModules; ++i)
         {
             add(ModuleName(i), ModuleSource(i));
         }
-        // Common.Main requires every module; the dofile baseline runs them in the same order.
+        // Common.Main requires every module.
         add("Common.Main",
             "for i = 1, " + std::to_string(kModules) + " do require(string.format('Game.Mod%04d', i)) end\n");
         add("GameMain", "GameMain = {}\nfunction GameMain.Start() Started = Loaded end\nreturn GameMain\n");
         const std::string listPath =
             std::string(LuaManager::LuaScriptsFolder) + "/" + LuaManager::LuaFileListFileName;
         assets->assets[listPath] = std::vector<uint8_t>(list.begin(), list.end());
-    }
-
-    ~Deployment()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -160,112 +155,274 @@ public:
     using LuaUpdater::Update;
 };
 
+// The plain peer: package.searchers holds only a searcher that finds the module's enciphered
+// bytes in the same memory, undoes the same XOR into a copy and calls luaL_loadbuffer.
+struct PlainBoot
+{
+    const MemoryScriptAssets* assets;
+    std::vector<uint8_t> key;
+    lua_State* L = nullptr;
+
+    static int Searcher(lua_State* L)
+    {
+        auto* self = static_cast<PlainBoot*>(lua_touserdata(L, lua_upvalueindex(1)));
+        std::string name = luaL_checkstring(L, 1);
+        std::replace(name.begin(), name.end(), '.', '/');
+        auto it = self->assets->assets.find(std::string(LuaManager::LuaScriptsFolder) + "/" + name + ".lua" +
+                                            LuaManager::LuaFileRenameSuffix);
+        if (it == self->assets->assets.end())
+        {
+            lua_pushstring(L, "\n\tno script asset");
+            return 1;
+        }
+        std::vector<uint8_t> bytes = it->second;
+        LuaManager::ApplyScriptKey(bytes, self->key);
+        if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), name.c_str()) !=
+            LUA_OK)
+        {
+            return lua_error(L);
+        }
+        lua_pushstring(L, name.c_str());
+        return 2;
+    }
+
+    // Made outside the timing, as LuaManager::InitLuaEnv is on our side.
+    PlainBoot(const MemoryScriptAssets& source, std::vector<uint8_t> scriptKey)
+        : assets(&source), key(std::move(scriptKey)), L(luaL_newstate())
+    {
+        luaL_openlibs(L);
+        lua_getglobal(L, "package");
+        lua_newtable(L);
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &Searcher, 1);
+        lua_rawseti(L, -2, 1);
+        lua_setfield(L, -2, "searchers");
+        lua_pop(L, 1);
+    }
+    ~PlainBoot() { lua_close(L); }
+
+    // Common.Main, then GameMain and its Start, as the host boots.
+    void Boot()
+    {
+        if (luaL_dostring(L, "require('Common.Main') require('GameMain') GameMain.Start()") != LUA_OK)
+        {
+            throw std::runtime_error(std::string("plain boot failed: ") + lua_tostring(L, -1));
+        }
+        lua_getglobal(L, "Started");
+        const bool complete = lua_tointeger(L, -1) == kModules;
+        lua_pop(L, 1);
+        Check(complete, "the plain boot did not run every module");
+    }
+};
+
+// The same scripts as text assets in bundle files of the app package, 100 scripts to a bundle,
+// behind a real asset manager past its preparation and update check (updates off).
+struct BundledScripts
+{
+    KestrelTest::TempDir dir{"kestrel-bench-luabundles"};
+    VEX::Kestrel::Core::RefPoolModule pools;
+    VEX::Kestrel::Engine::Asset::AssetManager* manager = nullptr;
+
+    BundledScripts(Engine::Player& player, const MemoryScriptAssets& source)
+    {
+        namespace Asset = VEX::Kestrel::Core::Asset;
+        Engine::Application::SetPersistentDataPath(dir / "data");
+        Engine::Application::SetTemporaryCachePath(dir / "cache");
+        Engine::Application::SetStreamingAssetsPath(dir / "package");
+        Engine::Application::SetPlatformName("Android");
+        Asset::AssetIndexForInstaller index;
+        auto group = std::make_shared<Asset::ResourceGroupInfo>();
+        index.ResourceGroupInfos().push_back(group);
+        std::vector<Engine::AssetBundleWriter> writers;
+        int n = 0;
+        for (const auto& [assetPath, bytes] : source.assets)
+        {
+            const std::string resourcePath = "lua/scripts" + std::to_string(n / 100);
+            if (n % 100 == 0)
+            {
+                writers.emplace_back();
+                auto resource = std::make_shared<Asset::ResourceInfo>();
+                resource->Path = resourcePath;
+                resource->Size = 1;
+                index.ResourceInfos()[resourcePath] = resource;
+                auto basic = std::make_shared<Asset::ResourceBasicInfo>();
+                basic->Path = resourcePath;
+                index.ResourceBasicInfos()[resourcePath] = basic;
+                group->ResourcePaths().insert(resourcePath);
+            }
+            writers.back().AddText(assetPath, std::string(bytes.begin(), bytes.end()));
+            auto asset = std::make_shared<Asset::AssetInfo>();
+            asset->SetPath(assetPath);
+            asset->SetResourcePath(resourcePath);
+            index.AssetInfos()[assetPath] = asset;
+            ++n;
+        }
+        const std::vector<uint8_t> prefix = {'K', 'R', 'E', 'S', 0, 0, 0, 1};
+        for (size_t w = 0; w < writers.size(); ++w)
+        {
+            const std::string path = dir / ("package/lua/scripts" + std::to_string(w) + ".dat");
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            writers[w].WriteFile(path, prefix);
+        }
+        VEX::Kestrel::Core::MemoryStream indexStream;
+        Asset::BinaryWriter indexWriter(indexStream);
+        index.InternalToBinary(indexWriter);
+        dir.Write("package/index.dat", Asset::Gzip::Compress(indexStream.ToArray()));
+
+        Engine::GameObject* go = Engine::GameObject::Create("AssetManager");
+        go->SetActive(false);
+        manager = go->AddComponent<VEX::Kestrel::Engine::Asset::AssetManager>();
+        manager->m_UpdateIsEnabled = false;
+        go->SetActive(true);
+        pools.Init();
+        manager->SetRefPoolModule(&pools);
+        manager->Init();
+        std::string state = "pending";
+        VEX::Kestrel::Engine::Asset::AssetManagerPrepareCallbackSet prepare;
+        prepare.OnSuccess = [&](const std::any&) { state = "prepared"; };
+        prepare.OnFailure = [&](const std::string& message, const std::any&) { state = message; };
+        manager->Prepare(prepare, {});
+        for (int i = 0; i < 100 && state == "pending"; ++i)
+        {
+            player.Tick(0.016f);
+        }
+        Check(state == "prepared", "the asset manager was not prepared");
+        Asset::UpdateCheckCallbackSet check;
+        check.OnSuccess = [&](const std::any&) { state = "checked"; };
+        check.OnFailure = [&](const std::string& message, const std::any&) { state = message; };
+        manager->CheckUpdate(nullptr, check, {});
+        for (int i = 0; i < 100 && state == "prepared"; ++i)
+        {
+            player.Tick(0.016f);
+        }
+        Check(state == "checked", "the asset manager's update check failed");
+    }
+
+    // Back to no bundle held, so the next boot reads the files again.
+    void Release(Engine::Player& player)
+    {
+        manager->RequestUnloadUnusedAssetBundles();
+        player.Tick(0.016f);
+        player.Tick(0.016f);
+    }
+};
+
+// One boot on our side: the list, every script, Common.Main, GameMain and its Start; frames are
+// ticked while loads are outstanding (none are with the memory source).
+double OursBoot(LuaManager* manager, Engine::Player& player)
+{
+    manager->Dispose();
+    manager->InitLuaEnv();
+    bool loaded = false;
+    auto t0 = std::chrono::steady_clock::now();
+    manager->LoadLuaScripts(
+        LuaManager::LuaFileListFileName, [&loaded] { loaded = true; }, nullptr,
+        [](const std::string& message) { throw std::runtime_error(message); });
+    while (!loaded)
+    {
+        player.Tick(0.016f);
+    }
+    manager->OnInit();
+    manager->StartGame();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Check(manager->HasGameStart(), "the boot did not finish");
+    Check(manager->luaEnv->GetGlobal<int>("Started") == kModules, "not every module ran");
+    return seconds;
+}
+
 }  // namespace
 
-KESTREL_BENCHMARK("lua_boot",
-                  []
-                  {
-                      Deployment deployment;
-                      Engine::Player player;
-                      LuaManager* manager = LuaManager::Instance();
-                      manager->SetScriptAssetSource(deployment.assets);
-                      manager->SetScriptKeyProvider([] { return BenchKey(); });
-
-                      constexpr int kRepeats = 5;
-                      double ours = 1e300;
-                      for (int r = 0; r < kRepeats; ++r)
-                      {
-                          manager->Dispose();
-                          manager->InitLuaEnv();
-                          bool loaded = false;
-                          auto t0 = std::chrono::steady_clock::now();
-                          manager->LoadLuaScripts(
-                              LuaManager::LuaFileListFileName, [&loaded] { loaded = true; }, nullptr,
-                              [](const std::string& message) { throw std::runtime_error(message); });
-                          manager->OnInit();
-                          manager->StartGame();
-                          auto t1 = std::chrono::steady_clock::now();
-                          ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
-                          Check(loaded && manager->HasGameStart(), "the boot did not finish");
-                          Check(manager->luaEnv->GetGlobal<int>("Started") == kModules,
-                                "not every module ran");
-                      }
-                      manager->DestroySelf();
-
-                      double plain = 1e300;
-                      for (int r = 0; r < kRepeats; ++r)
-                      {
-                          auto t0 = std::chrono::steady_clock::now();
-                          lua_State* L = luaL_newstate();
-                          luaL_openlibs(L);
-                          // Common/Main.lua requires the modules through Lua's own file searcher (loadfile).
-                          const std::string boot = "package.path = '" +
-                                                   (deployment.folder / "?.lua").string() +
-                                                   "'\n"
-                                                   "dofile('" +
-                                                   (deployment.folder / "Common" / "Main.lua").string() +
-                                                   "')\n"
-                                                   "dofile('" +
-                                                   (deployment.folder / "GameMain.lua").string() +
-                                                   "')\n"
-                                                   "GameMain.Start()\n";
-                          if (luaL_dostring(L, boot.c_str()) != LUA_OK)
-                          {
-                              std::string message = lua_tostring(L, -1);
-                              lua_close(L);
-                              throw std::runtime_error("plain boot failed: " + message);
-                          }
-                          lua_getglobal(L, "Started");
-                          const bool complete = lua_tointeger(L, -1) == kModules;
-                          auto t1 = std::chrono::steady_clock::now();
-                          lua_close(L);
-                          Check(complete, "the plain boot did not run every module");
-                          plain = std::min(plain, std::chrono::duration<double>(t1 - t0).count());
-                      }
-                      std::printf("lua_boot: %d scripts, %.1f MB\n", kScripts, deployment.bytes / 1e6);
-                      return KestrelBench::Result{ours * 1e3, "ms", plain * 1e3, "lua_State_dofile", false};
-                  });
-
+// Lua states are made outside the timing on every side.
 KESTREL_BENCHMARK(
-    "lua_update_call",
+    "lua_boot",
     []
     {
+        Deployment deployment;
         Engine::Player player;
-        auto env = std::make_shared<Script::LuaEnv>();
-        env->DoString("t = 0\nfunction Update(dt, udt) t = t + dt end");
-        Engine::GameObject* go = Engine::GameObject::Create("LuaUpdaterBench");
-        BenchUpdater* updater = go->AddComponent<BenchUpdater>();
-        updater->OnInit(env);
-        Check(static_cast<bool>(updater->luaUpdate), "Update is not bound");
+        BundledScripts bundles(player, *deployment.assets);
+        auto viaManager = std::make_shared<AssetManagerScriptSource>(
+            [&bundles]() -> VEX::Kestrel::Engine::Asset::IAssetManager* { return bundles.manager; });
+        LuaManager* manager = LuaManager::Instance();
+        manager->SetScriptKeyProvider([] { return BenchKey(); });
 
-        constexpr int kCalls = 1000000;
-        double ours = KestrelBench::BestSeconds(5,
-                                                [&]
-                                                {
-                                                    for (int i = 0; i < kCalls; ++i)
-                                                    {
-                                                        updater->Update();
-                                                    }
-                                                });
-
-        lua_State* L = env->L();
-        lua_getglobal(L, "Update");
-        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-        double plain = KestrelBench::BestSeconds(5,
-                                                 [&]
-                                                 {
-                                                     for (int i = 0; i < kCalls; ++i)
-                                                     {
-                                                         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-                                                         lua_pushnumber(L, 0.02);
-                                                         lua_pushnumber(L, 0.02);
-                                                         if (lua_pcall(L, 2, 0, 0) != LUA_OK)
-                                                         {
-                                                             lua_pop(L, 1);
-                                                         }
-                                                     }
-                                                 });
-        luaL_unref(L, LUA_REGISTRYINDEX, ref);
-        Engine::Object::DestroyImmediate(go);
-        return KestrelBench::Result{ours * 1e9 / kCalls, "ns/call", plain * 1e9 / kCalls, "lua_pcall", false};
+        std::unique_ptr<PlainBoot> plain;
+        auto [ours, peer, bundled] = KestrelBench::Alternate(
+            11,
+            [&]
+            {
+                manager->SetScriptAssetSource(deployment.assets);
+                return OursBoot(manager, player);
+            },
+            [&]
+            {
+                plain = std::make_unique<PlainBoot>(*deployment.assets, BenchKey());
+                auto t0 = std::chrono::steady_clock::now();
+                plain->Boot();
+                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                plain.reset();
+                return seconds;
+            },
+            [&]
+            {
+                manager->SetScriptAssetSource(viaManager);
+                double seconds = OursBoot(manager, player);
+                bundles.Release(player);
+                return seconds;
+            });
+        manager->DestroySelf();
+        auto ms = [](double seconds) { return seconds * 1e3; };
+        auto r = KestrelBench::Compare("ms", "lua_State_memory_searcher", KestrelBench::Better::Lower,
+                                       KestrelBench::Map(ours, ms), KestrelBench::Map(peer, ms));
+        std::vector<double> viaBundles = KestrelBench::Map(bundled, ms);
+        r.AddField("scripts", kScripts);
+        r.AddField("MB", static_cast<double>(deployment.bytes) / 1e6);
+        r.AddField("asset_manager_bundles_ms", KestrelBench::Median(viaBundles));
+        r.AddField("asset_manager_bundles_min", *std::min_element(viaBundles.begin(), viaBundles.end()));
+        r.AddField("asset_manager_bundles_max", *std::max_element(viaBundles.begin(), viaBundles.end()));
+        return r;
     });
+
+KESTREL_BENCHMARK("lua_update_call",
+                  []
+                  {
+                      Engine::Player player;
+                      auto env = std::make_shared<Script::LuaEnv>();
+                      env->DoString("t = 0\nfunction Update(dt, udt) t = t + dt end");
+                      Engine::GameObject* go = Engine::GameObject::Create("LuaUpdaterBench");
+                      BenchUpdater* updater = go->AddComponent<BenchUpdater>();
+                      updater->OnInit(env);
+                      Check(static_cast<bool>(updater->luaUpdate), "Update is not bound");
+
+                      constexpr int kCalls = 1000000;
+                      lua_State* L = env->L();
+                      lua_getglobal(L, "Update");
+                      const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+                      auto [ours, plain] = KestrelBench::Alternate(
+                          15,
+                          [&]
+                          {
+                              for (int i = 0; i < kCalls; ++i)
+                              {
+                                  updater->Update();
+                              }
+                          },
+                          [&]
+                          {
+                              for (int i = 0; i < kCalls; ++i)
+                              {
+                                  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+                                  lua_pushnumber(L, 0.02);
+                                  lua_pushnumber(L, 0.02);
+                                  if (lua_pcall(L, 2, 0, 0) != LUA_OK)
+                                  {
+                                      lua_pop(L, 1);
+                                  }
+                              }
+                          });
+                      luaL_unref(L, LUA_REGISTRYINDEX, ref);
+                      Engine::Object::DestroyImmediate(go);
+                      auto perCall = [](double seconds) { return seconds * 1e9 / kCalls; };
+                      return KestrelBench::Compare("ns/call", "lua_pcall", KestrelBench::Better::Lower,
+                                                   KestrelBench::Map(ours, perCall),
+                                                   KestrelBench::Map(plain, perCall));
+                  });

@@ -2,8 +2,9 @@
 // lua_State, both over the same scripts in the same run.
 #include <lua.hpp>
 
-#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,19 +36,17 @@ std::string SampleScript(int i)
            n + "'] = M\n";
 }
 
+// One run: the state is made and closed outside the timing on both sides.
 template <class Setup, class Body>
-double BestOf(int repeats, Setup&& setup, Body&& body)
+auto Timed(Setup setup, Body body)
 {
-    double best = 1e300;
-    for (int r = 0; r < repeats; ++r)
+    return [setup, body]
     {
         auto state = setup();
         auto t0 = std::chrono::steady_clock::now();
         body(*state);
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
 }
 
 struct BareState
@@ -70,30 +69,32 @@ KESTREL_BENCHMARK("lua_load",
                           scripts.push_back(SampleScript(i));
                           names.push_back("mod" + std::to_string(i));
                       }
-                      double ours = BestOf(
-                          7, [] { return std::make_unique<Script::LuaEnv>(); },
-                          [&](Script::LuaEnv& env)
-                          {
-                              for (int i = 0; i < N; ++i)
-                              {
-                                  env.DoString(scripts[i], names[i]);
-                              }
-                          });
-                      double plain = BestOf(
-                          7, [] { return std::make_unique<BareState>(); },
-                          [&](BareState& bare)
-                          {
-                              for (int i = 0; i < N; ++i)
-                              {
-                                  if (luaL_loadbuffer(bare.L, scripts[i].data(), scripts[i].size(),
-                                                      names[i].c_str()) != LUA_OK ||
-                                      lua_pcall(bare.L, 0, LUA_MULTRET, 0) != LUA_OK)
-                                  {
-                                      lua_pop(bare.L, 1);
-                                  }
-                                  lua_settop(bare.L, 0);
-                              }
-                          });
-                      return KestrelBench::Result{ours * 1e6 / N, "us/script", plain * 1e6 / N,
-                                                  "luaL_loadbuffer_pcall", false};
+                      auto [ours, plain] = KestrelBench::Alternate(
+                          15,
+                          Timed([] { return std::make_unique<Script::LuaEnv>(); },
+                                [&](Script::LuaEnv& env)
+                                {
+                                    for (int i = 0; i < N; ++i)
+                                    {
+                                        env.DoString(scripts[i], names[i]);
+                                    }
+                                }),
+                          Timed([] { return std::make_unique<BareState>(); },
+                                [&](BareState& bare)
+                                {
+                                    for (int i = 0; i < N; ++i)
+                                    {
+                                        if (luaL_loadbuffer(bare.L, scripts[i].data(), scripts[i].size(),
+                                                            names[i].c_str()) != LUA_OK ||
+                                            lua_pcall(bare.L, 0, LUA_MULTRET, 0) != LUA_OK)
+                                        {
+                                            throw std::runtime_error(lua_tostring(bare.L, -1));
+                                        }
+                                        lua_settop(bare.L, 0);
+                                    }
+                                }));
+                      auto perScript = [](double seconds) { return seconds * 1e6 / N; };
+                      return KestrelBench::Compare(
+                          "us/script", "luaL_loadbuffer_pcall", KestrelBench::Better::Lower,
+                          KestrelBench::Map(ours, perScript), KestrelBench::Map(plain, perScript));
                   });

@@ -12,7 +12,9 @@ if(KESTREL_TESTS)
   include(GoogleTest)
 endif()
 if(KESTREL_BENCH)
-  find_package(benchmark REQUIRED)
+  # The benchmarks' peers: libdeflate's CRC-32 and {fmt}'s formatting.
+  pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+  find_package(fmt REQUIRED)
 endif()
 
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

@@ -443,11 +443,7 @@ void KtovNetworkBase::UpdatePacket()
         std::string text;
         OnlineLog::Error(std::string("Got the fucking exception :") + WhatOf(std::current_exception(), text));
     }
-    for (auto& frame : mTempMsgList)
-    {
-        StreamBufferPool::RecycleBuffer(std::move(frame));
-    }
-    mTempMsgList.clear();
+    StreamBufferPool::RecycleBuffers(mTempMsgList);
 }
 
 void KtovNetworkBase::UpdateEvt()

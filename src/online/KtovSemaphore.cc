@@ -11,6 +11,13 @@ void KtovSemaphore::WaitResource(int count)
     mResource -= count;
 }
 
+void KtovSemaphore::WaitAllResources()
+{
+    std::unique_lock lock(mResourceObj);
+    mWake.wait(lock, [&] { return mResource >= 1; });
+    mResource = 0;
+}
+
 void KtovSemaphore::ProduceResrouce(int count)
 {
     {

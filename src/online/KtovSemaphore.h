@@ -15,6 +15,8 @@ public:
     void WaitResource() { WaitResource(1); }
     // Blocks until the count is at least count, then takes count.
     void WaitResource(int count);
+    // Blocks until the count is at least 1, then takes all of it.
+    void WaitAllResources();
     void ProduceResrouce() { ProduceResrouce(1); }
     void ProduceResrouce(int count);
 

@@ -276,7 +276,9 @@ void KtovTcpNetwork::SendThread(int socket)
     {
         while (mSendWork.load(std::memory_order_acquire))
         {
-            mSendSemaphore.WaitResource();
+            // One wake takes every frame queued so far: a burst of sends is one gather write, and
+            // the thread does not take the queue's lock once per frame.
+            mSendSemaphore.WaitAllResources();
             // Frames wait in the queue while the connection is down; Close drops them.
             if (!mSendWork.load(std::memory_order_acquire) ||
                 !mSocketConnected.load(std::memory_order_acquire) || mSendMsgQueue.Empty())
@@ -286,11 +288,7 @@ void KtovTcpNetwork::SendThread(int socket)
             mSendMsgQueue.MoveTo(list);
             int error = 0;
             bool failed = !SendAll(socket, list, list.size(), iov, error);
-            for (auto& frame : list)
-            {
-                StreamBufferPool::RecycleBuffer(std::move(frame));
-            }
-            list.clear();
+            StreamBufferPool::RecycleBuffers(list);
             if (failed)
             {
                 EndFromThread(mClosing.load(std::memory_order_acquire) ? -1 : -2, ErrorText(error));
@@ -300,10 +298,7 @@ void KtovTcpNetwork::SendThread(int socket)
     }
     catch (const std::exception& e)
     {
-        for (auto& frame : list)
-        {
-            StreamBufferPool::RecycleBuffer(std::move(frame));
-        }
+        StreamBufferPool::RecycleBuffers(list);
         EndFromThread(-2, e.what());
     }
     SOCKSTAT expected = SOCKSTAT::CONNECTED;
@@ -360,6 +355,9 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
     const int64_t size = streamBuffer.size();
     int start = 0;
     bool keepReceiving = true;
+    // The frames of one receive go to the queue together, under one lock, and before any error
+    // that ends the connection is reported.
+    std::vector<std::vector<uint8_t>>& cut = mCutFrames;
     while (bufferCurLen - start >= 4)
     {
         const int64_t length = GetInt32(buffer + start);
@@ -367,6 +365,7 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         // else would never complete, so the connection ends now.
         if (length < 16)
         {
+            mReceiveMsgQueue.AddAll(cut);
             OnlineLog::Error("Tcp receive package err : invalid frame length " + std::to_string(length) +
                              "\n ");
             EndFromThread(-4, "Tcp receive package err : invalid frame length " + std::to_string(length));
@@ -375,6 +374,7 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         }
         if (length + 4 > size)
         {
+            mReceiveMsgQueue.AddAll(cut);
             EndFromThread(-4, "Receive from sever no enough buff size:" + std::to_string(size));
             keepReceiving = false;
             break;
@@ -386,9 +386,10 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         }
         std::vector<uint8_t> frame = StreamBufferPool::GetBufferForOverwrite(frameLength);
         std::memcpy(frame.data(), buffer + start, static_cast<size_t>(frameLength));
-        mReceiveMsgQueue.Add(std::move(frame));
+        cut.push_back(std::move(frame));
         start += frameLength;
     }
+    mReceiveMsgQueue.AddAll(cut);
     if (start > 0)
     {
         std::memmove(buffer, buffer + start, static_cast<size_t>(bufferCurLen - start));
@@ -413,11 +414,17 @@ void KtovTcpNetwork::RecvMessage(const std::vector<uint8_t>& data)
     const uint64_t serverCrc = GetBigEndian(data.data() + 12, 8);
     const size_t payloadLength = static_cast<size_t>(length - 16);
 
-    std::vector<uint8_t> payload;
-    if (payloadLength > 0)
+    // The payload is lent to the handler for the call, so one array serves every frame; a handler
+    // that passes a frame in again gets an array of its own for it.
+    struct Lend
     {
-        payload = StreamBufferPool::GetBufferForOverwrite(static_cast<int>(payloadLength));
-    }
+        int& depth;
+        explicit Lend(int& d) : depth(d) { ++depth; }
+        ~Lend() { --depth; }
+    } lend{mRecvDepth};
+    std::vector<uint8_t> nested;
+    std::vector<uint8_t>& payload = mRecvDepth == 1 ? mPayload : nested;
+    payload.resize(payloadLength);
     uint32_t crc = Algorithm::Crc32::HashInit();
     crc = Algorithm::Crc32::HashCore(crc, std::span<const uint8_t>(data.data(), 10));
     for (size_t done = 0; done < payloadLength; done += kPiece)
@@ -428,13 +435,6 @@ void KtovTcpNetwork::RecvMessage(const std::vector<uint8_t>& data)
         crc = Algorithm::Crc32::HashCore(crc, plain);
     }
     const uint64_t clientCrc = Algorithm::Crc32::HashFinal(crc);
-
-    // The payload array goes back to the pool whatever the handler does.
-    struct Recycle
-    {
-        std::vector<uint8_t>& bytes;
-        ~Recycle() { StreamBufferPool::RecycleBuffer(std::move(bytes)); }
-    } recycle{payload};
 
     int deliveredId = msgID;
     if (clientCrc != serverCrc)

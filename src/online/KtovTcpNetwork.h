@@ -70,7 +70,10 @@ private:
     uint8_t zipFlag = 0;
     MessageQueue mSendMsgQueue{10};
     std::vector<uint8_t> mAccessKey;
-    mutable KtovRc4Keystream mKeystream;  // enciphering is const to the callers
+    mutable KtovRc4Keystream mKeystream;           // enciphering is const to the callers
+    std::vector<std::vector<uint8_t>> mCutFrames;  // receive thread only
+    std::vector<uint8_t> mPayload;                 // main thread only: the payload lent to the handler
+    int mRecvDepth = 0;
 };
 
 }  // namespace Networks

@@ -20,6 +20,24 @@ void MessageQueue::Add(std::vector<uint8_t>&& o)
 {
     std::lock_guard guard(mMutex);
     mMessageList.push_back(std::move(o));
+    mCount.store(mMessageList.size(), std::memory_order_release);
+}
+
+void MessageQueue::AddAll(std::vector<std::vector<uint8_t>>& frames)
+{
+    if (frames.empty())
+    {
+        return;
+    }
+    {
+        std::lock_guard guard(mMutex);
+        for (auto& frame : frames)
+        {
+            mMessageList.push_back(std::move(frame));
+        }
+        mCount.store(mMessageList.size(), std::memory_order_release);
+    }
+    frames.clear();
 }
 
 void MessageQueue::MoveTo(std::vector<std::vector<uint8_t>>& bytesList)
@@ -31,12 +49,12 @@ void MessageQueue::MoveTo(std::vector<std::vector<uint8_t>>& bytesList)
     }
     // clear keeps the capacity, so a warm queue does not allocate again.
     mMessageList.clear();
+    mCount.store(0, std::memory_order_release);
 }
 
 bool MessageQueue::Empty()
 {
-    std::lock_guard guard(mMutex);
-    return mMessageList.empty();
+    return mCount.load(std::memory_order_acquire) == 0;
 }
 
 void MessageQueue::Dispose()
@@ -47,6 +65,7 @@ void MessageQueue::Dispose()
         CustomDataStruct::StreamBufferPool::RecycleBuffer(std::move(message));
     }
     mMessageList.clear();
+    mCount.store(0, std::memory_order_release);
     disposedValue = true;
 }
 

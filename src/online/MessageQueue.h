@@ -1,6 +1,7 @@
 // MessageQueue: the game channel's frame queue (received frames, frames waiting to be sent).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -11,8 +12,9 @@
 namespace Networks
 {
 
-// One lock serialises every operation; Dispose returns frames to the pool with that lock held
-// (queue lock, then pool lock; the pool never takes a queue lock).
+// One lock serialises every operation but Empty, which reads a count kept beside the list, so
+// a thread polling for frames does not contend with the one adding them. Dispose returns frames
+// to the pool with that lock held (queue lock, then pool lock; the pool never takes a queue lock).
 class MessageQueue final : public IMessageQueue
 {
 public:
@@ -21,6 +23,8 @@ public:
     ~MessageQueue() override;
 
     void Add(std::vector<uint8_t>&& o) override;
+    // Add for each frame of frames, in order, under one lock; frames is left empty.
+    void AddAll(std::vector<std::vector<uint8_t>>& frames);
     void MoveTo(std::vector<std::vector<uint8_t>>& bytesList) override;
     bool Empty() override;
     void Dispose() override;
@@ -28,6 +32,7 @@ public:
 private:
     std::mutex mMutex;
     std::vector<std::vector<uint8_t>> mMessageList;
+    std::atomic<size_t> mCount{0};
     bool disposedValue = false;
 };
 

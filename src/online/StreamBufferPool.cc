@@ -149,6 +149,27 @@ std::vector<uint8_t> StreamBufferPool::DeepCopy(std::span<const uint8_t> bytes)
     return copy;
 }
 
+void StreamBufferPool::RecycleBuffers(std::vector<std::vector<uint8_t>>& buffers)
+{
+    {
+        BufferSide& side = Buffers();
+        std::lock_guard guard(side.lock);
+        for (std::vector<uint8_t>& buffer : buffers)
+        {
+            if (buffer.empty() || buffer.size() > static_cast<size_t>(INT32_MAX) ||
+                s_BufferCount.load(std::memory_order_acquire) > kMaxIdleBuffers)
+            {
+                continue;
+            }
+            auto& queue = side.queues[static_cast<int>(buffer.size())];
+            s_BufferCount.fetch_add(1, std::memory_order_acq_rel);
+            queue.Push(std::move(buffer));
+        }
+    }
+    // The arrays beyond the limit are freed here, outside the lock.
+    buffers.clear();
+}
+
 void StreamBufferPool::RecycleBuffer(std::vector<uint8_t>&& buffer)
 {
     if (buffer.empty() || buffer.size() > static_cast<size_t>(INT32_MAX))

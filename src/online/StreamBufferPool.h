@@ -45,6 +45,8 @@ public:
     // Keeps any non-empty array (also one that did not come from the pool), unless more than
     // kMaxIdleBuffers are idle; then it is dropped.
     static void RecycleBuffer(std::vector<uint8_t>&& buffer);
+    // RecycleBuffer for each array of the list, under one lock; the list is left empty.
+    static void RecycleBuffers(std::vector<std::vector<uint8_t>>& buffers);
 
     // Idle counts.
     static int streamCount() { return s_StreamCount.load(std::memory_order_acquire); }

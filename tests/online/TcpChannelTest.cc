@@ -453,6 +453,26 @@ TEST_F(ChannelTest, RecvMessageRefusesFramesThatDoNotMatchTheirLength)
     EXPECT_EQ(packets[0].payload, Bytes("abc"));
 }
 
+// The payload is lent for the call: a handler that passes another frame in meanwhile gets that
+// frame's payload without the one it holds changing under it.
+TEST_F(ChannelTest, AFrameRecvMessagedFromAHandlerLeavesTheOuterPayloadIntact)
+{
+    std::vector<std::vector<uint8_t>> seen;
+    channel->SetReceivePkgHandle(
+        [&](int id, int, const std::vector<uint8_t>& payload)
+        {
+            if (id == 1)
+            {
+                channel->RecvMessage(MakeFrame(2, 2, Bytes("inner, a longer payload")));
+            }
+            seen.push_back(payload);
+        });
+    channel->RecvMessage(MakeFrame(1, 1, Bytes("outer")));
+    channel->RecvMessage(MakeFrame(3, 3, Bytes("next")));
+    EXPECT_EQ(seen, (std::vector<std::vector<uint8_t>>{Bytes("inner, a longer payload"), Bytes("outer"),
+                                                       Bytes("next")}));
+}
+
 TEST_F(ChannelTest, StopAllThreadOnALiveConnectionDoesNotHang)
 {
     LoopbackPeer peer;

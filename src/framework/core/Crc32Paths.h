@@ -21,6 +21,9 @@ uint32_t Slicing16(uint32_t state, const uint8_t* data, size_t size);
 // Folding with carry-less multiplication (PCLMULQDQ, SSE4.1).
 uint32_t Pclmul(uint32_t state, const uint8_t* data, size_t size);
 bool PclmulSupported();
+// The same folds on 256-bit registers (VPCLMULQDQ, AVX2) for inputs of 256 bytes and more.
+uint32_t Vpclmul(uint32_t state, const uint8_t* data, size_t size);
+bool VpclmulSupported();
 #endif
 
 #if defined(__aarch64__)

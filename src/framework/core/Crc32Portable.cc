@@ -78,6 +78,7 @@ std::span<const Path> All()
         {"slicing16", &Slicing16, true},
 #if defined(__x86_64__)
         {"pclmul", &Pclmul, PclmulSupported()},
+        {"vpclmul", &Vpclmul, VpclmulSupported()},
 #endif
 #if defined(__aarch64__)
         {"armcrc", &ArmCrc, ArmCrcSupported()},

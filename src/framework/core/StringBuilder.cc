@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "framework/core/Utility.Text.h"
 
@@ -32,7 +33,23 @@ void StringBuilder::Grow(int64_t needed)
 
 StringBuilder& StringBuilder::Append(std::string_view text)
 {
-    int64_t units = Utility::Text::Utf16Length(text);
+    // Appended pieces are mostly short ASCII, one unit a byte: seen here eight bytes at a time.
+    const char* p = text.data();
+    const size_t n = text.size();
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+    {
+        high |= static_cast<unsigned char>(p[i]);
+    }
+    int64_t units =
+        (high & 0x8080808080808080ull) == 0 ? static_cast<int64_t>(n) : Utility::Text::Utf16Length(text);
     Grow(m_Length + units);
     m_Text.append(text);
     m_Length = static_cast<int>(std::min<int64_t>(m_Length + units, INT32_MAX));

@@ -3,6 +3,8 @@
 #include "framework/core/Utility.Text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/StringBuilderCache.h"
@@ -45,6 +47,14 @@ namespace Utility
 
 namespace
 {
+
+// Whether any byte of word equals b.
+constexpr bool HasByte(uint64_t word, uint8_t b)
+{
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t x = word ^ (0x0101010101010101ull * b);
+    return (~(((x & low7) + low7) | x) & ~low7) != 0;
+}
 
 std::string FormatWith(FormatText format, const FormatArg* args, size_t count)
 {
@@ -96,6 +106,21 @@ void Text::AppendFormat(StringBuilder& sb, std::string_view format, const Format
     const size_t n = format.size();
     while (i < n)
     {
+        // Literal text is skipped eight bytes at a time up to the next brace.
+        while (i + 8 <= n)
+        {
+            uint64_t word;
+            std::memcpy(&word, format.data() + i, 8);
+            if (HasByte(word, '{') || HasByte(word, '}'))
+            {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n)
+        {
+            break;
+        }
         char c = format[i];
         if (c != '{' && c != '}')
         {
@@ -197,6 +222,22 @@ int64_t Text::Utf16Length(std::string_view text)
     size_t pos = 0;
     while (pos < text.size())
     {
+        // Eight ASCII bytes at a time: most texts are ASCII, one unit a byte.
+        while (pos + 8 <= text.size())
+        {
+            uint64_t word;
+            std::memcpy(&word, text.data() + pos, 8);
+            if ((word & 0x8080808080808080ull) != 0)
+            {
+                break;
+            }
+            pos += 8;
+            units += 8;
+        }
+        if (pos >= text.size())
+        {
+            break;
+        }
         unsigned char b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80)
         {
