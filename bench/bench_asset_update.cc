@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Bench.h"
@@ -33,6 +34,7 @@
 #include "framework/asset/Gzip.h"
 #include "framework/asset/MemoryPreferenceStore.h"
 #include "framework/asset/engine/DownloadTaskImplFactory.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/MemoryStream.h"
@@ -86,7 +88,10 @@ int OpenWatched(int (*real)(const char*, int, ...), const char* path, int flags,
     {
         std::lock_guard<std::mutex> guard(w.mutex);
         if (!w.savePath.empty() && (flags & O_CREAT) != 0 &&
-            w.savePath + AssetModule::WritingFileSuffix == path)
+            std::string_view(path).starts_with(w.savePath + ".") &&
+            VEX::Kestrel::Core::AtomicFileWriter::TargetNameOfTemp(
+                std::filesystem::path(path).filename().string()) ==
+                std::filesystem::path(w.savePath).filename().string())
         {
             w.saveStart = Clock::now();
         }
