@@ -121,8 +121,6 @@ class LuaTypeRegistrar
 public:
     explicit LuaTypeRegistrar(LuaEnv& env) : m_Env(env) {}
 
-    LuaEnv& Env() const { return m_Env; }
-
     template <class T>
     LuaTypeRegistrar& Component(const std::string&)
     {
