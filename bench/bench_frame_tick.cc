@@ -20,6 +20,7 @@
 #include "engine/object/JsonFile.h"
 #include "engine/object/Player.h"
 #include "engine/object/SceneManager.h"
+#include "game/AllTypes.h"
 #include "game/ClientConfig.h"
 #include "host/HostDevice.h"
 #include "host/LaunchReport.h"
@@ -97,6 +98,8 @@ KESTREL_BENCHMARK("frame_tick",
                           (app / KTOV_Lumen::Slot::ClientConfig::DeploymentFileName).string(),
                           KTOV_Lumen::Slot::ClientConfig::kMaxDeploymentFileBytes));
                       HostDevice::InstallHelperClass();
+                      // As kestrel-host does before the first scene: its components are placed by name.
+                      KTOV_Lumen::Slot::AllTypes::Install();
                       const Engine::LogEcho echo = Engine::Debug::Echo();
                       Engine::Debug::SetEcho(Engine::LogEcho::None);
 
