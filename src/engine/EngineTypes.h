@@ -46,7 +46,7 @@ void RegisterEngineTypes(R& r)
     r.template Class<Component>();
     r.template Class<Behaviour>();
     r.template Class<ScriptBehaviour>();
-    r.template Class<Transform>();
+    r.template Component<Transform>("Transform");
 
     r.template Component<RectTransform>("RectTransform");
     r.template Component<Canvas>("Canvas");

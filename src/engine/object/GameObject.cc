@@ -81,6 +81,11 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component)
     detail::World::Get().Attach(*this, std::move(component));
 }
 
+void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement)
+{
+    detail::World::Get().ReplaceTransform(*this, std::move(replacement));
+}
+
 Component* GameObject::AddComponent(const std::string& typeName)
 {
     return TypeRegistry::Get(typeName).AddTo(*this);

@@ -43,16 +43,33 @@ public:
     bool activeInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
+    // A transform class (RectTransform) replaces the object's transform, keeping its place in
+    // the hierarchy and its local pose (refs to the old one read null); when the transform is
+    // one already, that one is returned.
     template <class T>
     T* AddComponent()
     {
         static_assert(std::is_base_of_v<Component, T>, "T must be a component");
         static_assert(!std::is_same_v<T, Transform>, "a game object has exactly one transform");
-        auto component = std::make_unique<T>();
-        Ref<T> added(component.get());
-        AttachComponent(std::move(component));
-        // Awake may have destroyed it already.
-        return added.Get();
+        if constexpr (std::is_base_of_v<Transform, T>)
+        {
+            if (auto* existing = dynamic_cast<T*>(m_Transform))
+            {
+                return existing;
+            }
+            auto replacement = std::make_unique<T>();
+            T* added = replacement.get();
+            ReplaceTransform(std::move(replacement));
+            return added;
+        }
+        else
+        {
+            auto component = std::make_unique<T>();
+            Ref<T> added(component.get());
+            AttachComponent(std::move(component));
+            // Awake may have destroyed it already.
+            return added.Get();
+        }
     }
     // By the name it was registered under in the TypeRegistry; throws for an unknown name.
     Component* AddComponent(const std::string& typeName);
@@ -147,6 +164,7 @@ private:
 
     explicit GameObject(std::string name);
     void AttachComponent(std::unique_ptr<Component> component);
+    void ReplaceTransform(std::unique_ptr<Transform> replacement);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const

@@ -24,6 +24,14 @@ struct PendingField
     FieldValue value;
 };
 
+struct PendingPose
+{
+    Ref<Transform> target;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
 class Copier
 {
 public:
@@ -32,12 +40,12 @@ public:
         detail::World& world = detail::World::Get();
         GameObject* copy = world.NewGameObject(std::move(name), world.activeScene(), false);
         m_Map[&original] = copy;
-        m_Map[original.transform()] = copy->transform();
         if (parent)
         {
-            copy->transform()->SetParent(parent);
+            copy->transform()->SetParent(parent, false);
         }
-        for (int i = 1; i < original.componentCount(); ++i)
+        // The transform first: a RectTransform replaces the copy's plain one.
+        for (int i = 0; i < original.componentCount(); ++i)
         {
             const Component* component = original.GetComponentAt(i);
             const ComponentType* type = TypeRegistry::Find(std::type_index(typeid(*component)));
@@ -56,6 +64,8 @@ public:
                 m_Fields.push_back({Ref<Component>(made), &field, field.get(*component)});
             }
         }
+        m_Poses.push_back({Ref<Transform>(copy->transform()), original.transform()->localPosition(),
+                           original.transform()->localRotation(), original.transform()->localScale()});
         for (Transform* child : original.transform()->children())
         {
             const GameObject* source = child->gameObject();
@@ -68,7 +78,8 @@ public:
         return copy;
     }
 
-    // Fields are set once every copy exists, so references inside the tree can be remapped.
+    // Fields are set once every copy exists, so references inside the tree can be remapped. The
+    // pose goes last and exactly: its rotation field is Euler angles, which would round it.
     void SetFields()
     {
         for (PendingField& pending : m_Fields)
@@ -76,6 +87,15 @@ public:
             if (pending.target)
             {
                 pending.field->set(*pending.target, Remap(std::move(pending.value)));
+            }
+        }
+        for (const PendingPose& pose : m_Poses)
+        {
+            if (Transform* t = pose.target.Get())
+            {
+                t->SetLocalPosition(pose.position);
+                t->SetLocalRotation(pose.rotation);
+                t->SetLocalScale(pose.scale);
             }
         }
     }
@@ -133,6 +153,7 @@ private:
 
     CopyMap m_Map;
     std::vector<PendingField> m_Fields;
+    std::vector<PendingPose> m_Poses;
     std::vector<Ref<GameObject>> m_ToActivate;
 };
 

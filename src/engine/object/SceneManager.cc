@@ -338,7 +338,7 @@ private:
         GameObject* go = world.NewGameObject(desc.name, m_Handle, desc.active);
         if (parent)
         {
-            go->transform()->SetParent(parent);
+            go->transform()->SetParent(parent, false);
         }
         else
         {

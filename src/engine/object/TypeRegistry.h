@@ -537,8 +537,7 @@ ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Field(std::string name, std::v
 template <class T>
 const ComponentType& TypeRegistry::Register(std::string name, void (*declareFields)(ComponentTypeBuilder<T>&))
 {
-    static_assert(std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>,
-                  "only component classes are registered");
+    static_assert(std::is_base_of_v<Component, T>, "only component classes are registered");
     const std::type_index type(typeid(T));
     if (const ComponentType* existing = FindRegistered(name))
     {
@@ -549,7 +548,19 @@ const ComponentType& TypeRegistry::Register(std::string name, void (*declareFiel
         throw EngineException("Component type name '" + name + "' is already registered for another class.");
     }
     auto entry = std::make_unique<ComponentType>(
-        std::move(name), type, [](GameObject& go) -> Component* { return go.AddComponent<T>(); },
+        std::move(name), type,
+        [](GameObject& go) -> Component*
+        {
+            // Every object has its transform already: "adding" one finds it.
+            if constexpr (std::is_same_v<T, Transform>)
+            {
+                return go.transform();
+            }
+            else
+            {
+                return go.AddComponent<T>();
+            }
+        },
         [](const Component& component) { return dynamic_cast<const T*>(&component) != nullptr; });
     ComponentTypeBuilder<T> builder(*entry);
     if (declareFields)

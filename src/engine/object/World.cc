@@ -105,6 +105,34 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component)
     }
 }
 
+void World::ReplaceTransform(GameObject& go, std::unique_ptr<Transform> replacement)
+{
+    if (go.m_Destroying)
+    {
+        throw EngineException("Cannot replace the transform of '" + go.transform()->GetPath() +
+                              "' while it is being destroyed.");
+    }
+    Transform* old = go.m_Transform;
+    Transform* made = replacement.get();
+    made->m_GameObject = &go;
+    made->m_Parent = old->m_Parent;
+    if (made->m_Parent)
+    {
+        std::replace(made->m_Parent->m_Children.begin(), made->m_Parent->m_Children.end(), old, made);
+    }
+    made->m_Children = std::move(old->m_Children);
+    for (Transform* child : made->m_Children)
+    {
+        child->m_Parent = made;
+    }
+    made->m_LocalPosition = old->m_LocalPosition;
+    made->m_LocalRotation = old->m_LocalRotation;
+    made->m_LocalScale = old->m_LocalScale;
+    go.m_Transform = made;
+    // The transform is always the first component.
+    go.m_Components.front() = std::move(replacement);
+}
+
 void World::Awake(ScriptBehaviour& behaviour)
 {
     behaviour.m_Awoken = true;

@@ -35,6 +35,9 @@ public:
     // --- objects
     GameObject* NewGameObject(std::string name, int scene, bool activeSelf);
     void Attach(GameObject& go, std::unique_ptr<Component> component);
+    // The replacement takes the old transform's parent, sibling place, children and local pose;
+    // the old one is destroyed at once.
+    void ReplaceTransform(GameObject& go, std::unique_ptr<Transform> replacement);
     const std::map<int, std::unique_ptr<GameObject>>& objects() const { return m_Objects; }
 
     // --- lifecycle

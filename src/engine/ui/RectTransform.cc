@@ -1,11 +1,6 @@
 // RectTransform: the size follows from the anchors' spread over the parent's rect plus sizeDelta.
 #include "engine/ui/RectTransform.h"
 
-#include <cmath>
-
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-
 namespace Engine
 {
 
@@ -58,22 +53,9 @@ void RectTransform::SetOffsetMax(Vector2 value)
     SetSizeDelta({m_SizeDelta.x + change.x, m_SizeDelta.y + change.y});
 }
 
-void RectTransform::Rotate(Vector3 eulerAngles)
-{
-    auto wrap = [](float degrees)
-    {
-        const float wrapped = std::fmod(degrees, 360.0f);
-        return wrapped < 0 ? wrapped + 360.0f : wrapped;
-    };
-    m_LocalEulerAngles = {wrap(m_LocalEulerAngles.x + eulerAngles.x),
-                          wrap(m_LocalEulerAngles.y + eulerAngles.y),
-                          wrap(m_LocalEulerAngles.z + eulerAngles.z)};
-}
-
 RectTransform* RectTransform::parentRect() const
 {
-    Transform* parent = transform()->parent();
-    return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return dynamic_cast<RectTransform*>(parent());
 }
 
 Rect RectTransform::rect() const

@@ -3,8 +3,7 @@
 
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Component.h"
+#include "engine/object/Transform.h"
 #include "engine/ui/UIEvent.h"
 
 namespace Engine
@@ -12,24 +11,24 @@ namespace Engine
 
 // Stands for the engine's UI rect. Headless it keeps the layout values and works out its own
 // size from its anchors and the parent's rect (a parent without a RectTransform counts as a
-// rect of size 0, so the size is then sizeDelta); nothing is drawn. Added beside the object's
-// transform. A change of the own size (sizeDelta, anchors, or a root canvas following the
-// screen) raises onDimensionsChanged. Main thread only.
-class RectTransform final : public Component
+// rect of size 0, so the size is then sizeDelta); nothing is drawn. It is the object's
+// transform: adding one to a game object replaces the plain transform, keeping its place in
+// the hierarchy and its pose. The anchored position is layout only; it does not move the
+// local position. A change of the own size (sizeDelta, anchors, or a root canvas following
+// the screen) raises onDimensionsChanged. Main thread only.
+class RectTransform final : public Transform
 {
 public:
     // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
     template <class D>
     static void Describe(D& d)
     {
-        d.template Base<Component>();
+        d.template Base<Transform>();
         d.Field("m_AnchorMin", &RectTransform::m_AnchorMin)
             .Field("m_AnchorMax", &RectTransform::m_AnchorMax)
             .Field("m_Pivot", &RectTransform::m_Pivot)
             .Field("m_AnchoredPosition", &RectTransform::m_AnchoredPosition)
-            .Field("m_SizeDelta", &RectTransform::m_SizeDelta)
-            .Field("m_LocalScale", &RectTransform::m_LocalScale)
-            .Field("m_LocalEulerAngles", &RectTransform::m_LocalEulerAngles);
+            .Field("m_SizeDelta", &RectTransform::m_SizeDelta);
     }
 
     enum class Axis
@@ -50,13 +49,6 @@ public:
     void SetAnchoredPosition(Vector2 value) { m_AnchoredPosition = value; }
     Vector2 sizeDelta() const { return m_SizeDelta; }
     void SetSizeDelta(Vector2 value);
-    Vector3 localScale() const { return m_LocalScale; }
-    void SetLocalScale(Vector3 value) { m_LocalScale = value; }
-    // The local rotation as angles in degrees about x, y and z; headless nothing turns, the
-    // angles are kept. Rotate adds to them, each kept within [0, 360).
-    Vector3 localEulerAngles() const { return m_LocalEulerAngles; }
-    void SetLocalEulerAngles(Vector3 value) { m_LocalEulerAngles = value; }
-    void Rotate(Vector3 eulerAngles);
 
     // Lower-left and upper-right corners relative to the anchors.
     Vector2 offsetMin() const;
@@ -69,7 +61,7 @@ public:
     // Sets the size along one axis, anchors kept (sizeDelta absorbs the difference).
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 
-    // The RectTransform of the parent object, null when it has none (or at a root).
+    // The parent when it is a RectTransform; null for a plain parent or at a root.
     RectTransform* parentRect() const;
 
     UIEvent<>& onDimensionsChanged() { return m_OnDimensionsChanged; }
@@ -84,8 +76,6 @@ private:
     Vector2 m_Pivot{0.5f, 0.5f};
     Vector2 m_AnchoredPosition{};
     Vector2 m_SizeDelta{100, 100};
-    Vector3 m_LocalScale{1, 1, 1};
-    Vector3 m_LocalEulerAngles{};
     UIEvent<> m_OnDimensionsChanged;
 };
 

@@ -2,11 +2,11 @@
 // parallel), and the inclusive and exclusive edges.
 #include <gtest/gtest.h>
 
-#include "FloatBits.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Plane.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Rect.h"
+#include "support/FloatBits.h"
 
 namespace EngineTesting
 {

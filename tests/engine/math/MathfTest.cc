@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "FloatBits.h"
+#include "support/FloatBits.h"
 
 namespace EngineTesting
 {

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "FloatBits.h"
 #include "engine/object/EngineException.h"
+#include "support/FloatBits.h"
 
 namespace EngineTesting
 {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "FloatBits.h"
+#include "support/FloatBits.h"
 
 namespace EngineTesting
 {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "FloatBits.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "support/FloatBits.h"
 
 namespace EngineTesting
 {

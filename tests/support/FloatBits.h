@@ -1,5 +1,5 @@
-// FloatBits: exact and ULP comparisons of single-precision results, and printers of the math
-// values, for the math tests.
+// FloatBits: exact and ULP comparisons of single-precision results, and printers of the engine
+// math values, for the tests of the math and of what is built on it.
 #pragma once
 
 #include <gtest/gtest.h>
