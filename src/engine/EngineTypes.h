@@ -17,6 +17,7 @@
 #include "engine/object/ScriptBehaviour.h"
 #include "engine/object/Transform.h"
 #include "engine/rendering/Animator.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/Font.h"
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystemRenderer.h"
@@ -62,6 +63,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<InputField>("InputField");
     r.template Component<Animator>("Animator");
     r.template Component<AudioSource>("AudioSource");
+    r.template Component<Camera>("Camera");
 
     r.template Class<ScriptableObject>();
     r.template Class<TextAsset>();

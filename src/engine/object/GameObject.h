@@ -38,6 +38,12 @@ public:
     Transform* transform() const { return m_Transform; }
     Scene scene() const;
 
+    // The object's tag, "Untagged" unless set (scene files: "tag"); Camera::main looks for
+    // "MainCamera".
+    const std::string& tag() const { return m_Tag; }
+    void SetTag(std::string tag) { m_Tag = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
+
     bool activeSelf() const { return m_ActiveSelf; }
     // Active itself and under active parents.
     bool activeInHierarchy() const { return m_ActiveInHierarchy; }
@@ -194,6 +200,7 @@ private:
 
     std::vector<std::unique_ptr<Component>> m_Components;
     Transform* m_Transform = nullptr;
+    std::string m_Tag = "Untagged";
     int m_Scene = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;

@@ -39,6 +39,7 @@ public:
     {
         detail::World& world = detail::World::Get();
         GameObject* copy = world.NewGameObject(std::move(name), world.activeScene(), false);
+        copy->SetTag(original.tag());
         m_Map[&original] = copy;
         if (parent)
         {

@@ -7,8 +7,8 @@ namespace Engine
 {
 
 // Stands for the engine's object instantiation, for pools and templates. The copy has the
-// original's names (the copied root gets "(Clone)" appended), active flags, enabled flags and the values of
-// every registered field of every registered component; references to objects inside the copied
+// original's names (the copied root gets "(Clone)" appended), tags, poses, active flags, enabled flags and
+// the values of every registered field of every registered component; references to objects inside the copied
 // hierarchy point at their copies, others stay. Components of unregistered classes are not
 // copied. Awake and OnEnable run once the whole copy exists, as for a loaded scene. Main thread only.
 class Instantiator

@@ -38,6 +38,7 @@ struct ComponentDesc
 struct ObjectDesc
 {
     std::string name;
+    std::string tag = "Untagged";
     bool active = true;
     bool persistent = false;
     std::vector<ComponentDesc> components;
@@ -175,6 +176,14 @@ private:
                     Fail(where, "\"" + key + "\" must be true or false");
                 }
                 (key == "active" ? object.active : object.persistent) = member.value.GetBool();
+            }
+            else if (key == "tag")
+            {
+                if (!member.value.IsString() || member.value.GetStringLength() == 0)
+                {
+                    Fail(where, "\"tag\" must be a non-empty string");
+                }
+                object.tag = Text(member.value);
             }
             else if (key == "components")
             {
@@ -336,6 +345,7 @@ private:
     {
         detail::World& world = detail::World::Get();
         GameObject* go = world.NewGameObject(desc.name, m_Handle, desc.active);
+        go->SetTag(desc.tag);
         if (parent)
         {
             go->transform()->SetParent(parent, false);

@@ -14,11 +14,13 @@ class Player;
 
 // A scene file:
 //   { "name": "Launch",
-//     "objects": [ { "name": "Boot", "active": true, "dontDestroyOnLoad": true,
+//     "objects": [ { "name": "Boot", "tag": "Untagged", "active": true, "dontDestroyOnLoad": true,
 //                    "components": [ { "type": "Heartbeat", "enabled": true,
 //                                      "fields": { "m_Interval": 1.0 } } ],
 //                    "children": [ ... ] } ] }
-// "type" names a TypeRegistry entry; "fields" are set by name through it before any Awake.
+// "type" names a TypeRegistry entry; "fields" are set by name through it before any Awake
+// ("Transform" and "RectTransform" entries set the object's own transform: its local pose, and
+// a RectTransform takes the plain transform's place).
 // Field values take the JSON forms of FieldJson: an object field takes a path from a root
 // ("Boot/EventManager", the new scene's roots first, then persistent ones) or null, and so do
 // the entries of object lists and the object sub-fields of records; vectors and colours are

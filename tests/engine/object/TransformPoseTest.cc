@@ -1,6 +1,6 @@
 // Transform poses: world and local round trips through a rotated, unevenly scaled three-level
 // hierarchy, re-parenting that keeps or drops the world pose, turning and moving, the
-// RectTransform that takes the transform's place, and poses in scene files and copies.
+// RectTransform that takes the transform's place, and poses (and tags) in scene files and copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,7 +248,7 @@ TEST_F(TransformPoseTest, ARectTransformTakesThePlaceOfThePlainOne)
 TEST_F(TransformPoseTest, ScenesSetPosesAndCopiesKeepThemExactly)
 {
     Engine::SceneManager::LoadSceneFromText(R"({"objects": [
-        {"name": "Car", "components": [{"type": "Transform", "fields": {
+        {"name": "Car", "tag": "Player", "components": [{"type": "Transform", "fields": {
             "m_LocalPosition": [1, 2, 3], "m_LocalEulerAngles": [0, 90, 0], "m_LocalScale": [2, 2, 2]}}],
          "children": [
             {"name": "Wheel", "components": [{"type": "Transform", "fields": {"m_LocalPosition": [0, 0, 1]}}]},
@@ -272,6 +272,7 @@ TEST_F(TransformPoseTest, ScenesSetPosesAndCopiesKeepThemExactly)
     Transform* holder = Make("holder", nullptr, {9, 9, 9}, Quaternion::Euler(0, 0, 90), {3, 3, 3});
     GameObject* copy = Engine::Instantiator::Instantiate(*car, holder);
     EXPECT_EQ(copy->transform()->parent(), holder);
+    EXPECT_EQ(copy->tag(), "Player");
     EXPECT_EQ(copy->transform()->localPosition(), car->transform()->localPosition());
     EXPECT_EQ(copy->transform()->localRotation(), car->transform()->localRotation());
     Transform* wheelCopy = copy->transform()->Find("Wheel");
