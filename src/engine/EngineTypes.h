@@ -6,7 +6,14 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/device/ScreenOrientation.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Plane.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Ray.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
@@ -71,25 +78,18 @@ void RegisterEngineTypes(R& r)
     r.template Class<Sprite>();
     r.template Class<Font>();
 
-    // Value classes: a copy in Lua, with their fields.
-    r.template Class<Vector2>(
-        [](auto& d)
-        {
-            d.template Constructor<>().template Constructor<float, float>();
-            d.Field("x", &Vector2::x).Field("y", &Vector2::y);
-        });
-    r.template Class<Vector3>(
-        [](auto& d)
-        {
-            d.template Constructor<>().template Constructor<float, float, float>();
-            d.Field("x", &Vector3::x).Field("y", &Vector3::y).Field("z", &Vector3::z);
-        });
-    r.template Class<Vector4>(
-        [](auto& d)
-        {
-            d.template Constructor<>().template Constructor<float, float, float, float>();
-            d.Field("x", &Vector4::x).Field("y", &Vector4::y).Field("z", &Vector4::z).Field("w", &Vector4::w);
-        });
+    // The math types: the script layer holds them by value, with their operators and members.
+    r.template Class<Vector2>();
+    r.template Class<Vector3>();
+    r.template Class<Vector4>();
+    r.template Class<Quaternion>();
+    r.template Class<Matrix4x4>();
+    r.template Class<Bounds>();
+    r.template Class<Ray>();
+    r.template Class<Plane>();
+    r.template Class<Rect>();
+    r.template Class<Mathf>();
+    // A copy in Lua, with its fields.
     r.template Class<Color>(
         [](auto& d)
         {

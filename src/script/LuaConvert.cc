@@ -90,6 +90,21 @@ const char* TypeNameAt(lua_State* L, int idx)
     {
         return box->cls->name.c_str();
     }
+    // A value's metatable names its type (the name lives on in the metatable). Raw lookups by a
+    // light key: nothing here allocates, so nothing raises.
+    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx))
+    {
+        const char* name = nullptr;
+        if (lua_rawgetp(L, -1, &kValueNameKey) == LUA_TSTRING)
+        {
+            name = lua_tostring(L, -1);
+        }
+        lua_pop(L, 2);
+        if (name != nullptr)
+        {
+            return name;
+        }
+    }
     return luaL_typename(L, idx);
 }
 

@@ -26,6 +26,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/Bounds.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Plane.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Ray.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 #include "engine/object/Object.h"
 #include "engine/object/Ref.h"
 #include "framework/core/Delegate.h"
@@ -34,6 +43,7 @@
 #include "script/ClassRegistry.h"
 #include "script/LuaState.h"
 #include "script/ObjectBox.h"
+#include "script/ValueBox.h"
 
 namespace Script
 {
@@ -93,12 +103,31 @@ struct IsSpecialClass<Engine::Ref<T>> : std::true_type
 {
 };
 
+// The engine's math types: Lua holds them by value (ValueBox), set up by MathValues.
+template <class T>
+constexpr bool IsValueType =
+    std::is_same_v<T, Engine::Vector2> || std::is_same_v<T, Engine::Vector3> ||
+    std::is_same_v<T, Engine::Vector4> || std::is_same_v<T, Engine::Quaternion> ||
+    std::is_same_v<T, Engine::Matrix4x4> || std::is_same_v<T, Engine::Bounds> ||
+    std::is_same_v<T, Engine::Ray> || std::is_same_v<T, Engine::Plane> || std::is_same_v<T, Engine::Rect>;
+
 template <class T>
 constexpr bool IsBoundClass =
-    std::is_class_v<T> && !IsSpecialClass<T>::value && !std::is_base_of_v<LuaValue, T>;
+    std::is_class_v<T> && !IsSpecialClass<T>::value && !IsValueType<T> && !std::is_base_of_v<LuaValue, T>;
 
 namespace Convert
 {
+
+// A Lua number as a float: beyond the float range it is an infinity (a plain cast would be
+// undefined there).
+inline float ToFloat(double v)
+{
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+    {
+        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(v > 0 ? 1 : -1));
+    }
+    return static_cast<float>(v);
+}
 
 // The type of the value at idx as messages name it (a bound object's class name).
 const char* TypeNameAt(lua_State* L, int idx);
@@ -240,11 +269,7 @@ struct LuaConvert<T, std::enable_if_t<std::is_floating_point_v<T>>>
         double v = static_cast<double>(lua_tonumberx(L, idx, nullptr));
         if constexpr (std::is_same_v<T, float>)
         {
-            if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
-            {
-                return std::copysign(std::numeric_limits<float>::infinity(),
-                                     static_cast<float>(v > 0 ? 1 : -1));
-            }
+            return Convert::ToFloat(v);
         }
         return static_cast<T>(v);
     }
@@ -471,6 +496,26 @@ struct LuaConvert<std::optional<T>>
             lua_pushnil(L);
         }
     }
+};
+
+// A math value: read as a reference to the value inside its userdata (valid while it stays on the
+// stack; a method changing it changes the Lua value), pushed as a new copy.
+template <class T>
+struct LuaConvert<T, std::enable_if_t<IsValueType<T>>>
+{
+    static constexpr bool kRaises = true;
+
+    static T& Get(lua_State* L, int idx)
+    {
+        T* v = ValueBox<T>::At(L, idx);
+        if (v == nullptr)
+        {
+            Convert::Mismatch(L, idx, VEX::Kestrel::Core::TypeName<T>().c_str());
+        }
+        return *v;
+    }
+
+    static void Push(lua_State* L, const T& v) { ValueBox<T>::Push(L, v); }
 };
 
 // A bound object read as a reference: nil and destroyed objects are refused. A C++ value of a

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/Mathf.h"
 #include "engine/object/Ref.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/TypeName.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
+#include "script/MathValues.h"
 
 namespace Script
 {
@@ -131,12 +133,21 @@ public:
     {
         return Class<T>();
     }
-    // A class declared by T::Describe.
+    // A class declared by T::Describe. The engine's math types (and Mathf) are set up together
+    // as Lua values instead (MathValues).
     template <class T>
     LuaTypeRegistrar& Class()
     {
-        static_assert(::Engine::Describable<T, LuaDescriber<T>>, "T must declare itself (T::Describe)");
-        return Class<T>([](LuaDescriber<T>& d) { T::Describe(d); });
+        if constexpr (IsValueType<T> || std::is_same_v<T, ::Engine::Mathf>)
+        {
+            MathValues::Register(m_Env);
+            return *this;
+        }
+        else
+        {
+            static_assert(::Engine::Describable<T, LuaDescriber<T>>, "T must declare itself (T::Describe)");
+            return Class<T>([](LuaDescriber<T>& d) { T::Describe(d); });
+        }
     }
     // A class declared by describe(LuaDescriber<T>&), for classes that carry no declaration.
     template <class T, class Describe>

@@ -1,10 +1,6 @@
 // ScreenUiLuaBindings: the class binder calls, one block per class.
 #include "ui/ScreenUiLuaBindings.h"
 
-#include <memory>
-#include <optional>
-
-#include "engine/math/Vector2.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"
@@ -21,17 +17,6 @@ using Script::EnumBinder;
 
 namespace
 {
-
-// A captured anchor goes to Lua as a Vector2 or nil; nil from Lua clears it.
-std::shared_ptr<::Engine::Vector2> Captured(const std::optional<::Engine::Vector2>& anchor)
-{
-    return anchor ? std::make_shared<::Engine::Vector2>(*anchor) : nullptr;
-}
-
-void Capture(std::optional<::Engine::Vector2>& anchor, const std::shared_ptr<::Engine::Vector2>& value)
-{
-    anchor = value ? std::optional<::Engine::Vector2>(*value) : std::nullopt;
-}
 
 void RegisterSafeArea(Script::LuaEnv& env)
 {
@@ -66,12 +51,9 @@ void RegisterSafeArea(Script::LuaEnv& env)
         .Field("RightMode", &Entry::RightMode)
         .Field("BottomMode", &Entry::BottomMode)
         .Field("TopMode", &Entry::TopMode)
-        .Property(
-            "CachedAnchorMin", +[](const Entry& e) { return Captured(e.CachedAnchorMin); },
-            +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMin, v); })
-        .Property(
-            "CachedAnchorMax", +[](const Entry& e) { return Captured(e.CachedAnchorMax); },
-            +[](Entry& e, const std::shared_ptr<::Engine::Vector2>& v) { Capture(e.CachedAnchorMax, v); });
+        // A captured anchor is a Vector2 or nil; nil from Lua clears it.
+        .Field("CachedAnchorMin", &Entry::CachedAnchorMin)
+        .Field("CachedAnchorMax", &Entry::CachedAnchorMax);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ inline void PrintTo(const Quaternion& q, std::ostream* os)
 }
 }  // namespace Engine
 
-namespace EngineTesting
+namespace KestrelTest
 {
 
 inline float FromBits(uint32_t bits)
@@ -106,4 +106,4 @@ inline ::testing::AssertionResult Near(Engine::Vector3 actual, Engine::Vector3 e
     return ::testing::AssertionFailure() << message.str();
 }
 
-}  // namespace EngineTesting
+}  // namespace KestrelTest

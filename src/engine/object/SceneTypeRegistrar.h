@@ -19,7 +19,7 @@ namespace Engine
 //       r.template Component<AvoidClick>("AvoidClick");  // scene name; T::Describe declares it
 //       r.template Asset<ConfigAsset>("ConfigAsset");    // a data asset type, declared the same way
 //       r.template Class<Entry>();                       // script only, with Entry::Describe
-//       r.template Class<Vector2>(describe);             // script only, declared by `describe`
+//       r.template Class<Color>(describe);               // script only, declared by `describe`
 //       r.template Enum<BlockerType>({{"FullScreen", BlockerType::FullScreen}});
 //       r.Lua(&BindUiHelpers);                           // a class-binder block (void(Script::LuaEnv&))
 //   }

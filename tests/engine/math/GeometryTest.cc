@@ -13,6 +13,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Bounds;
 using Engine::Plane;
 using Engine::Ray;

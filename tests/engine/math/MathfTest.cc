@@ -12,6 +12,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Mathf;
 
 TEST(MathfTest, ConstantsAreTheFloatValues)

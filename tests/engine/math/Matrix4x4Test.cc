@@ -14,6 +14,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Matrix4x4;
 using Engine::Quaternion;
 using Engine::Vector3;

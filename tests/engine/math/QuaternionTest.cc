@@ -13,6 +13,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Quaternion;
 using Engine::Vector3;
 

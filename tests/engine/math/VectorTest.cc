@@ -14,6 +14,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Mathf;
 using Engine::Vector2;
 using Engine::Vector3;

@@ -17,6 +17,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::GameObject;
 using Engine::Matrix4x4;
 using Engine::Quaternion;

@@ -16,6 +16,8 @@ namespace EngineTesting
 namespace
 {
 
+using namespace KestrelTest;
+
 using Engine::Camera;
 using Engine::GameObject;
 using Engine::Quaternion;
