@@ -14,11 +14,12 @@ namespace Engine
 namespace
 {
 
-// Every live camera in creation order, for main().
+// Every live camera in creation order, for main(). Never destroyed: cameras the engine still
+// holds at exit are destroyed after function statics made later than the engine's own.
 std::vector<Camera*>& Cameras()
 {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>();
+    return *cameras;
 }
 
 }  // namespace
