@@ -22,6 +22,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Object.h"
 #include "engine/object/ScriptBehaviour.h"
+#include "engine/object/Space.h"
 #include "engine/object/Transform.h"
 #include "engine/rendering/Animator.h"
 #include "engine/rendering/Camera.h"
@@ -96,6 +97,7 @@ void RegisterEngineTypes(R& r)
             d.template Constructor<>().template Constructor<float, float, float, float>();
             d.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
         });
+    r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
     r.template Enum<ScreenOrientation>({
         {"Unknown", ScreenOrientation::Unknown},
         {"Portrait", ScreenOrientation::Portrait},

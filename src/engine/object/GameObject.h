@@ -25,7 +25,11 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Object>();
-        d.Property("activeSelf", &GameObject::activeSelf).Method("SetActive", &GameObject::SetActive);
+        d.Property("transform", &GameObject::transform)
+            .Property("activeSelf", &GameObject::activeSelf)
+            .Method("SetActive", &GameObject::SetActive)
+            .Property("tag", &GameObject::tag, &GameObject::SetTag)
+            .Method("CompareTag", &GameObject::CompareTag);
     }
 
     ~GameObject() override;

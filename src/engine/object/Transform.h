@@ -37,6 +37,59 @@ public:
                 { t.SetLocalEulerAngles(FieldValueAs<Vector3>(v, "m_LocalEulerAngles")); },
                 [](const Transform& t) -> FieldValue { return t.localEulerAngles(); })
             .Property("m_LocalEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles);
+        // Script members by the engine's names. A target transform for LookAt is given by its
+        // position, and Rotate about an axis names its space: Lua numbers cannot tell an
+        // angle from a Space.
+        d.Property(
+             "parent", &Transform::parent, +[](Transform& t, Transform* p) { t.SetParent(p); })
+            .Property("root", &Transform::root)
+            .Property("childCount", &Transform::childCount)
+            .Method("GetChild", &Transform::GetChild)
+            .Method("Find", &Transform::Find)
+            .Method("IsChildOf", &Transform::IsChildOf)
+            .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+            .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+            .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+            .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+            .Method(
+                "SetParent", +[](Transform& t, Transform* p) { t.SetParent(p); })
+            .Method("SetParent", static_cast<void (Transform::*)(Transform*, bool)>(&Transform::SetParent))
+            .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+            .Property("position", &Transform::position, &Transform::SetPosition)
+            .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
+            .Property("rotation", &Transform::rotation, &Transform::SetRotation)
+            .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+            .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
+            .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+            .Property("lossyScale", &Transform::lossyScale)
+            .Property("localToWorldMatrix", &Transform::localToWorldMatrix)
+            .Property("worldToLocalMatrix", &Transform::worldToLocalMatrix)
+            .Property("right", &Transform::right)
+            .Property("up", &Transform::up)
+            .Property("forward", &Transform::forward)
+            .Method("TransformPoint", &Transform::TransformPoint)
+            .Method("TransformDirection", &Transform::TransformDirection)
+            .Method("TransformVector", &Transform::TransformVector)
+            .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+            .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+            .Method("InverseTransformVector", &Transform::InverseTransformVector)
+            .Method(
+                "LookAt", +[](Transform& t, Vector3 target) { t.LookAt(target); })
+            .Method(
+                "LookAt", +[](Transform& t, Vector3 target, Vector3 worldUp) { t.LookAt(target, worldUp); })
+            .Method(
+                "Rotate", +[](Transform& t, Vector3 eulers) { t.Rotate(eulers); })
+            .Method(
+                "Rotate",
+                +[](Transform& t, Vector3 eulers, Space relativeTo) { t.Rotate(eulers, relativeTo); })
+            .Method(
+                "Rotate", +[](Transform& t, Vector3 axis, float angle, Space relativeTo)
+                          { t.Rotate(axis, angle, relativeTo); })
+            .Method(
+                "Translate", +[](Transform& t, Vector3 translation) { t.Translate(translation); })
+            .Method(
+                "Translate", +[](Transform& t, Vector3 translation, Space relativeTo)
+                             { t.Translate(translation, relativeTo); });
     }
 
     Transform() = default;

@@ -32,7 +32,29 @@ public:
             .Field("m_Orthographic", &Camera::m_Orthographic)
             .Field("m_OrthographicSize", &Camera::m_OrthographicSize)
             .Field("m_Depth", &Camera::m_Depth)
-            .Field("m_CullingMask", &Camera::m_CullingMask);
+            .Field("m_CullingMask", &Camera::m_CullingMask)
+            .StaticProperty("main", &Camera::main)
+            .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
+            .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
+            .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
+            .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
+            .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
+            .Property("depth", &Camera::depth, &Camera::SetDepth)
+            .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
+            .Property("pixelWidth", &Camera::pixelWidth)
+            .Property("pixelHeight", &Camera::pixelHeight)
+            .Property("aspect", &Camera::aspect)
+            .Property("projectionMatrix", &Camera::projectionMatrix)
+            .Property("worldToCameraMatrix", &Camera::worldToCameraMatrix)
+            .Property("cameraToWorldMatrix", &Camera::cameraToWorldMatrix)
+            .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+            .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+            .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+            .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+            .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
+            .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+            .Method("ViewportPointToRay", &Camera::ViewportPointToRay)
+            .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
     }
 
     Camera();
