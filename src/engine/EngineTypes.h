@@ -27,8 +27,12 @@
 #include "engine/rendering/Animator.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Font.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystemRenderer.h"
+#include "engine/rendering/SkinnedMeshRenderer.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -62,7 +66,9 @@ void RegisterEngineTypes(R& r)
     r.template Component<CanvasGroup>("CanvasGroup");
     r.template Component<GraphicRaycaster>("GraphicRaycaster");
     r.template Component<CanvasScaler>("CanvasScaler");
+    r.template Component<MeshFilter>("MeshFilter");
     r.template Component<MeshRenderer>("MeshRenderer");
+    r.template Component<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     r.template Component<ParticleSystemRenderer>("ParticleSystemRenderer");
     r.template Component<Image>("Image");
     r.template Component<Text>("Text");
@@ -78,6 +84,8 @@ void RegisterEngineTypes(R& r)
     r.template Class<Texture2D>();
     r.template Class<Sprite>();
     r.template Class<Font>();
+    r.template Class<Mesh>();
+    r.template Class<Material>();
 
     // The math types: the script layer holds them by value, with their operators and members.
     r.template Class<Vector2>();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/assets/LittleEndian.h"
+
 namespace Engine::AssetBundleFormat
 {
 
@@ -13,43 +15,6 @@ namespace
 constexpr size_t kHeaderSize = 12;
 // Name length (2, with at least one name byte), tag (1) and data length (4).
 constexpr size_t kMinEntrySize = 2 + 1 + 1 + 4;
-
-class Cursor
-{
-public:
-    explicit Cursor(std::span<const uint8_t> bytes) : m_Bytes(bytes) {}
-
-    size_t Position() const { return m_Position; }
-    size_t Remaining() const { return m_Bytes.size() - m_Position; }
-
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            v |= static_cast<uint32_t>(m_Bytes[m_Position + i]) << (8 * i);
-        }
-        m_Position += 4;
-        return v;
-    }
-    uint16_t U16()
-    {
-        uint16_t v = static_cast<uint16_t>(m_Bytes[m_Position] | (m_Bytes[m_Position + 1] << 8));
-        m_Position += 2;
-        return v;
-    }
-    uint8_t U8() { return m_Bytes[m_Position++]; }
-    std::string Text(size_t n)
-    {
-        std::string s(reinterpret_cast<const char*>(m_Bytes.data() + m_Position), n);
-        m_Position += n;
-        return s;
-    }
-
-private:
-    std::span<const uint8_t> m_Bytes;
-    size_t m_Position = 0;
-};
 
 ParseResult Fail(std::string reason)
 {
@@ -63,7 +28,8 @@ ParseResult Fail(std::string reason)
 bool IsKnownType(uint8_t tag)
 {
     return tag == static_cast<uint8_t>(AssetType::TextAsset) ||
-           tag == static_cast<uint8_t>(AssetType::ScriptableObject);
+           tag == static_cast<uint8_t>(AssetType::ScriptableObject) ||
+           tag == static_cast<uint8_t>(AssetType::Mesh);
 }
 
 ParseResult Parse(std::span<const uint8_t> container)
@@ -76,7 +42,7 @@ ParseResult Parse(std::span<const uint8_t> container)
     {
         return Fail("it does not start with the container's magic");
     }
-    Cursor cursor(container.subspan(sizeof(kMagic)));
+    ByteCursor cursor(container.subspan(sizeof(kMagic)));
     const uint32_t version = cursor.U32();
     if (version != kVersion)
     {

@@ -16,6 +16,7 @@ enum class AssetType : uint8_t
     TextAsset = 1,         // text and bytes (scripts, tables, JSON, plain text)
     ScriptableObject = 2,  // a data asset: its JSON settings, {"type": ..., "fields": {...}}
                            // (layout in ScriptableObject.h)
+    Mesh = 3,              // a mesh (layout in MeshFormat.h)
 };
 
 // The container, all integers little-endian:

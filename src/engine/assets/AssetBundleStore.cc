@@ -11,6 +11,8 @@
 #include "engine/object/Debug.h"
 #include "engine/object/EngineException.h"
 #include "engine/object/Player.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFormat.h"
 
 namespace Engine
 {
@@ -199,14 +201,23 @@ void AssetBundleStore::ReadAsset(AssetBundleRequest& request)
                                              bundle->m_Data.begin() + e.dataOffset + e.dataLength)));
             break;
         case AssetType::ScriptableObject:
+        case AssetType::Mesh:
             try
             {
-                object = ScriptableObject::FromJson(
-                    e.name, std::span<const uint8_t>(bundle->m_Data).subspan(e.dataOffset, e.dataLength));
+                const auto data =
+                    std::span<const uint8_t>(bundle->m_Data).subspan(e.dataOffset, e.dataLength);
+                if (e.type == AssetType::Mesh)
+                {
+                    object = MeshFormat::Read(e.name, data);
+                }
+                else
+                {
+                    object = ScriptableObject::FromJson(e.name, data);
+                }
             }
             catch (const std::exception& error)
             {
-                // A damaged data asset loads as none, as a missing one does.
+                // A damaged asset loads as none, as a missing one does.
                 Debug::LogError(error.what());
             }
             break;

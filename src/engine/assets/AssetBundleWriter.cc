@@ -1,6 +1,7 @@
 // AssetBundleWriter: the container's table and data, written atomically.
 #include "engine/assets/AssetBundleWriter.h"
 
+#include "engine/assets/LittleEndian.h"
 #include "engine/object/EngineException.h"
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
@@ -8,25 +9,6 @@
 
 namespace Engine
 {
-
-namespace
-{
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-}
-
-}  // namespace
 
 void AssetBundleWriter::Add(std::string name, AssetType type, std::vector<uint8_t> data)
 {

@@ -15,6 +15,8 @@
 #include "engine/object/JsonFile.h"
 #include "engine/rendering/Font.h"
 #include "engine/rendering/ImageConversion.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFormat.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
 #include "framework/core/SafePath.h"
@@ -46,6 +48,11 @@ Resources::Loaded LoadSprite(const std::string& name, std::vector<uint8_t> bytes
     return loaded;
 }
 
+Resources::Loaded LoadMesh(const std::string& name, std::vector<uint8_t> bytes)
+{
+    return {MeshFormat::Read(name, bytes), {}};
+}
+
 Resources::Loaded LoadFont(const std::string& name, std::vector<uint8_t> bytes)
 {
     return {std::make_unique<Font>(name, std::move(bytes)), {}};
@@ -74,6 +81,7 @@ Resources::Store& Resources::TheStore()
         store.loaders.push_back({typeid(TextAsset), {".json", ".txt", ".bytes"}, &LoadTextAsset});
         store.loaders.push_back({typeid(Sprite), {".png"}, &LoadSprite});
         store.loaders.push_back({typeid(Font), {".ttf", ".otf"}, &LoadFont});
+        store.loaders.push_back({typeid(Mesh), {".mesh"}, &LoadMesh});
         return store;
     }();
     return s_Store;

@@ -20,9 +20,10 @@ namespace Engine
 // Stands for the engine's resource loading. A built-in resource is a file under
 // <Application::streamingAssetsPath()>/Resources/, named by its resource path plus an extension
 // that says what it is: ".json", ".txt", ".bytes" a TextAsset; ".png" a Sprite (its Texture2D
-// decoded from the PNG); ".ttf", ".otf" a Font. Other types come from loaders registered here (a
-// package's font asset registers its own). Loaded resources live for the rest of the run; loading
-// the same file as the same type again gives the same object. Main thread only.
+// decoded from the PNG); ".ttf", ".otf" a Font; ".mesh" a Mesh (layout in MeshFormat.h). Other
+// types come from loaders registered here (a package's font asset registers its own). Loaded
+// resources live for the rest of the run; loading the same file as the same type again gives the
+// same object. Main thread only.
 class Resources
 {
 public:

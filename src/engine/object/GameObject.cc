@@ -71,6 +71,16 @@ Scene GameObject::scene() const
     return Scene(m_Transform->root()->gameObject()->m_Scene);
 }
 
+void GameObject::SetLayer(int layer)
+{
+    if (layer < 0 || layer > 31)
+    {
+        throw EngineException("A game object can only be in one layer, from 0 to 31, not " +
+                              std::to_string(layer) + ".");
+    }
+    m_Layer = layer;
+}
+
 void GameObject::SetActive(bool active)
 {
     detail::World::Get().SetActive(*this, active);

@@ -162,6 +162,10 @@ public:
         return nullptr;
     }
 
+    // 0 to 31; ray casts and layer masks select by it. Set throws EngineException outside it.
+    int layer() const { return m_Layer; }
+    void SetLayer(int layer);
+
     int componentCount() const { return static_cast<int>(m_Components.size()); }
     Component* GetComponentAt(int index) const;
 
@@ -206,6 +210,7 @@ private:
     Transform* m_Transform = nullptr;
     std::string m_Tag = "Untagged";
     int m_Scene = 0;
+    int m_Layer = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
     bool m_Destroying = false;

@@ -40,6 +40,7 @@ public:
         detail::World& world = detail::World::Get();
         GameObject* copy = world.NewGameObject(std::move(name), world.activeScene(), false);
         copy->SetTag(original.tag());
+        copy->SetLayer(original.layer());
         m_Map[&original] = copy;
         if (parent)
         {

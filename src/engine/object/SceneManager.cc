@@ -41,6 +41,7 @@ struct ObjectDesc
     std::string tag = "Untagged";
     bool active = true;
     bool persistent = false;
+    int layer = 0;
     std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;
 };
@@ -184,6 +185,14 @@ private:
                     Fail(where, "\"tag\" must be a non-empty string");
                 }
                 object.tag = Text(member.value);
+            }
+            else if (key == "layer")
+            {
+                if (!member.value.IsInt() || member.value.GetInt() < 0 || member.value.GetInt() > 31)
+                {
+                    Fail(where, "\"layer\" must be an integer from 0 to 31");
+                }
+                object.layer = member.value.GetInt();
             }
             else if (key == "components")
             {
@@ -346,6 +355,7 @@ private:
         detail::World& world = detail::World::Get();
         GameObject* go = world.NewGameObject(desc.name, m_Handle, desc.active);
         go->SetTag(desc.tag);
+        go->SetLayer(desc.layer);
         if (parent)
         {
             go->transform()->SetParent(parent, false);

@@ -15,7 +15,7 @@ class Player;
 // A scene file:
 //   { "name": "Launch",
 //     "objects": [ { "name": "Boot", "tag": "Untagged", "active": true, "dontDestroyOnLoad": true,
-//                    "components": [ { "type": "Heartbeat", "enabled": true,
+//                    "layer": 0, "components": [ { "type": "Heartbeat", "enabled": true,
 //                                      "fields": { "m_Interval": 1.0 } } ],
 //                    "children": [ ... ] } ] }
 // "type" names a TypeRegistry entry; "fields" are set by name through it before any Awake

@@ -1,4 +1,4 @@
-// MeshRenderer: the renderer of a mesh object.
+// MeshRenderer: the renderer of a mesh object; its mesh comes from the MeshFilter beside it.
 #pragma once
 
 #include "engine/rendering/Renderer.h"
