@@ -140,6 +140,12 @@ PackManifest::Asset ReadAsset(const rapidjson::Value& json, const std::string& w
         asset.source = r.Path("table", true);
         ++kinds;
     }
+    if (r.Find("mesh") != nullptr)
+    {
+        asset.kind = PackManifest::AssetKind::Mesh;
+        asset.source = r.Path("mesh", true);
+        ++kinds;
+    }
     if (r.Find("schemas") != nullptr)
     {
         if (!r.Bool("schemas"))
@@ -151,7 +157,8 @@ PackManifest::Asset ReadAsset(const rapidjson::Value& json, const std::string& w
     }
     if (kinds != 1)
     {
-        throw FormatException(where + " must have exactly one of \"file\", \"table\" or \"schemas\".");
+        throw FormatException(where +
+                              " must have exactly one of \"file\", \"table\", \"schemas\" or \"mesh\".");
     }
     if (const rapidjson::Value* deps = r.Array("dependencies", false))
     {

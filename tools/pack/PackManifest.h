@@ -27,7 +27,8 @@ namespace Pack
 //         { "path": "common/tables", "assets": [
 //             { "asset": "Assets/Tables/text_conf.bytes", "table": "tables/text_conf.json" },
 //             { "asset": "Assets/Proto/game.bytes", "schemas": true },
-//             { "asset": "Assets/Config/a.json", "file": "assets/a.json", "dependencies": [ ... ] } ] } ] } ]
+//             { "asset": "Assets/Config/a.json", "file": "assets/a.json", "dependencies": [ ... ] },
+//             { "asset": "Assets/Models/Car.mesh", "mesh": "models/car.obj" } ] } ] } ]
 //             }
 // A bundle with "installer" ships inside the app package as well as on the update server. The
 // bundle marked "scripts" holds every script and the script list. Parse checks the forms, the
@@ -41,13 +42,14 @@ struct PackManifest
         File,     // the source file's bytes
         Table,    // a table source converted to its table file
         Schemas,  // the descriptor set of the game's schemas
+        Mesh,     // a Wavefront OBJ source made into a mesh asset (ObjParser.h)
     };
 
     struct Asset
     {
         std::string path;  // asset path in the bundle and the indexes
         AssetKind kind = AssetKind::File;
-        std::string source;  // source file (File, Table)
+        std::string source;  // source file (File, Table, Mesh)
         std::vector<std::string> dependencies;
     };
 

@@ -16,6 +16,7 @@
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/object/EngineException.h"
 #include "engine/object/JsonFile.h"
+#include "engine/rendering/MeshFormat.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/asset/BinaryWriter.h"
@@ -28,6 +29,7 @@
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "pack/DescriptorSet.h"
+#include "pack/ObjParser.h"
 #include "pack/PackManifest.h"
 #include "pack/ResourceFile.h"
 #include "pack/SourceFolder.h"
@@ -57,6 +59,7 @@ constexpr const char* kAssetManagerType = "VEX.Kestrel.Engine.Asset.AssetManager
 struct BuiltAsset
 {
     std::string path;
+    Engine::AssetType type = Engine::AssetType::TextAsset;
     std::vector<uint8_t> bytes;
     std::vector<std::string> dependencies;
 };
@@ -265,6 +268,7 @@ std::vector<BuiltBundle> BuildBundles(const SourceFolder& source, const PackMani
                         if (IsDataAsset(asset.path))
                         {
                             CheckDataAsset(source, assetSource.source, where);
+                            asset.type = Engine::AssetType::ScriptableObject;
                         }
                         break;
                     case PackManifest::AssetKind::Table:
@@ -276,6 +280,12 @@ std::vector<BuiltBundle> BuildBundles(const SourceFolder& source, const PackMani
                     }
                     case PackManifest::AssetKind::Schemas:
                         asset.bytes = DescriptorSet::GameSchemas();
+                        break;
+                    case PackManifest::AssetKind::Mesh:
+                        asset.type = Engine::AssetType::Mesh;
+                        asset.bytes = Engine::MeshFormat::Write(
+                            *ObjParser::Parse(source.ReadText(assetSource.source, where), assetSource.source,
+                                              assetSource.path));
                         break;
                 }
                 bundle.assets.push_back(std::move(asset));
@@ -298,10 +308,7 @@ std::vector<BuiltBundle> BuildBundles(const SourceFolder& source, const PackMani
                 }
                 try
                 {
-                    writer.Add(asset.path,
-                               IsDataAsset(asset.path) ? Engine::AssetType::ScriptableObject
-                                                       : Engine::AssetType::TextAsset,
-                               asset.bytes);
+                    writer.Add(asset.path, asset.type, asset.bytes);
                 }
                 catch (const Engine::EngineException& e)
                 {

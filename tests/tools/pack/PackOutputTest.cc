@@ -13,6 +13,8 @@
 
 #include "PackTestSupport.h"
 #include "engine/assets/AssetBundleFormat.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFormat.h"
 #include "framework/asset/AssetIndexForInstaller.h"
 #include "framework/asset/AssetIndexForRemote.h"
 #include "framework/core/Crc32.h"
@@ -54,9 +56,10 @@ std::map<std::string, std::vector<uint8_t>> ReadBundle(const std::vector<uint8_t
     std::map<std::string, std::vector<uint8_t>> assets;
     for (const auto& entry : parsed.entries)
     {
-        // Data assets by their extension, everything else text.
-        EXPECT_EQ(entry.type, entry.name.ends_with(".asset") ? Engine::AssetType::ScriptableObject
-                                                             : Engine::AssetType::TextAsset)
+        // Data assets and meshes by their extension (as these sources name them), the rest text.
+        EXPECT_EQ(entry.type, entry.name.ends_with(".asset")  ? Engine::AssetType::ScriptableObject
+                              : entry.name.ends_with(".mesh") ? Engine::AssetType::Mesh
+                                                              : Engine::AssetType::TextAsset)
             << entry.name;
         assets[entry.name].assign(
             container.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset),
@@ -335,6 +338,13 @@ TEST(PackOutput, SampleDeploymentPacksAndReadsBack)
     {
         EXPECT_EQ(basic.text_basics().count(id), 1u) << id;
     }
+    // The car ships as a mesh in an installer bundle: paint, glass and tyres, with normals.
+    const std::vector<uint8_t>& carBytes = bundles.at("common/models").at("Assets/Models/Car.mesh");
+    const auto car = Engine::MeshFormat::Read("Car", carBytes);
+    EXPECT_EQ(car->subMeshCount(), 3);
+    EXPECT_GT(car->triangles().size() / 3, 300u);
+    EXPECT_EQ(car->normals().size(), static_cast<size_t>(car->vertexCount()));
+    EXPECT_EQ(car->uv().size(), static_cast<size_t>(car->vertexCount()));
 }
 
 TEST(PackOutput, SchemasAssetIsADescriptorSetOfTheGameMessages)
