@@ -2,6 +2,7 @@
 #include "engine/rendering/Mesh.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "engine/object/EngineException.h"
 
@@ -86,6 +87,13 @@ void Mesh::CheckTriangles(const std::vector<int>& triangles) const
 
 void Mesh::SetVertices(std::vector<Vector3> vertices)
 {
+    for (const Vector3& p : vertices)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        {
+            throw EngineException("Mesh '" + name() + "': a vertex position is not a finite number.");
+        }
+    }
     CheckIndices(m_Indices, vertices.size());
     const size_t count = vertices.size();
     m_Vertices = std::move(vertices);

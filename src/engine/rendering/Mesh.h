@@ -43,7 +43,8 @@ public:
     int vertexCount() const { return static_cast<int>(m_Vertices.size()); }
     const std::vector<Vector3>& vertices() const { return m_Vertices; }
     // Normals, uv and colours that are not empty follow the new vertex count (cut, or padded
-    // with zeros and white). Throws when a triangle uses an index at or above the new count.
+    // with zeros and white). Throws when a triangle uses an index at or above the new count, or
+    // for a position that is not finite (geometry queries rely on finite corners).
     void SetVertices(std::vector<Vector3> vertices);
     const std::vector<Vector3>& normals() const { return m_Normals; }
     void SetNormals(std::vector<Vector3> normals);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/object/EngineException.h"
 #include "engine/object/GameObject.h"
@@ -95,6 +96,10 @@ TEST_F(MeshTest, RefusedChangesThrowAndKeepTheMeshAsItWas)
         {"vertices fewer than the triangles use",
          [](Mesh& m) {
              m.SetVertices({{0, 0, 0}, {1, 1, 1}});
+         }},
+        {"a vertex not finite",
+         [](Mesh& m) {
+             m.SetVertices(std::vector<Vector3>(6, Vector3{0, std::numeric_limits<float>::quiet_NaN(), 0}));
          }},
     };
     for (const auto& [what, change] : cases)
