@@ -192,9 +192,10 @@ private:
             vertices.push_back(VertexOf(corner));
         }
         std::vector<int>& indices = SubMeshIndices();
+        // Mirrored, a counter-clockwise face turns clockwise only once its corners are reversed.
         for (size_t i = 1; i + 1 < vertices.size(); ++i)
         {
-            indices.insert(indices.end(), {vertices[0], vertices[i], vertices[i + 1]});
+            indices.insert(indices.end(), {vertices[0], vertices[i + 1], vertices[i]});
         }
         ++m_Faces;
     }
@@ -301,7 +302,12 @@ private:
         mesh->SetSubMeshCount(static_cast<int>(m_SubMeshes.size()));
         for (size_t i = 0; i < m_SubMeshes.size(); ++i)
         {
-            mesh->SetTriangles(m_SubMeshes[i], static_cast<int>(i));
+            mesh->SetTriangles(m_SubMeshes[i], static_cast<int>(i), false);
+        }
+        mesh->RecalculateBounds();
+        if (!m_WithNormals)
+        {
+            mesh->RecalculateNormals();
         }
         return mesh;
     }

@@ -16,10 +16,10 @@ namespace Pack
 // "usemtl <name>" go to that material's sub-mesh, sub-meshes in the order of their first face
 // (faces before any "usemtl" first). Corners that repeat the same v/vt/vn share one vertex.
 // OBJ is right-handed with counter-clockwise front faces; the engine is left-handed with
-// clockwise ones, so x is negated (positions and normals) and the corner order kept, as the
-// engine's importer does. Normals come from the file when every corner names one, else they are
-// recalculated; uv likewise or none. Anything else (an unknown statement, a bad number, an
-// index of nothing, a face mixing corner forms, fewer than three corners) throws
+// clockwise ones, so x is negated (positions and normals) and each face's corners reversed: the
+// model keeps its shape (not mirrored) and the side that faced out still does. Normals come from the file
+// when every corner names one, else they are recalculated; uv likewise or none. Anything else (an unknown
+// statement, a bad number, an index of nothing, a face mixing corner forms, fewer than three corners) throws
 // FormatException "<origin>:<line>: <reason>.".
 class ObjParser
 {

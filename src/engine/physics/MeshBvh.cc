@@ -51,9 +51,7 @@ int BitsPerAxis(size_t triangles)
 
 bool IsDegenerate(const Vector3& a, const Vector3& b, const Vector3& c)
 {
-    const float e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
-    const float e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
-    return e1y * e2z - e1z * e2y == 0 && e1z * e2x - e1x * e2z == 0 && e1x * e2y - e1y * e2x == 0;
+    return Vector3::Cross(b - a, c - a) == Vector3::zero();
 }
 
 // Stable counting sort of the item numbers by key, low digit first; `keys` is consumed.

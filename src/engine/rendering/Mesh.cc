@@ -40,6 +40,7 @@ Mesh::Mesh(const Mesh& source)
       m_Colors(source.m_Colors),
       m_Indices(source.m_Indices),
       m_SubMeshes(source.m_SubMeshes),
+      m_Bounds(source.m_Bounds),
       m_Dynamic(source.m_Dynamic)
 {
 }
@@ -136,12 +137,16 @@ void Mesh::SetSubMeshCount(int count)
     Changed();
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles)
+void Mesh::SetTriangles(std::vector<int> triangles, bool calculateBounds)
 {
     CheckTriangles(triangles);
     m_SubMeshes.assign(1, SubMesh{0, triangles.size()});
     m_Indices = std::move(triangles);
     Changed();
+    if (calculateBounds)
+    {
+        RecalculateBounds();
+    }
 }
 
 std::vector<int> Mesh::GetTriangles(int submesh) const
@@ -152,7 +157,7 @@ std::vector<int> Mesh::GetTriangles(int submesh) const
     return std::vector<int>(first, first + static_cast<std::ptrdiff_t>(range.indexCount));
 }
 
-void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh)
+void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh, bool calculateBounds)
 {
     CheckSubMesh(submesh);
     CheckTriangles(triangles);
@@ -170,6 +175,47 @@ void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh)
             static_cast<size_t>(static_cast<std::ptrdiff_t>(m_SubMeshes[i].indexStart) + shift);
     }
     Changed();
+    if (calculateBounds)
+    {
+        RecalculateBounds();
+    }
+}
+
+void Mesh::RecalculateBounds()
+{
+    if (m_Vertices.empty())
+    {
+        m_Bounds = Bounds();
+        return;
+    }
+    Vector3 lo = m_Vertices.front();
+    Vector3 hi = lo;
+    for (const Vector3& p : m_Vertices)
+    {
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+    }
+    m_Bounds.SetMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals()
+{
+    std::vector<Vector3> normals(m_Vertices.size());
+    for (size_t i = 0; i + 2 < m_Indices.size(); i += 3)
+    {
+        const size_t a = static_cast<size_t>(m_Indices[i]);
+        const size_t b = static_cast<size_t>(m_Indices[i + 1]);
+        const size_t c = static_cast<size_t>(m_Indices[i + 2]);
+        const Vector3 face = Vector3::Cross(m_Vertices[b] - m_Vertices[a], m_Vertices[c] - m_Vertices[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (Vector3& normal : normals)
+    {
+        normal.Normalize();
+    }
+    m_Normals = std::move(normals);
 }
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -59,11 +60,22 @@ public:
     // Every sub-mesh's triangles, three indices each.
     const std::vector<int>& triangles() const { return m_Indices; }
     // One sub-mesh holding all of them.
-    void SetTriangles(std::vector<int> triangles);
+    void SetTriangles(std::vector<int> triangles, bool calculateBounds = true);
     std::vector<int> GetTriangles(int submesh) const;
     // Throws for a sub-mesh outside 0..subMeshCount-1, a count not a multiple of 3, or an index
-    // outside 0..vertexCount-1.
-    void SetTriangles(const std::vector<int>& triangles, int submesh);
+    // outside 0..vertexCount-1. Setting triangles recalculates the bounds unless told not to, as
+    // the engine does; setting vertices does not.
+    void SetTriangles(const std::vector<int>& triangles, int submesh, bool calculateBounds = true);
+
+    // The box of the vertices as last calculated (or set).
+    const Bounds& bounds() const { return m_Bounds; }
+    void SetBounds(const Bounds& bounds) { m_Bounds = bounds; }
+    void RecalculateBounds();
+    // Each vertex's normal: the sum of the normals of the triangles that use it, each as long as
+    // twice the triangle's area (so bigger faces weigh more), made unit length. Vertices of no
+    // triangle (or only degenerate ones) get a zero normal. Faces the engine's way: clockwise
+    // seen from the side the normal points to.
+    void RecalculateNormals();
 
     // A hint that the mesh changes often; nothing here depends on it.
     void MarkDynamic() { m_Dynamic = true; }
@@ -90,6 +102,7 @@ private:
     std::vector<Color> m_Colors;
     std::vector<int> m_Indices;
     std::vector<SubMesh> m_SubMeshes{SubMesh{}};
+    Bounds m_Bounds;
     bool m_Dynamic = false;
 };
 

@@ -185,12 +185,13 @@ std::unique_ptr<Mesh> Read(const std::string& name, std::span<const uint8_t> byt
             }
             index = static_cast<int>(value);
         }
-        mesh->SetTriangles(indices, static_cast<int>(submesh));
+        mesh->SetTriangles(indices, static_cast<int>(submesh), false);
     }
     if (cursor.Remaining() != 0)
     {
         reader.Fail("it has bytes after the last sub-mesh");
     }
+    mesh->RecalculateBounds();
     return mesh;
 }
 

@@ -139,6 +139,33 @@ TEST_F(MeshTest, ChannelsFollowTheVertexCountAndOnlyGeometryChangesTheVersion)
     EXPECT_GT(mesh->version(), version);
 }
 
+TEST_F(MeshTest, NormalsWeighFacesByAreaAndBoundsFollowTriangles)
+{
+    // Corner 0 is shared by a big face looking down -z (clockwise seen from -z) and a small face
+    // looking along +x; its normal leans to the big one by the ratio of their areas (8 to 1).
+    Mesh mesh("Corner");
+    mesh.SetVertices({{0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {0, 0, 1}, {0, 2, 0}, {9, 9, 9}});
+    mesh.SetTriangles({0, 1, 2, 0, 4, 3});
+    mesh.RecalculateNormals();
+    ASSERT_EQ(mesh.normals().size(), 6u);
+    const Vector3 expected = Vector3{1, 0, -8}.normalized();
+    EXPECT_NEAR(mesh.normals()[0].x, expected.x, 1e-6f);
+    EXPECT_NEAR(mesh.normals()[0].z, expected.z, 1e-6f);
+    EXPECT_EQ(mesh.normals()[2], (Vector3{0, 0, -1}));
+    EXPECT_EQ(mesh.normals()[3], (Vector3{1, 0, 0}));
+    // A vertex no triangle uses gets no direction.
+    EXPECT_EQ(mesh.normals()[5], (Vector3{}));
+
+    // Triangles bring the bounds up to date (every vertex counts); vertices alone do not.
+    EXPECT_EQ(mesh.bounds().min(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(mesh.bounds().max(), (Vector3{9, 9, 9}));
+    mesh.SetVertices({{0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {0, 0, 1}, {0, 2, 0}, {-1, -1, -1}});
+    EXPECT_EQ(mesh.bounds().max(), (Vector3{9, 9, 9}));
+    mesh.RecalculateBounds();
+    EXPECT_EQ(mesh.bounds().min(), (Vector3{-1, -1, -1}));
+    EXPECT_EQ(mesh.bounds().max(), (Vector3{4, 4, 1}));
+}
+
 TEST_F(MeshTest, CopiesHaveTheContentAndANewIdentity)
 {
     auto mesh = TwoQuads();

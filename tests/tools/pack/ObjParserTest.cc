@@ -64,7 +64,8 @@ f -4/-3/-1 -1/-3/-1 -3/-2/-1
     // Corners repeating a v/vt/vn triple share a vertex: 4 for the quad, 1 new for the triangle.
     ASSERT_EQ(mesh->vertexCount(), 5);
     EXPECT_EQ(mesh->subMeshCount(), 1);
-    EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 1, 2, 0, 2, 3, 1, 4, 2}));
+    // Fans from the first corner, each reversed for the engine's clockwise front faces.
+    EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 2, 1, 0, 3, 2, 1, 2, 4}));
     // x is negated into the engine's left-handed space; uv and the other axes stay.
     EXPECT_EQ(mesh->vertices()[1], (Vector3{-1, 0, 0}));
     EXPECT_EQ(mesh->vertices()[4], (Vector3{-2, 0, 0.5f}));
@@ -75,7 +76,11 @@ f -4/-3/-1 -1/-3/-1 -3/-2/-1
     // The same position with another texture coordinate is another vertex.
     auto seam = Parse("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nf 1/1 2/1 3/1\nf 1/2 3/1 2/1\n");
     EXPECT_EQ(seam->vertexCount(), 4);
-    EXPECT_TRUE(seam->normals().size() == 4u || seam->normals().empty());
+    // Without normals in the file they are recalculated; the face still faces +z, as in the file.
+    ASSERT_EQ(seam->normals().size(), 4u);
+    EXPECT_EQ(seam->normals()[0], (Vector3{0, 0, 1}));
+    EXPECT_EQ(seam->bounds().min(), (Vector3{-1, 0, 0}));
+    EXPECT_EQ(seam->bounds().max(), (Vector3{0, 1, 0}));
 }
 
 TEST(ObjParser, MaterialGroupsBecomeSubMeshesInTheOrderOfTheirFirstFace)
@@ -96,9 +101,9 @@ f 4 2 1
     // Faces before any material first; a material without faces makes no sub-mesh; returning
     // to a material adds to its sub-mesh.
     ASSERT_EQ(mesh->subMeshCount(), 3);
-    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(mesh->GetTriangles(1), (std::vector<int>{1, 3, 2, 3, 1, 0}));
-    EXPECT_EQ(mesh->GetTriangles(2), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(mesh->GetTriangles(1), (std::vector<int>{1, 2, 3, 3, 0, 1}));
+    EXPECT_EQ(mesh->GetTriangles(2), (std::vector<int>{2, 0, 1}));
 }
 
 TEST(ObjParser, MalformedLinesAreRefusedNamingTheFileAndLine)
