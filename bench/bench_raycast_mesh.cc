@@ -1,13 +1,17 @@
-// Ray casts against a 100,000-triangle mesh collider: 10,000 rays through the hierarchy against
-// the same rays tested on every triangle with the same ray-triangle routine; and the hierarchy's
-// build against one pass that computes every triangle's bounds.
+// Ray casts against a 100,000-triangle mesh collider: 10,000 rays through Physics::Raycast against
+// the same rays tested on every triangle with the same ray-triangle routine; and the collider's
+// hierarchy build against one pass that computes every triangle's bounds.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "Bench.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Player.h"
 #include "engine/physics/MeshBvh.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/RayTriangle.h"
 #include "engine/rendering/Mesh.h"
 
@@ -36,8 +40,7 @@ struct Scene
 {
     std::vector<Vector3> positions;
     std::vector<int> indices;
-    std::vector<Vector3> origins;
-    std::vector<Vector3> directions;
+    std::vector<Engine::Ray> rays;
 
     Scene()
     {
@@ -75,9 +78,7 @@ struct Scene
             Vector3 d{target.x - origin.x + (rng.Next() - 0.5f) * 0.05f,
                       target.y - origin.y + (rng.Next() - 0.5f) * 0.05f,
                       target.z - origin.z + (rng.Next() - 0.5f) * 0.05f};
-            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            origins.push_back(origin);
-            directions.push_back({d.x / length, d.y / length, d.z / length});
+            rays.emplace_back(origin, d);
         }
     }
 };
@@ -100,14 +101,14 @@ Totals BruteForce(const Scene& scene, const std::vector<Vector3>& prepared)
 {
     Totals totals;
     const size_t count = prepared.size() / 3;
-    for (size_t r = 0; r < scene.origins.size(); ++r)
+    for (const Engine::Ray& ray : scene.rays)
     {
         float best = 1000;
         int bestTriangle = -1;
         for (size_t t = 0; t < count; ++t)
         {
             Engine::RayTriangleHit hit;
-            if (Engine::IntersectRayTriangle(scene.origins[r], scene.directions[r], prepared[3 * t],
+            if (Engine::IntersectRayTriangle(ray.origin(), ray.direction(), prepared[3 * t],
                                              prepared[3 * t + 1], prepared[3 * t + 2], best, hit) &&
                 (hit.t < best || bestTriangle < 0 || static_cast<int>(t) < bestTriangle))
             {
@@ -125,17 +126,17 @@ Totals BruteForce(const Scene& scene, const std::vector<Vector3>& prepared)
     return totals;
 }
 
-Totals Hierarchy(const Scene& scene, const MeshBvh& bvh)
+Totals Hierarchy(const Scene& scene)
 {
     Totals totals;
-    for (size_t r = 0; r < scene.origins.size(); ++r)
+    for (const Engine::Ray& ray : scene.rays)
     {
-        MeshBvh::Hit hit;
-        if (bvh.Raycast(scene.positions, scene.indices, scene.origins[r], scene.directions[r], 1000, hit))
+        Engine::RaycastHit hit;
+        if (Engine::Physics::Raycast(ray, hit, 1000))
         {
             ++totals.hits;
-            totals.distance += hit.t;
-            totals.triangles += hit.triangle;
+            totals.distance += hit.distance;
+            totals.triangles += hit.triangleIndex;
         }
     }
     return totals;
@@ -152,14 +153,20 @@ KestrelBench::Result Raycasts()
         const Vector3& c = scene.positions[static_cast<size_t>(scene.indices[t + 2])];
         prepared.insert(prepared.end(), {a, b, c});
     }
-    const MeshBvh bvh(scene.positions, scene.indices);
+    Engine::Player player;
+    Engine::Mesh mesh("Torus");
+    mesh.SetVertices(scene.positions);
+    mesh.SetTriangles(scene.indices);
+    Engine::GameObject::Create("Torus")->AddComponent<Engine::MeshCollider>()->SetSharedMesh(&mesh);
+    // The hierarchy is built by the first query, before the clock starts.
+    Engine::Physics::Raycast(scene.rays[0]);
     Totals ours;
     Totals brute;
     double oursBest = 1e300;
     double bruteBest = 1e300;
     for (int round = 0; round < 3; ++round)
     {
-        oursBest = std::min(oursBest, KestrelBench::BestSeconds(5, [&] { ours = Hierarchy(scene, bvh); }));
+        oursBest = std::min(oursBest, KestrelBench::BestSeconds(5, [&] { ours = Hierarchy(scene); }));
         bruteBest =
             std::min(bruteBest, KestrelBench::BestSeconds(1, [&] { brute = BruteForce(scene, prepared); }));
     }
@@ -167,7 +174,7 @@ KestrelBench::Result Raycasts()
     {
         return KestrelBench::Result{0, "Mrays/s", 1, "every_triangle_MISMATCH"};
     }
-    const double rays = static_cast<double>(scene.origins.size());
+    const double rays = static_cast<double>(scene.rays.size());
     return KestrelBench::Result{rays / oursBest / 1e6, "Mrays/s", rays / bruteBest / 1e6, "every_triangle"};
 }
 
@@ -191,22 +198,23 @@ std::vector<TriangleBounds> BoundsPass(const Scene& scene)
     return bounds;
 }
 
+// The hierarchy a mesh collider builds for the mesh, against the bounds pass; the runs alternate.
 KestrelBench::Result Build()
 {
     const Scene& scene = TheScene();
     double oursBest = 1e300;
     double boundsBest = 1e300;
-    for (int round = 0; round < 10; ++round)
+    for (int round = 0; round < 40; ++round)
     {
         oursBest =
-            std::min(oursBest, KestrelBench::BestSeconds(3,
+            std::min(oursBest, KestrelBench::BestSeconds(1,
                                                          [&]
                                                          {
                                                              MeshBvh bvh(scene.positions, scene.indices);
                                                              KestrelBench::DoNotOptimize(bvh.nodeCount());
                                                          }));
         boundsBest =
-            std::min(boundsBest, KestrelBench::BestSeconds(3,
+            std::min(boundsBest, KestrelBench::BestSeconds(1,
                                                            [&]
                                                            {
                                                                auto bounds = BoundsPass(scene);

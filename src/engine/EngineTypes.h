@@ -24,6 +24,10 @@
 #include "engine/object/ScriptBehaviour.h"
 #include "engine/object/Space.h"
 #include "engine/object/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Animator.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Font.h"
@@ -78,6 +82,10 @@ void RegisterEngineTypes(R& r)
     r.template Component<Animator>("Animator");
     r.template Component<AudioSource>("AudioSource");
     r.template Component<Camera>("Camera");
+    r.template Component<BoxCollider>("BoxCollider");
+    r.template Component<SphereCollider>("SphereCollider");
+    r.template Component<MeshCollider>("MeshCollider");
+    r.template Component<Rigidbody>("Rigidbody");
 
     r.template Class<ScriptableObject>();
     r.template Class<TextAsset>();

@@ -17,6 +17,7 @@
 #include "engine/object/SceneManager.h"
 #include "engine/object/Time.h"
 #include "engine/object/World.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "framework/core/ListenerList.h"
 
 namespace Engine
@@ -66,6 +67,7 @@ Player::Player()
     time.inFixedStep = false;
     time.realClock.store(false);
     Input::Reset();
+    PhysicsEvents::DropPending();
     PlayerPrefs::Load();
 }
 
@@ -76,6 +78,7 @@ Player::~Player()
     SceneManager::DropPendingLoads();
     world.DestroyAll();
     AssetBundleStore::Get().DestroyAll();
+    PhysicsEvents::DropPending();
     Time::Get().realClock.store(false);
     g_Current = nullptr;
 }
@@ -128,6 +131,7 @@ void Player::RunFixedSteps()
         time.fixedTime += static_cast<double>(time.fixedDeltaTime);
         time.inFixedStep = true;
         world.RunFixedUpdate();
+        PhysicsEvents::DeliverPending();
         time.inFixedStep = false;
     }
 }

@@ -23,7 +23,8 @@ struct RunOptions
 // clock, input and quit request, and loads the preferences; destroying it destroys every
 // object (OnDisable, OnDestroy). One frame, in order:
 //   input of the frame, pre-update hooks, Start of new behaviours, fixed steps (FixedUpdate
-//   for each whole fixed delta of scaled time accumulated), Start again, Update, coroutine
+//   for each whole fixed delta of scaled time accumulated, then the reported physics events),
+//   Start again, Update, coroutine
 //   steps, LateUpdate, end-of-frame destruction, scene loads requested during the frame.
 class Player
 {

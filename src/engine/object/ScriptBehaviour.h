@@ -7,6 +7,10 @@
 namespace Engine
 {
 
+class Collider;
+class Collision;
+struct PhysicsEventsDelivery;
+
 // The player calls the hooks on the main thread, in its order: Awake once when the game object
 // is first active (even while the component is disabled), OnEnable/OnDisable as the component
 // becomes active and enabled or stops being so, Start once before the first FixedUpdate or
@@ -43,9 +47,17 @@ protected:
     virtual void OnApplicationFocus(bool hasFocus) {}
     virtual void OnApplicationPause(bool pauseStatus) {}
     virtual void OnApplicationQuit() {}
+    // Contacts and overlaps the physics events deliver, in a fixed step after FixedUpdate.
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnCollisionStay(const Collision& collision) {}
+    virtual void OnCollisionExit(const Collision& collision) {}
+    virtual void OnTriggerEnter(Collider* other) {}
+    virtual void OnTriggerStay(Collider* other) {}
+    virtual void OnTriggerExit(Collider* other) {}
 
 private:
     friend class detail::World;
+    friend struct PhysicsEventsDelivery;
 
     bool m_Awoken = false;
     bool m_EnableNotified = false;

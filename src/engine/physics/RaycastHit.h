@@ -1,0 +1,33 @@
+// RaycastHit: what a ray cast found: the point, the surface, the distance and the collider.
+#pragma once
+
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/Collider.h"
+
+namespace Engine
+{
+
+class Transform;
+
+// Stands for the engine's ray-cast hit. The mesh fields are set for mesh colliders only: the
+// triangle's number in the mesh (its indices are triangles()[3 * triangleIndex ...]), the weights
+// of its three corners at the point, and the mesh's uv there (zero when the mesh has no uv); for
+// other colliders triangleIndex is -1 and the weights and uv are zero.
+struct RaycastHit
+{
+    Vector3 point;
+    // Unit length, facing the ray's side of the surface.
+    Vector3 normal;
+    float distance = 0;
+    int triangleIndex = -1;
+    Vector3 barycentricCoordinate;
+    Vector2 textureCoord;
+    // Reads as null once the collider is destroyed.
+    Ref<Collider> collider;
+
+    Transform* transform() const { return collider ? collider->transform() : nullptr; }
+};
+
+}  // namespace Engine
