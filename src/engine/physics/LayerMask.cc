@@ -1,9 +1,11 @@
 // LayerMask: one table of names, the engine's fixed and the project's own.
 #include "engine/physics/LayerMask.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/object/EngineException.h"
+#include "engine/object/GlobalState.h"
 
 namespace Engine
 {
@@ -11,7 +13,7 @@ namespace Engine
 namespace
 {
 
-constexpr int kFirstProjectLayer = 8;
+constexpr size_t kFirstProjectLayer = 8;
 
 std::array<std::string, 32>& Names()
 {
@@ -60,7 +62,7 @@ std::string LayerMask::LayerToName(int layer)
 
 void LayerMask::SetLayerName(int layer, std::string layerName)
 {
-    if (layer < kFirstProjectLayer || layer > 31)
+    if (layer < static_cast<int>(kFirstProjectLayer) || layer > 31)
     {
         throw EngineException("Only layers 8 to 31 can be named, not " + std::to_string(layer) + ".");
     }

@@ -7,6 +7,7 @@
 #include "engine/device/Application.h"
 #include "engine/object/EngineException.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/ScriptBehaviour.h"
 #include "engine/object/World.h"
 
@@ -43,6 +44,9 @@ void Check(Collider* a, Collider* b)
         throw EngineException("A physics event needs two different colliders.");
     }
 }
+
+// A fresh app has nothing reported.
+[[maybe_unused]] const bool s_Joined = GlobalState::Join([] { Pending().clear(); });
 
 const char* HookName(bool trigger, PhysicsEvents::Phase phase)
 {

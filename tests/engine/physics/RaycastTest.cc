@@ -485,7 +485,6 @@ TEST_F(RaycastTest, LayerMasksSelectObjectsAndRaycastAllGivesOneHitPerColliderNe
     EXPECT_FALSE(Cast({0, 0, 0}, {1, 0, 0}, INFINITY, 0));
     // Copies keep the layer.
     EXPECT_EQ(Engine::Instantiator::Instantiate(*walls[2])->layer(), 9);
-    Engine::LayerMask::SetLayerName(9, "");
     EXPECT_THROW(walls[0]->SetLayer(32), Engine::EngineException);
 }
 
