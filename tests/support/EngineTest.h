@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/device/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GlobalState.h"
@@ -109,6 +111,23 @@ protected:
         {
             m_Player->Tick(delta);
         }
+    }
+
+    // The named asset of the bundle file that starts `offset` bytes in, each load given its
+    // frame; null (with a test failure for a bundle that does not load) when there is none.
+    Engine::Object* LoadBundleAsset(const std::string& path, uint64_t offset, const std::string& name)
+    {
+        auto bundleRequest = Engine::AssetBundle::LoadFromFileAsync(path, offset);
+        Frames(1);
+        Engine::AssetBundle* bundle = bundleRequest->assetBundle();
+        EXPECT_NE(bundle, nullptr) << bundleRequest->error();
+        if (bundle == nullptr)
+        {
+            return nullptr;
+        }
+        auto assetRequest = bundle->LoadAssetAsync(name);
+        Frames(1);
+        return assetRequest->asset();
     }
 
 private:

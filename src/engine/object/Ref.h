@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "engine/object/Object.h"
 
@@ -57,5 +58,18 @@ private:
 
     std::shared_ptr<detail::Anchor> m_Anchor;
 };
+
+// The objects the handles name now; destroyed ones read as null.
+template <class T>
+std::vector<T*> Resolve(const std::vector<Ref<T>>& refs)
+{
+    std::vector<T*> objects;
+    objects.reserve(refs.size());
+    for (const Ref<T>& ref : refs)
+    {
+        objects.push_back(ref.Get());
+    }
+    return objects;
+}
 
 }  // namespace Engine

@@ -22,13 +22,7 @@ void Renderer::SetSharedMaterial(Material* material)
 
 std::vector<Material*> Renderer::sharedMaterials() const
 {
-    std::vector<Material*> materials;
-    materials.reserve(m_Materials.size());
-    for (const Ref<Material>& material : m_Materials)
-    {
-        materials.push_back(material.Get());
-    }
-    return materials;
+    return Resolve(m_Materials);
 }
 
 void Renderer::SetSharedMaterials(const std::vector<Material*>& materials)

@@ -28,7 +28,7 @@ public:
     Mesh* sharedMesh() const { return m_Mesh.Get(); }
     void SetSharedMesh(Mesh* mesh) { m_Mesh = mesh; }
     // Destroyed bones read as null.
-    std::vector<Transform*> bones() const;
+    std::vector<Transform*> bones() const { return Resolve(m_Bones); }
     void SetBones(const std::vector<Transform*>& bones) { m_Bones.assign(bones.begin(), bones.end()); }
 
 private:

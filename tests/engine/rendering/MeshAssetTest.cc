@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/LittleEndian.h"
 #include "engine/object/EngineException.h"
@@ -91,12 +89,7 @@ TEST_F(MeshAssetTest, ABundleMeshAssetLoadsAsAMeshAndAResourceMeshFillsASceneMes
     writer.Add("Assets/Models/Sample.mesh", Engine::AssetType::Mesh, MeshFormat::Write(*mesh));
     const std::string path = (root() / "models.dat").string();
     writer.WriteFile(path);
-    auto bundleRequest = Engine::AssetBundle::LoadFromFileAsync(path);
-    Frames(1);
-    ASSERT_NE(bundleRequest->assetBundle(), nullptr);
-    auto assetRequest = bundleRequest->assetBundle()->LoadAssetAsync("Assets/Models/Sample.mesh");
-    Frames(1);
-    auto* loaded = dynamic_cast<Mesh*>(assetRequest->asset());
+    auto* loaded = dynamic_cast<Mesh*>(LoadBundleAsset(path, 0, "Assets/Models/Sample.mesh"));
     ASSERT_NE(loaded, nullptr);
     ExpectSameContent(*loaded, *mesh);
 
@@ -170,12 +163,7 @@ TEST_F(MeshAssetTest, DamagedAssetsAreRefusedWithTheReason)
     writer.Add("Assets/Models/Broken.mesh", Engine::AssetType::Mesh, with(12, 8));
     const std::string path = (root() / "broken.dat").string();
     writer.WriteFile(path);
-    auto bundleRequest = Engine::AssetBundle::LoadFromFileAsync(path);
-    Frames(1);
-    ASSERT_NE(bundleRequest->assetBundle(), nullptr);
-    auto assetRequest = bundleRequest->assetBundle()->LoadAssetAsync("Assets/Models/Broken.mesh");
-    Frames(1);
-    EXPECT_EQ(assetRequest->asset(), nullptr);
+    EXPECT_EQ(LoadBundleAsset(path, 0, "Assets/Models/Broken.mesh"), nullptr);
     ASSERT_EQ(Messages(Engine::LogType::Error).size(), 1u);
     EXPECT_NE(Messages(Engine::LogType::Error)[0].find("Broken.mesh' is damaged"), std::string::npos);
 }

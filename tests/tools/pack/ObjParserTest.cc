@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "PackTestSupport.h"
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/rendering/Mesh.h"
 #include "framework/core/Exceptions.h"
 #include "pack/ObjParser.h"
@@ -174,12 +172,7 @@ f 2//2 3//2 4//2
         }
     }
     ASSERT_FALSE(file.empty());
-    auto bundleRequest = Engine::AssetBundle::LoadFromFileAsync(file, 8);
-    Frames(1);
-    ASSERT_NE(bundleRequest->assetBundle(), nullptr);
-    auto request = bundleRequest->assetBundle()->LoadAssetAsync("Assets/Models/Wedge.mesh");
-    Frames(1);
-    auto* mesh = dynamic_cast<Mesh*>(request->asset());
+    auto* mesh = dynamic_cast<Mesh*>(LoadBundleAsset(file, 8, "Assets/Models/Wedge.mesh"));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->subMeshCount(), 2);
     EXPECT_EQ(mesh->vertexCount(), 6);
