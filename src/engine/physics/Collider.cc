@@ -14,11 +14,13 @@ namespace Engine
 namespace
 {
 
-// Removal moves the last one into the freed slot, so the list stays dense.
+// Removal moves the last one into the freed slot, so the list stays dense. Never destroyed:
+// colliders the engine still holds at exit are destroyed after function statics made later than
+// the engine's own.
 std::vector<Collider*>& Live()
 {
-    static std::vector<Collider*> s_Live;
-    return s_Live;
+    static auto* s_Live = new std::vector<Collider*>();
+    return *s_Live;
 }
 
 }  // namespace
