@@ -25,7 +25,10 @@
 #include "engine/object/Space.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Animator.h"
@@ -86,6 +89,9 @@ void RegisterEngineTypes(R& r)
     r.template Component<SphereCollider>("SphereCollider");
     r.template Component<MeshCollider>("MeshCollider");
     r.template Component<Rigidbody>("Rigidbody");
+    r.template Class<Physics>();
+    r.template Class<RaycastHit>();
+    r.template Class<LayerMask>();
 
     r.template Class<ScriptableObject>();
     r.template Class<TextAsset>();

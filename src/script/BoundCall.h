@@ -10,6 +10,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "framework/core/Exceptions.h"
 #include "script/LuaBoundary.h"
@@ -79,14 +80,67 @@ decltype(auto) GetArg(lua_State* L, int idx, const char* function)
     }
 }
 
+template <class T>
+inline constexpr bool IsTuple = false;
+template <class... T>
+inline constexpr bool IsTuple<std::tuple<T...>> = true;
+
+template <class T>
+inline constexpr bool IsBoundList = false;
+template <class T>
+inline constexpr bool IsBoundList<std::vector<T>> = IsBoundClass<T>;
+
+template <class R>
+int PushResult(lua_State* L, std::remove_reference_t<R>& r);
+
+template <class Tuple, size_t... I>
+int PushResults(lua_State* L, Tuple& r, std::index_sequence<I...>)
+{
+    int count = 0;
+    bool ok = ((PushResult<std::tuple_element_t<I, Tuple>>(L, std::get<I>(r)) == 1 && ++count > 0) && ...);
+    return ok ? count : Boundary::kRaiseTop;
+}
+
 // Pushes a call's result; a value of a bound class goes as a shared copy, a reference to one as
-// a plain pointer. Returns 1, or kRaiseTop when the push failed.
+// a plain pointer; a tuple's elements go as that many results, as the engine's out parameters
+// come back after the return value. Returns the number of results, or kRaiseTop when a push
+// failed.
 template <class R>
 int PushResult(lua_State* L, std::remove_reference_t<R>& r)
 {
     using D = std::remove_cvref_t<R>;
     int status;
-    if constexpr (IsBoundClass<D>)
+    if constexpr (IsTuple<D>)
+    {
+        if (!lua_checkstack(L, static_cast<int>(std::tuple_size_v<D>)))
+        {
+            throw LuaException("stack overflow");
+        }
+        return PushResults(L, r, std::make_index_sequence<std::tuple_size_v<D>>{});
+    }
+    else if constexpr (IsBoundList<D>)
+    {
+        // A list of values of a bound class: a sequence of shared copies, from 1.
+        using E = typename D::value_type;
+        std::vector<std::shared_ptr<E>> copies;
+        copies.reserve(r.size());
+        for (auto& e : r)
+        {
+            copies.push_back(std::make_shared<E>(std::move(e)));
+        }
+        auto step = [&copies](lua_State* L) noexcept -> int
+        {
+            lua_createtable(L, static_cast<int>(copies.size()), 0);
+            for (size_t i = 0; i < copies.size(); ++i)
+            {
+                LuaConvert<E>::PushShared(L, copies[i]);
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+            }
+            return 1;
+        };
+        status = Boundary::Protect(L, 0, 1, step);
+    }
+    else if constexpr (IsBoundClass<D>)
     {
         if constexpr (std::is_lvalue_reference_v<R>)
         {

@@ -1,6 +1,7 @@
-// Transforms and cameras in Lua, bound through their declarations: poses read and set as math
-// values, turning and moving in own or world axes, re-parenting both ways, a UI object's
-// RectTransform as a transform, and the main camera's conversions.
+// Transforms, cameras and physics queries in Lua, bound through their declarations: poses read
+// and set as math values, turning and moving in own or world axes, re-parenting both ways, a UI
+// object's RectTransform as a transform, the main camera's conversions, and ray casts from a
+// screen point.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,10 @@
 #include "engine/EngineTypes.h"
 #include "engine/device/Screen.h"
 #include "engine/object/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/Mesh.h"
 #include "engine/ui/RectTransform.h"
 #include "script/LuaEnv.h"
 #include "script/LuaTypeRegistrar.h"
@@ -135,6 +139,48 @@ TEST_F(TransformCameraLuaTest, TheMainCameraConvertsScreenPoints)
              "w.y, w.z,\n"
              "    r.direction.z, r.origin.z, cam.aspect) .. ' ' .. tostring(eye:CompareTag('MainCamera'))"),
         "500.0 250.0 10.0 | 20.00 0.00 0.00 | 1.00 -9.70 | 2.0 true");
+    Engine::Screen::Reset();
+}
+
+TEST_F(TransformCameraLuaTest, AScriptMovesTheCameraAndCastsARayFromAScreenPointAtAMesh)
+{
+    Engine::Screen::SetSize(800, 600);
+    // A 4 x 4 square at z = 5 facing the camera (-z), made of two triangles, with uv over it; the
+    // camera's centre ray meets it off the diagonal, in the first triangle, 9.7 from the near plane
+    // where the ray starts.
+    Engine::Mesh quad("Quad");
+    quad.SetVertices({{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}});
+    quad.SetUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    quad.SetTriangles({0, 1, 2, 0, 2, 3});
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({10.5f, 0, 5});
+    wall->AddComponent<Engine::MeshCollider>()->SetSharedMesh(&quad);
+    // A box on the "Ignore Raycast" layer in front of it: skipped unless every layer is asked.
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({10, 0, 2});
+    box->AddComponent<Engine::BoxCollider>();
+    box->SetLayer(2);
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->AddComponent<Engine::Camera>();
+    eye->SetTag("MainCamera");
+
+    const std::string found = Eval(
+        "local Physics = CS.Engine.Physics\n"
+        "local cam = CS.Engine.Camera.main\n"
+        "local out = {}\n"
+        "local ok, hit = Physics.Raycast(cam:ScreenPointToRay(V3(400, 300, 0)))\n"
+        "out[#out + 1] = tostring(ok)\n"
+        "cam.transform.position = V3(10, 0, -5)\n"
+        "local ray = cam:ScreenPointToRay(V3(400, 300, 0))\n"
+        "ok, hit = Physics.Raycast(ray, 100)\n"
+        "out[#out + 1] = string.format('%s %s %.2f %d %.3f,%.3f %.0f,%.0f,%.0f', tostring(ok), "
+        "hit.collider.gameObject.name, hit.distance, hit.triangleIndex, hit.textureCoord.x, "
+        "hit.textureCoord.y, hit.normal.x + 0, hit.normal.y + 0, hit.normal.z)\n"
+        "out[#out + 1] = tostring((Physics.Raycast(ray, 9.5)))\n"
+        "local all = Physics.RaycastAll(ray, 100, Physics.AllLayers)\n"
+        "out[#out + 1] = #all .. ' ' .. all[1].transform.name .. ' ' .. all[2].transform.name\n"
+        "return table.concat(out, ' | ')");
+    EXPECT_EQ(found, "false | true Wall 9.70 0 0.375,0.500 0,0,-1 | false | 2 Box Wall");
     Engine::Screen::Reset();
 }
 

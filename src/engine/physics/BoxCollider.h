@@ -16,7 +16,10 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Collider>();
-        d.Field("m_Center", &BoxCollider::m_Center).Field("m_Size", &BoxCollider::m_Size);
+        d.Field("m_Center", &BoxCollider::m_Center)
+            .Field("m_Size", &BoxCollider::m_Size)
+            .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
+            .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
     }
 
     BoxCollider() = default;

@@ -23,7 +23,11 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Component>();
-        d.Field("m_Enabled", &Collider::m_Enabled).Field("m_IsTrigger", &Collider::m_IsTrigger);
+        d.Field("m_Enabled", &Collider::m_Enabled)
+            .Field("m_IsTrigger", &Collider::m_IsTrigger)
+            .Property("enabled", &Collider::enabled, &Collider::SetEnabled)
+            .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+            .Property("attachedRigidbody", &Collider::attachedRigidbody);
     }
 
     ~Collider() override;

@@ -13,6 +13,15 @@ namespace Engine
 // thread only.
 struct LayerMask
 {
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.Field("value", &LayerMask::value)
+            .Static("GetMask", &LayerMask::GetMask)
+            .Static("NameToLayer", &LayerMask::NameToLayer)
+            .Static("LayerToName", &LayerMask::LayerToName);
+    }
+
     int value = 0;
 
     static constexpr int kIgnoreRaycastLayer = 2;

@@ -25,7 +25,8 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Collider>();
-        d.Field("m_Mesh", &MeshCollider::m_Mesh);
+        d.Field("m_Mesh", &MeshCollider::m_Mesh)
+            .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh);
     }
 
     MeshCollider() = default;

@@ -1,6 +1,7 @@
 // Physics: ray casts against every collider taking part.
 #pragma once
 
+#include <tuple>
 #include <vector>
 
 #include "engine/math/Mathf.h"
@@ -20,6 +21,30 @@ namespace Engine
 class Physics
 {
 public:
+    // Scripts pass a ray; a hit comes back after the answer, as the engine's out parameter:
+    // `local found, hit = Physics.Raycast(ray, 100)`. RaycastAll gives a list.
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.Static(
+             "Raycast", +[](const Ray& ray)
+                        { return ScriptRaycast(ray, Mathf::Infinity, LayerMask::kDefaultRaycastLayers); })
+            .Static(
+                "Raycast", +[](const Ray& ray, float maxDistance)
+                           { return ScriptRaycast(ray, maxDistance, LayerMask::kDefaultRaycastLayers); })
+            .Static("Raycast", &Physics::ScriptRaycast)
+            .Static(
+                "RaycastAll", +[](const Ray& ray) { return RaycastAll(ray); })
+            .Static(
+                "RaycastAll", +[](const Ray& ray, float maxDistance) { return RaycastAll(ray, maxDistance); })
+            .Static(
+                "RaycastAll", +[](const Ray& ray, float maxDistance, int layerMask)
+                              { return RaycastAll(ray, maxDistance, layerMask); })
+            .Constant("DefaultRaycastLayers", LayerMask::kDefaultRaycastLayers)
+            .Constant("AllLayers", LayerMask::kAllLayers)
+            .Constant("IgnoreRaycastLayer", 1 << LayerMask::kIgnoreRaycastLayer);
+    }
+
     Physics() = delete;
 
     // The nearest hit; on equal distances the collider made first.
@@ -40,6 +65,14 @@ public:
                                               int layerMask = LayerMask::kDefaultRaycastLayers);
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
                                               int layerMask = LayerMask::kDefaultRaycastLayers);
+
+private:
+    static std::tuple<bool, RaycastHit> ScriptRaycast(const Ray& ray, float maxDistance, int layerMask)
+    {
+        RaycastHit hit;
+        bool found = Raycast(ray, hit, maxDistance, layerMask);
+        return {found, std::move(hit)};
+    }
 };
 
 }  // namespace Engine

@@ -17,6 +17,20 @@ class Transform;
 // other colliders triangleIndex is -1 and the weights and uv are zero.
 struct RaycastHit
 {
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.Field("point", &RaycastHit::point)
+            .Field("normal", &RaycastHit::normal)
+            .Field("distance", &RaycastHit::distance)
+            .Field("triangleIndex", &RaycastHit::triangleIndex)
+            .Field("barycentricCoordinate", &RaycastHit::barycentricCoordinate)
+            .Field("textureCoord", &RaycastHit::textureCoord)
+            .Property(
+                "collider", +[](const RaycastHit& hit) -> Collider* { return hit.collider.Get(); })
+            .Property("transform", &RaycastHit::transform);
+    }
+
     Vector3 point;
     // Unit length, facing the ray's side of the surface.
     Vector3 normal;

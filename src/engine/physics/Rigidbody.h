@@ -26,7 +26,12 @@ public:
              [](const Rigidbody& body) -> FieldValue { return body.mass(); })
             .Property("m_Mass", &Rigidbody::mass, &Rigidbody::SetMass)
             .Field("m_IsKinematic", &Rigidbody::m_IsKinematic)
-            .Field("m_UseGravity", &Rigidbody::m_UseGravity);
+            .Field("m_UseGravity", &Rigidbody::m_UseGravity)
+            .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
+            .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
+            .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
+            .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
+            .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity);
     }
 
     Rigidbody() = default;

@@ -17,7 +17,10 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Collider>();
-        d.Field("m_Center", &SphereCollider::m_Center).Field("m_Radius", &SphereCollider::m_Radius);
+        d.Field("m_Center", &SphereCollider::m_Center)
+            .Field("m_Radius", &SphereCollider::m_Radius)
+            .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
+            .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
     }
 
     SphereCollider() = default;
