@@ -1,7 +1,8 @@
 // Vector arithmetic in Lua: a loop of additions and dot products through the bound Vector3 (each
 // sum a new value, each product a call into C++), against the same single loop written on plain
 // Lua numbers, alternating in the same VM.
-#include <algorithm>
+#include <lua.hpp>
+
 #include <string>
 
 #include "Bench.h"
@@ -46,26 +47,27 @@ KESTREL_BENCHMARK("lua_vector_math",
                       Script::LuaEnv env;
                       Script::MathValues::Register(env);
                       env.DoString(kLoops, "loops");
-                      const std::string vectorRun = "return VectorLoop(" + std::to_string(kIterations) + ")";
-                      const std::string numberRun = "return NumberLoop(" + std::to_string(kIterations) + ")";
-                      double vectorBest = 1e300;
-                      double numberBest = 1e300;
-                      for (int round = 0; round < 7; ++round)
-                      {
-                          vectorBest = std::min(
-                              vectorBest,
-                              KestrelBench::BestSeconds(
-                                  1, [&] { KestrelBench::DoNotOptimize(env.DoString(vectorRun).size()); }));
-                          numberBest = std::min(
-                              numberBest,
-                              KestrelBench::BestSeconds(
-                                  1, [&] { KestrelBench::DoNotOptimize(env.DoString(numberRun).size()); }));
-                      }
-                      KestrelBench::Result r;
-                      r.value = vectorBest * 1e9 / kIterations;
-                      r.unit = "ns/iteration";
-                      r.baselineValue = numberBest * 1e9 / kIterations;
-                      r.baseline = "plain_lua_numbers";
-                      r.higherIsBetter = false;
+                      const std::string n = std::to_string(kIterations);
+                      const std::string vectorRun = "return VectorLoop(" + n + ")";
+                      const std::string numberRun = "return NumberLoop(" + n + ")";
+                      // What the collector holds grows with every value made: the bytes allocated
+                      // per iteration, with the collector stopped for one loop.
+                      lua_State* L = env.L();
+                      lua_gc(L, LUA_GCCOLLECT);
+                      lua_gc(L, LUA_GCSTOP);
+                      const auto heapBytes = [L]
+                      { return 1024.0 * lua_gc(L, LUA_GCCOUNT) + lua_gc(L, LUA_GCCOUNTB); };
+                      const double before = heapBytes();
+                      KestrelBench::DoNotOptimize(env.DoString(vectorRun).size());
+                      const double bytesPerIteration = (heapBytes() - before) / kIterations;
+                      lua_gc(L, LUA_GCRESTART);
+                      auto [vector, number] = KestrelBench::Alternate(
+                          9, [&] { KestrelBench::DoNotOptimize(env.DoString(vectorRun).size()); },
+                          [&] { KestrelBench::DoNotOptimize(env.DoString(numberRun).size()); });
+                      auto perIteration = [](double seconds) { return seconds * 1e9 / kIterations; };
+                      auto r = KestrelBench::Compare(
+                          "ns/iteration", "plain_lua_numbers", KestrelBench::Better::Lower,
+                          KestrelBench::Map(vector, perIteration), KestrelBench::Map(number, perIteration));
+                      r.AddField("gc_bytes_per_iteration", bytesPerIteration);
                       return r;
                   });

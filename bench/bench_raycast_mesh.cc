@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "Bench.h"
@@ -162,20 +163,17 @@ KestrelBench::Result Raycasts()
     Engine::Physics::Raycast(scene.rays[0]);
     Totals ours;
     Totals brute;
-    double oursBest = 1e300;
-    double bruteBest = 1e300;
-    for (int round = 0; round < 3; ++round)
-    {
-        oursBest = std::min(oursBest, KestrelBench::BestSeconds(5, [&] { ours = Hierarchy(scene); }));
-        bruteBest =
-            std::min(bruteBest, KestrelBench::BestSeconds(1, [&] { brute = BruteForce(scene, prepared); }));
-    }
+    auto [oursSeconds, bruteSeconds] = KestrelBench::Alternate(
+        5, [&] { ours = Hierarchy(scene); }, [&] { brute = BruteForce(scene, prepared); });
     if (ours.hits != brute.hits || ours.triangles != brute.triangles || ours.distance != brute.distance)
     {
-        return KestrelBench::Result{0, "Mrays/s", 1, "every_triangle_MISMATCH"};
+        throw std::runtime_error("the hierarchy's hits differ from every triangle's");
     }
     const double rays = static_cast<double>(scene.rays.size());
-    return KestrelBench::Result{rays / oursBest / 1e6, "Mrays/s", rays / bruteBest / 1e6, "every_triangle"};
+    auto perSecond = [rays](double seconds) { return rays / seconds / 1e6; };
+    return KestrelBench::Compare("Mrays/s", "every_triangle", KestrelBench::Better::Higher,
+                                 KestrelBench::Map(oursSeconds, perSecond),
+                                 KestrelBench::Map(bruteSeconds, perSecond));
 }
 
 struct TriangleBounds
@@ -202,26 +200,21 @@ std::vector<TriangleBounds> BoundsPass(const Scene& scene)
 KestrelBench::Result Build()
 {
     const Scene& scene = TheScene();
-    double oursBest = 1e300;
-    double boundsBest = 1e300;
-    for (int round = 0; round < 40; ++round)
-    {
-        oursBest =
-            std::min(oursBest, KestrelBench::BestSeconds(1,
-                                                         [&]
-                                                         {
-                                                             MeshBvh bvh(scene.positions, scene.indices);
-                                                             KestrelBench::DoNotOptimize(bvh.nodeCount());
-                                                         }));
-        boundsBest =
-            std::min(boundsBest, KestrelBench::BestSeconds(1,
-                                                           [&]
-                                                           {
-                                                               auto bounds = BoundsPass(scene);
-                                                               KestrelBench::DoNotOptimize(bounds.data());
-                                                           }));
-    }
-    return KestrelBench::Result{oursBest * 1e3, "ms", boundsBest * 1e3, "triangle_bounds_pass", false};
+    auto [ours, bounds] = KestrelBench::Alternate(
+        40,
+        [&]
+        {
+            MeshBvh bvh(scene.positions, scene.indices);
+            KestrelBench::DoNotOptimize(bvh.nodeCount());
+        },
+        [&]
+        {
+            auto pass = BoundsPass(scene);
+            KestrelBench::DoNotOptimize(pass.data());
+        });
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    return KestrelBench::Compare("ms", "triangle_bounds_pass", KestrelBench::Better::Lower,
+                                 KestrelBench::Map(ours, ms), KestrelBench::Map(bounds, ms));
 }
 
 }  // namespace
