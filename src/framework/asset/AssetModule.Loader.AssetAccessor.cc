@@ -97,6 +97,7 @@ void AssetModule::Loader::AssetAccessor::Reset()
     m_AssetCache = nullptr;
     m_SerialId = 0;
     m_QueuedForRelease = false;
+    m_Unloaded = false;
     cache->ReduceRetainCount();
 }
 
@@ -108,6 +109,7 @@ void AssetModule::Loader::AssetAccessor::Detach()
     m_AssetCache = nullptr;
     m_SerialId = 0;
     m_QueuedForRelease = false;
+    m_Unloaded = false;
     m_Loader = nullptr;
 }
 

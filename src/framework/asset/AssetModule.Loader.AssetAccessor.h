@@ -52,7 +52,11 @@ private:
     AssetCache* m_AssetCache = nullptr;
     Loader* m_Loader = nullptr;
     size_t m_InUseIndex = kNotListed;
+    // In the release list: by its caller's unload, or by a load call whose callback raised (the
+    // caller of that call never receives it).
     bool m_QueuedForRelease = false;
+    // Its caller unloaded it; a second unload is refused.
+    bool m_Unloaded = false;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

@@ -130,9 +130,13 @@ std::shared_ptr<IAssetAccessor> AssetModule::Loader::LoadAsset(const std::string
     catch (...)
     {
         // The caller never receives this accessor, so it could never unload it; release it at
-        // the next tick instead of keeping the cache retained for ever.
-        accessor->m_QueuedForRelease = true;
-        m_AssetAccessorsToRelease.push_back(accessor.get());
+        // the next tick instead of keeping the cache retained for ever. The callback may have
+        // unloaded it already: it is released once either way.
+        if (!accessor->m_QueuedForRelease)
+        {
+            accessor->m_QueuedForRelease = true;
+            m_AssetAccessorsToRelease.push_back(accessor.get());
+        }
         throw;
     }
     return accessor;
@@ -159,14 +163,18 @@ void AssetModule::Loader::UnloadAsset(const std::shared_ptr<IAssetAccessor>& ass
         throw InvalidOperationException(Utility::Text::Format(
             "The asset accessor of '{0}' was not handed out by this loader.", assetPath));
     }
-    if (accessor->m_QueuedForRelease)
+    if (accessor->m_Unloaded)
     {
         // A second unload would give the cache back twice and pool the accessor twice.
         throw InvalidOperationException(
             Utility::Text::Format("The asset accessor of '{0}' has been unloaded already.", assetPath));
     }
-    accessor->m_QueuedForRelease = true;
-    m_AssetAccessorsToRelease.push_back(accessor);
+    accessor->m_Unloaded = true;
+    if (!accessor->m_QueuedForRelease)
+    {
+        accessor->m_QueuedForRelease = true;
+        m_AssetAccessorsToRelease.push_back(accessor);
+    }
 }
 
 int32_t AssetModule::Loader::GetAssetResourceGroupId(const std::string& assetPath)

@@ -177,6 +177,68 @@ TEST(AssetLoaderTest, ALoadCallWhoseImmediateSuccessCallbackThrowsRaisesAndHolds
     EXPECT_EQ(rig.AssetRetain("a"), 1);
 }
 
+// An immediate answer whose callback unloads its accessor and raises, in either order: the load
+// call raises, and the accessor is released once at the next tick.
+TEST(AssetLoaderTest, AnAccessorUnloadedByAThrowingImmediateCallbackIsReleasedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool failed;        // the cache has failed: the answer is OnFailure
+        bool unloadInside;  // the callback unloads before it raises; else the caller after
+    };
+    for (const Case& c :
+         {Case{"success, unload then raise", false, true}, Case{"failure, unload then raise", true, true},
+          Case{"success, raise then unload", false, false}, Case{"failure, raise then unload", true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        LoaderRig rig;
+        rig.Bundle("ui");
+        rig.AssetIn("a", "ui");
+        AssetModule& m = rig.Start();
+        auto first = rig.Load("a", "first");
+        rig.Tick();
+        if (c.failed)
+        {
+            rig.engine.FailResource("ui", "broken");
+            rig.Tick();
+        }
+        else
+        {
+            LoadThrough(rig, "ui", "a");
+        }
+        std::shared_ptr<IAssetAccessor> seen;
+        auto answer = [&](const std::shared_ptr<IAssetAccessor>& accessor)
+        {
+            seen = accessor;
+            if (c.unloadInside)
+            {
+                m.UnloadAsset(accessor);
+            }
+            throw std::runtime_error("caller broke");
+        };
+        LoadAssetCallbackSet set;
+        set.OnSuccess = [&](const std::shared_ptr<IAssetAccessor>& a, const std::any&) { answer(a); };
+        set.OnFailure = [&](const std::shared_ptr<IAssetAccessor>& a, const std::string&, const std::any&)
+        { answer(a); };
+        EXPECT_EQ(ErrorOf([&] { m.LoadAsset("a", set, {}); }), "caller broke");
+        if (!c.unloadInside)
+        {
+            m.UnloadAsset(seen);
+        }
+        EXPECT_EQ(rig.AssetRetain("a"), 2);
+        rig.Tick();
+        EXPECT_EQ(rig.AssetRetain("a"), 1);
+        EXPECT_EQ(seen->Status(), AssetAccessorStatus::None);
+        // The released accessor is whole again: a new load takes it and the next tick is quiet.
+        seen.reset();
+        auto again = rig.Load("a", "again");
+        EXPECT_EQ(rig.AssetRetain("a"), 2);
+        rig.Tick();
+        EXPECT_EQ(again->AssetPath(), "a");
+    }
+}
+
 TEST(AssetLoaderTest, ASceneLoadIsReadyOnceItsBundleIsAndTakesNoAssetSlot)
 {
     LoaderRig rig;
