@@ -295,48 +295,23 @@ void AssetModule::Loader::CheckResourceExists(const std::string& resourcePath) c
 
 void AssetModule::Loader::CheckResourceWalk(const std::string& resourcePath)
 {
-    // Depth-first with an explicit stack; a path met again while still on the stack closes a cycle.
-    struct Frame
+    // Every bundle the walk will reach has its records. Bundles may depend on each other: the walk
+    // skips what it has visited, so a cycle among them is no error.
+    std::unordered_set<std::string> visited{resourcePath};
+    std::vector<const PathSet*> pending{&DependencyResourcePathsOf(BasicInfoOf(resourcePath))};
+    while (!pending.empty())
     {
-        const std::string* path;
-        const PathSet* dependencies;
-        PathSet::const_iterator next;
-    };
-    std::unordered_set<std::string> done;
-    std::unordered_set<std::string> onStack;
-    std::vector<Frame> stack;
-    std::vector<const std::string*> chain;
-    auto push = [&](const std::string& path)
-    {
-        const PathSet& dependencies = DependencyResourcePathsOf(BasicInfoOf(path));
-        stack.push_back({&path, &dependencies, dependencies.begin()});
-        chain.push_back(&path);
-        onStack.insert(path);
-    };
-    push(resourcePath);
-    while (!stack.empty())
-    {
-        Frame& top = stack.back();
-        if (top.next == top.dependencies->end())
+        const PathSet* paths = pending.back();
+        pending.pop_back();
+        for (const std::string& path : *paths)
         {
-            onStack.erase(*top.path);
-            done.insert(*top.path);
-            stack.pop_back();
-            chain.pop_back();
-            continue;
+            if (!visited.insert(path).second)
+            {
+                continue;
+            }
+            CheckResourceExists(path);
+            pending.push_back(&DependencyResourcePathsOf(BasicInfoOf(path)));
         }
-        const std::string& path = *top.next++;
-        if (onStack.count(path) != 0)
-        {
-            throw InvalidOperationException("Dependency cycle between resources: " + CycleText(chain, path) +
-                                            ".");
-        }
-        if (done.count(path) != 0)
-        {
-            continue;
-        }
-        CheckResourceExists(path);
-        push(path);
     }
 }
 

@@ -162,8 +162,9 @@ private:
     ResourceCache* FindResourceCache(const std::string& resourcePath) const;
 
     // The checks that make a new cache's Init safe: every asset reachable through new caches has
-    // an asset info, every bundle a resource info, every walked bundle a basic info, and neither
-    // graph has a cycle. Throws the error the Init would have hit, before anything changes.
+    // an asset info, every bundle a resource info, every walked bundle a basic info, and the
+    // asset graph has no cycle (caches in one would wait for each other for ever; the bundle walk
+    // copes with bundle cycles). Throws the error the Init would have hit, before anything changes.
     void CheckReferences(const std::string& assetPath, const AssetInfo& assetInfo);
     void CheckResourceExists(const std::string& resourcePath) const;
     void CheckResourceWalk(const std::string& resourcePath);

@@ -152,19 +152,14 @@ TEST(AssetLoaderFailureTest, MissingIndexRecordsFailTheLoadBeforeAnyCacheIsMade)
     EXPECT_EQ(ErrorOf([&] { m.LoadAsset("", {}, {}); }), "Shouldn't be null or empty.");
 }
 
-TEST(AssetLoaderFailureTest, DependencyCyclesFailTheLoadWithTheCycleNamed)
+TEST(AssetLoaderFailureTest, AssetCyclesFailTheLoadWithTheCycleNamed)
 {
     LoaderRig rig;
-    rig.Bundle("p", 0, {"q"});
-    rig.Bundle("q", 0, {"p"});
     rig.Bundle("plain");
     rig.AssetIn("a", "plain", {"b"});
     rig.AssetIn("b", "plain", {"c"});
     rig.AssetIn("c", "plain", {"a"});
     rig.AssetIn("self", "plain", {"self"});
-    rig.AssetIn("leaf", "plain");
-    rig.AssetIn("overCycle", "p", {"leaf"});
-    rig.AssetIn("noWalk", "p");
     AssetModule& m = rig.Start();
     EXPECT_EQ(ErrorOf([&] { m.LoadAsset("a", {}, {}); }),
               "Dependency cycle between assets: 'a' -> 'b' -> 'c' -> 'a'.");
@@ -172,13 +167,48 @@ TEST(AssetLoaderFailureTest, DependencyCyclesFailTheLoadWithTheCycleNamed)
               "Dependency cycle between assets: 'b' -> 'c' -> 'a' -> 'b'.");
     EXPECT_EQ(ErrorOf([&] { m.LoadAsset("self", {}, {}); }),
               "Dependency cycle between assets: 'self' -> 'self'.");
-    EXPECT_EQ(ErrorOf([&] { m.LoadAsset("overCycle", {}, {}); }),
-              "Dependency cycle between resources: 'p' -> 'q' -> 'p'.");
     EXPECT_TRUE(rig.LiveAssets().empty());
     EXPECT_TRUE(rig.LiveBundles().empty());
-    // An asset without dependencies walks no bundles, so the cycle does not concern it.
-    auto plain = m.LoadAsset("noWalk", {}, {});
-    EXPECT_EQ(rig.LiveBundles(), Strings{"p"});
+}
+
+// The bundle walk skips what it has visited, so bundles that depend on each other load, each
+// retained once per walk.
+TEST(AssetLoaderFailureTest, BundlesThatDependOnEachOtherLoadOnceEach)
+{
+    LoaderRig rig;
+    rig.Bundle("p", 0, {"q"});
+    rig.Bundle("q", 0, {"p", "r"});
+    rig.Bundle("r", 0, {"q"});
+    rig.Bundle("plain");
+    rig.AssetIn("leaf", "plain");
+    rig.AssetIn("overCycle", "p", {"leaf"});
+    rig.AssetIn("fromQ", "q", {"leaf"});
+    AssetModule& m = rig.Start();
+    auto overCycle = rig.Load("overCycle", "overCycle");
+    EXPECT_EQ(rig.LiveBundles(), (Strings{"p", "plain", "q", "r"}));
+    EXPECT_EQ(rig.ResourceRetain("p"), 1);
+    EXPECT_EQ(rig.ResourceRetain("q"), 1);
+    EXPECT_EQ(rig.ResourceRetain("r"), 1);
+    auto fromQ = rig.Load("fromQ", "fromQ");
+    EXPECT_EQ(rig.ResourceRetain("p"), 2);
+    EXPECT_EQ(rig.ResourceRetain("q"), 2);
+    EXPECT_EQ(rig.ResourceRetain("r"), 2);
+
+    rig.engine.instant = true;
+    for (int i = 0; i < 8; ++i)
+    {
+        rig.Tick();
+    }
+    EXPECT_EQ(rig.reports.Take(), (Strings{"ok:overCycle", "ok:fromQ"}));
+    EXPECT_EQ(rig.engine.resourceStarts, 4);
+
+    // Giving the assets back gives every walked bundle back: all go at the next release.
+    m.UnloadAsset(overCycle);
+    m.UnloadAsset(fromQ);
+    m.RequestUnloadUnusedResources();
+    rig.Tick();
+    EXPECT_TRUE(rig.LiveAssets().empty());
+    EXPECT_TRUE(rig.LiveBundles().empty());
 }
 
 TEST(AssetLoaderFailureTest, DeepDependencyChainsNeedNoDeepStack)
