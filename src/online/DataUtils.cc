@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Utility.Text.h"
 #include "shell/Base64.h"
 
 using namespace VEX::Kestrel::Core;
@@ -199,18 +200,8 @@ std::vector<uint8_t> DataUtils::StringToUTFBytes(std::string_view str)
 
 std::string DataUtils::BytesToString(std::span<const uint8_t> bytes)
 {
-    auto isSpace = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && isSpace(bytes[begin]))
-    {
-        ++begin;
-    }
-    while (end > begin && isSpace(bytes[end - 1]))
-    {
-        --end;
-    }
-    return std::string(reinterpret_cast<const char*>(bytes.data()) + begin, end - begin);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return std::string(Utility::Text::Trim(text));
 }
 
 std::optional<std::map<std::string, std::string>> DataUtils::HttpGetInfo(std::string_view info)

@@ -35,6 +35,36 @@ TEST(DataUtils, BytesAndText)
                  ArgumentOutOfRangeException);
 }
 
+TEST(DataUtils, BytesToStringTrimsUnicodeWhiteSpace)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\u3000abc\u00A0", "abc"},
+        {"\u2028\u2029\u1680\u2000\u200A\u202F\u205F\u0085 \t\v\f\r\n x y \u3000", "x y"},
+        // Inside the text white space stays; other separators and format characters are no space.
+        {"\u00A0a\u3000b\u00A0", "a\u3000b"},
+        {"\u200Bzero width\u200B", "\u200Bzero width\u200B"},
+        {"\u3000\u00A0 ", ""},
+        {"", ""},
+        // Malformed bytes are no white space, whole or cut: a cut U+3000 stays.
+        {"\xE3\x80 a \xE3\x80", "\xE3\x80 a \xE3\x80"},
+        {"\xA0"
+         "a"
+         "\xA0",
+         "\xA0"
+         "a"
+         "\xA0"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DataUtils::BytesToString(DataUtils::StringToBytes(c.bytes)), c.text) << c.bytes;
+    }
+}
+
 TEST(DataUtils, SettingsAreCheckedAgainstTheirForms)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "framework/core/Crc32Paths.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Stream.h"
+#include "framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Algorithm
 {
@@ -19,50 +20,6 @@ inline uint32_t Update(uint32_t state, const uint8_t* data, size_t size)
 {
     static const Crc32Paths::UpdateFn s_Update = Crc32Paths::Best();
     return size == 0 ? state : s_Update(state, data, size);
-}
-
-constexpr char32_t Replacement = 0xFFFD;
-
-// Decodes one code point from text at i, advancing i; malformed input gives U+FFFD for one byte.
-char32_t NextCodePoint(std::string_view text, size_t& i)
-{
-    auto b0 = static_cast<uint8_t>(text[i]);
-    if (b0 < 0x80)
-    {
-        ++i;
-        return b0;
-    }
-    // Continuation bytes, lead-byte payload and the smallest code point of that length.
-    int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
-    if (extra == 0)
-    {
-        ++i;
-        return Replacement;
-    }
-    char32_t cp = b0 & (0x3F >> extra);
-    const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (i + static_cast<size_t>(extra) >= text.size())
-    {
-        ++i;
-        return Replacement;
-    }
-    for (int k = 1; k <= extra; ++k)
-    {
-        auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80)
-        {
-            ++i;
-            return Replacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    {
-        ++i;
-        return Replacement;
-    }
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
 }
 
 // Appends cp in encoding to out (at most 4 bytes); returns the bytes written.
@@ -180,7 +137,7 @@ uint32_t Crc32::Sum(std::string_view text, Encoding encoding)
             value = Update(value, chunk, used);
             used = 0;
         }
-        used += Encode(NextCodePoint(text, i), encoding, chunk + used);
+        used += Encode(Utility::Text::NextCodePoint(text, i), encoding, chunk + used);
     }
     return HashFinal(Update(value, chunk, used));
 }

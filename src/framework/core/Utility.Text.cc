@@ -284,6 +284,86 @@ std::string Text::Utf16Substring(std::string_view text, int64_t start, int64_t l
     return std::string(text.substr(from, to - from));
 }
 
+char32_t Text::NextCodePoint(std::string_view text, size_t& pos)
+{
+    constexpr char32_t kReplacement = 0xFFFD;
+    auto b0 = static_cast<uint8_t>(text[pos]);
+    if (b0 < 0x80)
+    {
+        ++pos;
+        return b0;
+    }
+    const size_t length = SequenceLength(b0);
+    if (length == 0 || pos + length > text.size())
+    {
+        ++pos;
+        return kReplacement;
+    }
+    char32_t cp = b0 & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+    {
+        auto b = static_cast<uint8_t>(text[pos + k]);
+        if ((b & 0xC0) != 0x80)
+        {
+            ++pos;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    {
+        ++pos;
+        return kReplacement;
+    }
+    pos += length;
+    return cp;
+}
+
+namespace
+{
+
+bool IsWhiteSpace(char32_t cp)
+{
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+}  // namespace
+
+std::string_view Text::Trim(std::string_view text)
+{
+    size_t begin = 0;
+    while (begin < text.size())
+    {
+        size_t next = begin;
+        if (!IsWhiteSpace(NextCodePoint(text, next)))
+        {
+            break;
+        }
+        begin = next;
+    }
+    size_t end = text.size();
+    while (end > begin)
+    {
+        // The last character starts at most three continuation bytes before the end.
+        size_t start = end - 1;
+        while (start > begin && end - start < 4 && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80)
+        {
+            --start;
+        }
+        size_t next = start;
+        if (!IsWhiteSpace(NextCodePoint(text, next)) || next != end)
+        {
+            break;
+        }
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
 }  // namespace Utility
 
 }  // namespace VEX::Kestrel::Core

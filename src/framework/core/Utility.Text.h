@@ -136,6 +136,14 @@ public:
     static size_t Utf16ToByteOffset(std::string_view text, int64_t units);
     // Substring by UTF-16 units; a cut inside a surrogate pair keeps the whole character.
     static std::string Utf16Substring(std::string_view text, int64_t start, int64_t length);
+
+    // Decodes the code point of the UTF-8 text at pos and moves pos past it; a malformed or cut
+    // sequence gives U+FFFD for its first byte alone.
+    static char32_t NextCodePoint(std::string_view text, size_t& pos);
+    // The text without the white space at both ends: the Unicode white-space characters (the
+    // space separators such as U+00A0 and U+3000, U+2028, U+2029, the controls U+0009-U+000D and
+    // U+0085).
+    static std::string_view Trim(std::string_view text);
 };
 
 }  // namespace Utility
