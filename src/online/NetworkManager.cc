@@ -368,6 +368,11 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
         }
         return;
     }
+    if (!request.LuaCallback)
+    {
+        // Nobody waits for the answer: it goes neither to a success nor to a failure.
+        return;
+    }
 
     const std::string headers = GetStrHeaders(response->Headers);
     const int status = response->StatusCode;
@@ -405,19 +410,6 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
     };
 
     bool failed = false;
-    if (!request.LuaCallback)
-    {
-        Networks::OnlineLog::EngineError(
-            "[NetworkManager] A reply (status " + std::to_string(status) + ", " + size +
-            " bytes) arrived for a request without a Lua callback; it goes to the response "
-            "failure handler.");
-        if (responseFailure)
-        {
-            auto data = decode(raw || status == 502, failed);
-            responseFailure(status, headers, data, requestKey);
-        }
-        return;
-    }
     if (status == 200)
     {
         auto data = decode(raw, failed);

@@ -269,32 +269,34 @@ TEST_F(HttpTest, StatusHandlingPerKind)
     }
 }
 
-TEST_F(HttpTest, UndecodableReplyAndMissingCallbackReachTheResponseFailurePath)
+TEST_F(HttpTest, AnUndecodableReplyReachesTheResponseFailurePath)
 {
     FaultServer server;
     server.Route("/bad", FaultRoute(Vec("%%% not base64 %%%")));
-    server.Route("/good", FaultRoute(Vec(RefScramble("fine"))));
+    LogCapture log;
+    ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Data, "q", server.Url("/bad"), 0, "t")));
+    EXPECT_EQ(outcome.path, "response");
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(Str(*outcome.data), "%%% not base64 %%%");
+    auto lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.back(), HasSubstr("is not valid Base64"));
+    EXPECT_THAT(lines.back(), ::testing::Not(HasSubstr("%%%")));
+}
+
+// Without a success callback an answer reaches nobody: a success is no failure, and the response
+// failure path belongs to requests that wait for an answer.
+TEST_F(HttpTest, AnAnswerToARequestWithoutASuccessCallbackIsSilent)
+{
+    for (int status : {200, 500, 502})
     {
-        LogCapture log;
-        ASSERT_TRUE(SendAndFinish(Make(SendMessageType::Data, "q", server.Url("/bad"), 0, "t")));
-        EXPECT_EQ(outcome.path, "response");
-        EXPECT_EQ(outcome.status, 200);
-        EXPECT_EQ(Str(*outcome.data), "%%% not base64 %%%");
-        auto lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_THAT(lines.back(), HasSubstr("is not valid Base64"));
-        EXPECT_THAT(lines.back(), ::testing::Not(HasSubstr("%%%")));
-    }
-    {
-        LogCapture log;
-        ASSERT_TRUE(SendAndFinish(
-            Make(SendMessageType::Data, "q", server.Url("/good"), 0, "t", std::nullopt, false)));
-        EXPECT_EQ(outcome.path, "response");
-        EXPECT_EQ(outcome.status, 200);
-        EXPECT_EQ(Str(*outcome.data), "fine");
-        auto lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_THAT(lines.back(), HasSubstr("without a Lua callback"));
+        SCOPED_TRACE(status);
+        FaultServer server;
+        server.Route("/s", FaultRoute(Vec(RefScramble("fine")), status));
+        auto request = Make(SendMessageType::Data, "q", server.Url("/s"), 0, "t", std::nullopt, false);
+        ASSERT_TRUE(SendAndFinish(request));
+        EXPECT_EQ(request->State(), KTOV_Lumen::Slot::HttpRequestState::Finished);
+        EXPECT_EQ(outcome.path, "");
     }
 }
 

@@ -167,19 +167,22 @@ protected:
             "key-1");
     }
 
-    // Sends and pumps the client (waiting on its sockets) until a handler ran, at most 10 s.
+    // Sends and pumps the client (waiting on its sockets) until the request is over, at most
+    // 10 s; true when it is. Its handlers, if any are called, run in the pump that ends it.
     bool SendAndFinish(const std::shared_ptr<KTOV_Lumen::Slot::KTOV_LumenHTTPRequest>& request)
     {
         outcome = Outcome();
         request->Send();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!outcome.finished && std::chrono::steady_clock::now() < deadline)
+        bool over = false;
+        while (!over && std::chrono::steady_clock::now() < deadline)
         {
             KTOV_Lumen::Slot::HttpClient::Pump();
-            if (!outcome.finished)
+            over = outcome.finished || KTOV_Lumen::Slot::HttpClient::RunningCount() == 0;
+            if (!over)
                 KTOV_Lumen::Slot::HttpClient::Wait(50);
         }
-        return outcome.finished;
+        return over;
     }
 
     std::unique_ptr<Engine::Player> player;
