@@ -27,8 +27,8 @@ public:
     virtual void ApplyCapacity() = 0;
     // False when an object is held twice.
     virtual bool CheckValid() const = 0;
-    // An object not exactly of the pool's class fails with InvalidCastException and stays with the
-    // caller; none fails for "obj".
+    // An object that is not of the pool's class (RefPoolObject::Take) fails with
+    // InvalidCastException and stays with the caller; none fails for "obj".
     virtual void ReleaseObject(RefPoolObject&& obj) = 0;
     virtual RefPoolObject AcquireObject() = 0;
 };

@@ -208,6 +208,62 @@ TEST(RefPool, UntypedViewTakesTheExactRunTimeClass)
     EXPECT_EQ(derivedPool.Count(), 1);
 }
 
+namespace VEX::Kestrel::Core::PoolSamples
+{
+struct Args
+{
+    virtual ~Args() = default;
+    int id = 0;
+};
+struct Mixin
+{
+    virtual ~Mixin() = default;
+    int pad = 1;
+};
+// Args is not its first base, so its Args part does not start at the object's address.
+struct SpecialArgs final : Mixin, Args
+{
+    ~SpecialArgs() override { ++s_Destroyed; }
+    static inline int s_Destroyed = 0;
+};
+struct PlainBase
+{
+};
+struct PlainDerived : PlainBase
+{
+};
+}  // namespace VEX::Kestrel::Core::PoolSamples
+
+TEST(RefPool, UntypedReleaseTakesAnObjectOfADerivedClass)
+{
+    RefPool<Args> pool(1);
+    auto special = std::make_unique<SpecialArgs>();
+    special->id = 9;
+    SpecialArgs* raw = special.get();
+    pool.ReleaseObject(RefPoolObject(std::move(special)));
+    EXPECT_EQ(pool.Count(), 1);
+    EXPECT_EQ(pool.Statistics(), Stats(0, 0, 1, 0));
+    std::unique_ptr<Args> back = pool.Acquire();
+    EXPECT_EQ(back.get(), static_cast<Args*>(raw));
+    EXPECT_EQ(back->id, 9);
+    EXPECT_EQ(dynamic_cast<SpecialArgs*>(back.get()), raw);
+
+    // Given through the pool's class, and dropped by a full pool: deleted as what it is.
+    pool.Release(std::make_unique<Args>());
+    SpecialArgs::s_Destroyed = 0;
+    pool.ReleaseObject(RefPoolObject(std::unique_ptr<Args>(std::move(back))));
+    EXPECT_EQ(pool.Statistics(), Stats(0, 1, 3, 1));
+    EXPECT_EQ(SpecialArgs::s_Destroyed, 1);
+
+    // A class that cannot delete its derived objects does not pool them.
+    RefPool<PlainBase> plain(1);
+    ExpectError<InvalidCastException>(
+        [&] { plain.ReleaseObject(RefPoolObject(std::make_unique<PlainDerived>())); },
+        "Unable to cast object of type 'VEX.Kestrel.Core.PoolSamples.PlainDerived' to type "
+        "'VEX.Kestrel.Core.PoolSamples.PlainBase'.");
+    EXPECT_EQ(plain.Count(), 0);
+}
+
 TEST(RefPool, CheckValidFindsAnObjectHeldTwice)
 {
     for (bool threadSafe : {false, true})
