@@ -37,7 +37,7 @@
 #include "game/UINoticeTip.h"
 #include "online/CustomDataStructHelper.h"
 #include "online/DataUtils.h"
-#include "rawdata.pb.h"
+#include "rawdata/asset_conf.pb.h"
 #include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
 #include "shell/AssetManagerScriptSource.h"

@@ -1,23 +1,27 @@
-// Netutils: parse, then discard what the parser kept of unknown fields (recursively).
+// Netutils: each reflection class answers with the file of one of its messages.
 #include "online/Netutils.h"
-
-#include <climits>
 
 namespace netutils
 {
 
-bool ParseDroppingUnknown(google::protobuf::Message& message, std::span<const uint8_t> bytes)
+const google::protobuf::FileDescriptor* AckReflection::Descriptor()
 {
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
-    {
-        return false;
-    }
-    if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
-    {
-        return false;
-    }
-    message.DiscardUnknownFields();
-    return true;
+    return NormalAck::descriptor()->file();
+}
+
+const google::protobuf::FileDescriptor* ErrorReflection::Descriptor()
+{
+    return ErrorResponse::descriptor()->file();
+}
+
+const google::protobuf::FileDescriptor* PacketReflection::Descriptor()
+{
+    return RawPacket::descriptor()->file();
+}
+
+const google::protobuf::FileDescriptor* PingReflection::Descriptor()
+{
+    return Ping::descriptor()->file();
 }
 
 }  // namespace netutils

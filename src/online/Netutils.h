@@ -1,19 +1,35 @@
 // Netutils: the network envelope messages (schema package netutils) under the name the system's
-// code uses, and the parse that drops unknown fields as the envelope's readers expect.
+// code uses, and the reflection classes of their four schema files. The classes decode as the
+// envelope's readers expect: fields the schema does not know are skipped and never kept.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
-#include "netutils.pb.h"
+#include "netutils/ack.pb.h"
+#include "netutils/error.pb.h"
+#include "netutils/packet.pb.h"
+#include "netutils/ping.pb.h"
 
 namespace Netutils = ::netutils;
 
 namespace netutils
 {
 
-// Parses bytes into message (cleared first) and drops the fields this schema does not know, so
-// re-encoding never carries them on. False when the bytes are not a valid encoding.
-bool ParseDroppingUnknown(google::protobuf::Message& message, std::span<const uint8_t> bytes);
+// Each holds the descriptor of one schema file, built from the file's serialised descriptor when
+// first asked for.
+struct AckReflection
+{
+    static const google::protobuf::FileDescriptor* Descriptor();
+};
+struct ErrorReflection
+{
+    static const google::protobuf::FileDescriptor* Descriptor();
+};
+struct PacketReflection
+{
+    static const google::protobuf::FileDescriptor* Descriptor();
+};
+struct PingReflection
+{
+    static const google::protobuf::FileDescriptor* Descriptor();
+};
 
 }  // namespace netutils

@@ -5,7 +5,7 @@
 #include "framework/asset/engine/IAssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
-#include "rawdata.pb.h"
+#include "rawdata/asset_conf.pb.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -11,7 +11,7 @@
 #include "framework/asset/IResourceUpdater.h"
 #include "framework/asset/ResourceGroupUpdateSummary.h"
 #include "framework/asset/engine/AssetObjectHandle.h"
-#include "rawdata.pb.h"
+#include "rawdata/asset_conf.pb.h"
 #include "script/ClassBinder.h"
 #include "script/EnumBinder.h"
 #include "script/LuaEnv.h"

@@ -17,7 +17,9 @@
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/IRefPoolManager.h"
 #include "framework/core/engine/Log.h"
-#include "rawdata.pb.h"
+#include "rawdata/asset_conf.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 #include "script/LuaTypeRegistrar.h"
 
 namespace

@@ -5,7 +5,8 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "platform/TextMeshProUGUI.h"
-#include "rawdata.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 #include "shell/TableManager.h"
 
 TextManager::TextManager(TableManager* tableManager) : m_TableManager(tableManager)

@@ -12,7 +12,7 @@
 #include "game/LangManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/TextMeshProUGUI.h"
-#include "rawdata.pb.h"
+#include "rawdata/text_conf.pb.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"

@@ -14,7 +14,8 @@
 #include "game/GameEntry.h"
 #include "game/TextId.h"
 #include "platform/TextMeshProUGUI.h"
-#include "rawdata.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 #include "shell/TableManager.h"
 #include "shell/TextManager.h"
 

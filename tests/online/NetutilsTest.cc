@@ -1,4 +1,6 @@
-// The envelope messages: proto3 encodings, field numbers, and unknown fields dropped.
+// The envelope messages: proto3 encodings, field numbers, unknown fields dropped by the classes'
+// own decoding, and the reflection classes of the four schema files.
+#include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
 #include "online/Netutils.h"
@@ -12,6 +14,12 @@ std::vector<uint8_t> Encode(const google::protobuf::Message& m)
 {
     std::string s = m.SerializeAsString();
     return {s.begin(), s.end()};
+}
+
+template <class M>
+bool Parse(M& message, const std::vector<uint8_t>& bytes)
+{
+    return message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 TEST(Netutils, DefaultFieldsAreNotWritten)
@@ -48,7 +56,7 @@ TEST(Netutils, ErrorCodeIsAPlainNumberAndKeepsUnnamedValues)
 {
     std::vector<uint8_t> bytes = {0x08, 0x07, 0x12, 0x02, 'n', 'o'};
     Netutils::ErrorResponse response;
-    ASSERT_TRUE(Netutils::ParseDroppingUnknown(response, bytes));
+    ASSERT_TRUE(Parse(response, bytes));
     EXPECT_EQ(response.code(), 7);
     EXPECT_EQ(response.message(), "no");
     EXPECT_FALSE(Netutils::ErrorCode_IsValid(7));
@@ -56,15 +64,76 @@ TEST(Netutils, ErrorCodeIsAPlainNumberAndKeepsUnnamedValues)
     EXPECT_EQ(Netutils::PacketTooLarge, 9);
 }
 
-TEST(Netutils, UnknownFieldsAreDroppedOnParse)
+TEST(Netutils, TheClassesOwnDecodingDropsUnknownFields)
 {
-    // RawAny with uri "u", then an unknown field 9 (varint 5), inside a RawPacket.
-    std::vector<uint8_t> bytes = {0xA2, 0x01, 0x05, 0x0A, 0x01, 'u', 0x48, 0x05, 0x78, 0x01};
+    // An unknown field 15 (varint 5) after the known ones; RawAny with uri "u" and an unknown field
+    // 9 inside a RawPacket; a Timestamp with an unknown field 7 inside a Ping.
+    const std::vector<uint8_t> unknown = {0x78, 0x05};
+    auto with = [&](std::vector<uint8_t> bytes)
+    {
+        bytes.insert(bytes.end(), unknown.begin(), unknown.end());
+        return bytes;
+    };
+    auto check = [&](auto message, const std::vector<uint8_t>& known)
+    {
+        SCOPED_TRACE(message.GetDescriptor()->full_name());
+        const std::vector<uint8_t> bytes = with(known);
+        ASSERT_TRUE(Parse(message, bytes));
+        EXPECT_EQ(Encode(message), known);
+        EXPECT_EQ(message.GetReflection()->GetUnknownFields(message).field_count(), 0);
+        // Merging from a string and from a stream, the generated merge forms, drop them too.
+        decltype(message) merged;
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_TRUE(merged.MergeFromString(text));
+        EXPECT_EQ(Encode(merged), known);
+        decltype(message) streamed;
+        google::protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(text.data()),
+                                                     static_cast<int>(text.size()));
+        ASSERT_TRUE(streamed.MergeFromCodedStream(&input));
+        EXPECT_EQ(Encode(streamed), known);
+    };
+    check(Netutils::NormalAck(), {});
+    check(Netutils::ErrorResponse(), {0x08, 0x07});
+    check(Netutils::RawAny(), {0x0A, 0x01, 'u'});
+    check(Netutils::Ping(), {0x0A, 0x02, 0x08, 0x01});
+
     Netutils::RawPacket packet;
-    ASSERT_TRUE(Netutils::ParseDroppingUnknown(packet, bytes));
+    ASSERT_TRUE(Parse(packet, {0xA2, 0x01, 0x05, 0x0A, 0x01, 'u', 0x48, 0x05, 0x78, 0x01}));
     EXPECT_EQ(packet.rawany().uri(), "u");
     EXPECT_EQ(Encode(packet), (std::vector<uint8_t>{0xA2, 0x01, 0x03, 0x0A, 0x01, 'u'}));
-    EXPECT_FALSE(Netutils::ParseDroppingUnknown(packet, std::vector<uint8_t>{0xA2, 0x01, 0x7F}));
+    Netutils::Ping ping;
+    ASSERT_TRUE(Parse(ping, {0x0A, 0x04, 0x08, 0x01, 0x38, 0x02}));
+    EXPECT_EQ(Encode(ping), (std::vector<uint8_t>{0x0A, 0x02, 0x08, 0x01}));
+    EXPECT_FALSE(Parse(packet, {0xA2, 0x01, 0x7F}));
+}
+
+TEST(Netutils, EachSchemaFileHasItsReflectionClass)
+{
+    struct Case
+    {
+        const google::protobuf::FileDescriptor* file;
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Netutils::AckReflection::Descriptor(), "netutils/ack.proto", "NormalAck"},
+        {Netutils::ErrorReflection::Descriptor(), "netutils/error.proto", "ErrorResponse"},
+        {Netutils::PacketReflection::Descriptor(), "netutils/packet.proto", "RawPacket"},
+        {Netutils::PingReflection::Descriptor(), "netutils/ping.proto", "Ping"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.file, nullptr);
+        EXPECT_EQ(c.file->name(), c.name);
+        EXPECT_EQ(c.file->package(), "netutils");
+        EXPECT_NE(c.file->FindMessageTypeByName(c.message), nullptr) << c.name;
+    }
+    EXPECT_NE(Netutils::ErrorReflection::Descriptor()->FindEnumTypeByName("ErrorCode"), nullptr);
+    EXPECT_NE(Netutils::PacketReflection::Descriptor()->FindMessageTypeByName("RawAny"), nullptr);
+    ASSERT_EQ(Netutils::PingReflection::Descriptor()->dependency_count(), 1);
+    EXPECT_EQ(Netutils::PingReflection::Descriptor()->dependency(0)->name(),
+              "google/protobuf/timestamp.proto");
+    EXPECT_EQ(Netutils::AckReflection::Descriptor()->dependency_count(), 0);
 }
 
 TEST(Netutils, DecodingKeepsLastScalarsAndMergesMessages)
@@ -74,7 +143,7 @@ TEST(Netutils, DecodingKeepsLastScalarsAndMergesMessages)
                                   0x0A, 0x01, 'b',  0xA2, 0x01, 0x03, 0x12, 0x01, 'r',
                                   0x9A, 0x01, 0x01, 'x',  0x9A, 0x01, 0x01, 'y'};
     Netutils::RawPacket packet;
-    ASSERT_TRUE(Netutils::ParseDroppingUnknown(packet, bytes));
+    ASSERT_TRUE(Parse(packet, bytes));
     EXPECT_EQ(packet.rawany().uri(), "b");
     EXPECT_EQ(packet.rawany().raw(), "r");
     ASSERT_EQ(packet.metadata_size(), 2);

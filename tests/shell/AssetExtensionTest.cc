@@ -14,7 +14,7 @@
 #include "framework/asset/engine/AssetManager.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/RefPoolModule.h"
-#include "rawdata.pb.h"
+#include "rawdata/asset_conf.pb.h"
 #include "script/LuaEnv.h"
 #include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"

@@ -1,16 +1,24 @@
-// The config-table schemas: field numbers and types as the table files use them, wire bytes of the
-// two key encodings, merging, and a text_conf round trip between C++ and Lua through "pb".
+// The config-table schemas: field numbers and types as the table files use them, one schema file
+// per message, the descriptor set, wire bytes of the two key encodings, merging, and a text_conf
+// round trip between C++ and Lua through "pb".
 #include <gtest/gtest.h>
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "rawdata.pb.h"
+#include "rawdata/activity_conf.pb.h"
+#include "rawdata/asset_conf.pb.h"
+#include "rawdata/machine_conf.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_card_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "support/FakeScriptAssets.h"
@@ -116,6 +124,14 @@ TEST(RawdataSchema, EachTableIsOneMapOfRowsByIdAtFieldOne)
         EXPECT_EQ(map->message_type()->name(), c.entry);
         EXPECT_EQ(map->message_type()->map_key()->type(), c.key);
         EXPECT_EQ(map->message_type()->map_value()->message_type(), c.row);
+        // One file per message, under rawdata/: a container file imports its row file only.
+        EXPECT_EQ(c.table->file()->name(), "rawdata/" + c.table->name() + ".proto");
+        EXPECT_EQ(c.row->file()->name(), "rawdata/" + c.row->name() + ".proto");
+        EXPECT_EQ(c.table->file()->message_type_count(), 1);
+        EXPECT_EQ(c.row->file()->message_type_count(), 1);
+        ASSERT_EQ(c.table->file()->dependency_count(), 1);
+        EXPECT_EQ(c.table->file()->dependency(0), c.row->file());
+        EXPECT_EQ(c.row->file()->dependency_count(), 0);
     }
 }
 
@@ -157,8 +173,34 @@ TEST(RawdataTables, ParsingMergesRowsByKeyAndSkipsUnknownFields)
 
 std::string ReadDescriptorSet()
 {
-    std::ifstream in(RAWDATA_DESCRIPTOR_SET, std::ios::binary);
+    std::ifstream in(SCHEMAS_DESCRIPTOR_SET, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The set built with the schemas names the twelve table files and the four envelope files, each
+// after its imports.
+TEST(RawdataSchema, TheDescriptorSetNamesEverySchemaFile)
+{
+    google::protobuf::FileDescriptorSet set;
+    ASSERT_TRUE(set.ParseFromString(ReadDescriptorSet())) << SCHEMAS_DESCRIPTOR_SET;
+    std::set<std::string> names;
+    google::protobuf::DescriptorPool pool;
+    for (const auto& file : set.file())
+    {
+        names.insert(file.name());
+        EXPECT_NE(pool.BuildFile(file), nullptr) << file.name();
+    }
+    std::set<std::string> expected{"google/protobuf/timestamp.proto"};
+    for (const char* name : {"asset", "text", "text_basic", "text_card", "activity", "machine"})
+    {
+        expected.insert("rawdata/" + std::string(name) + ".proto");
+        expected.insert("rawdata/" + std::string(name) + "_conf.proto");
+    }
+    for (const char* name : {"ack", "error", "packet", "ping"})
+    {
+        expected.insert("netutils/" + std::string(name) + ".proto");
+    }
+    EXPECT_EQ(names, expected);
 }
 
 using RawdataLuaTest = ShellTest::ShellFixture;
@@ -166,7 +208,7 @@ using RawdataLuaTest = ShellTest::ShellFixture;
 TEST_F(RawdataLuaTest, ATextTableRoundTripsBetweenCppAndLuaThroughPb)
 {
     const std::string set = ReadDescriptorSet();
-    ASSERT_FALSE(set.empty()) << RAWDATA_DESCRIPTOR_SET;
+    ASSERT_FALSE(set.empty()) << SCHEMAS_DESCRIPTOR_SET;
 
     rawdata::text_conf table;
     rawdata::text& hello = (*table.mutable_texts())[-1];

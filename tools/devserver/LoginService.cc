@@ -3,6 +3,8 @@
 
 #include <openssl/rand.h>
 
+#include <climits>
+
 #include "framework/core/Exceptions.h"
 #include "online/Digest.h"
 
@@ -39,7 +41,8 @@ bool IsPrintableAscii(const std::string& text)
 LoginService::Result LoginService::Login(std::span<const uint8_t> request)
 {
     Netutils::RawPacket packet;
-    if (!Netutils::ParseDroppingUnknown(packet, request))
+    if (request.size() > static_cast<size_t>(INT_MAX) ||
+        !packet.ParseFromArray(request.data(), static_cast<int>(request.size())))
     {
         return Refuse(Netutils::MessageCastError, "The login request is not a netutils.RawPacket.");
     }

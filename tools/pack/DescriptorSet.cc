@@ -7,8 +7,13 @@
 #include <set>
 #include <string>
 
-#include "netutils.pb.h"
-#include "rawdata.pb.h"
+#include "online/Netutils.h"
+#include "rawdata/activity_conf.pb.h"
+#include "rawdata/asset_conf.pb.h"
+#include "rawdata/machine_conf.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_card_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 
 namespace Pack
 {
@@ -33,12 +38,39 @@ void AddFile(const pb::FileDescriptor* file, std::set<std::string>& added, pb::F
 
 }  // namespace
 
+const std::vector<const pb::FileDescriptor*>& DescriptorSet::GameSchemaFiles()
+{
+    // A container's file names its row file as its one import.
+    static const std::vector<const pb::FileDescriptor*> s_Files = []
+    {
+        std::vector<const pb::FileDescriptor*> files;
+        for (const pb::Descriptor* container :
+             {rawdata::asset_conf::descriptor(), rawdata::text_conf::descriptor(),
+              rawdata::text_basic_conf::descriptor(), rawdata::text_card_conf::descriptor(),
+              rawdata::activity_conf::descriptor(), rawdata::machine_conf::descriptor()})
+        {
+            files.push_back(container->file()->dependency(0));
+            files.push_back(container->file());
+        }
+        for (const pb::FileDescriptor* file :
+             {Netutils::AckReflection::Descriptor(), Netutils::ErrorReflection::Descriptor(),
+              Netutils::PacketReflection::Descriptor(), Netutils::PingReflection::Descriptor()})
+        {
+            files.push_back(file);
+        }
+        return files;
+    }();
+    return s_Files;
+}
+
 std::vector<uint8_t> DescriptorSet::GameSchemas()
 {
     pb::FileDescriptorSet set;
     std::set<std::string> added;
-    AddFile(rawdata::asset_conf::descriptor()->file(), added, set);
-    AddFile(netutils::RawPacket::descriptor()->file(), added, set);
+    for (const pb::FileDescriptor* file : GameSchemaFiles())
+    {
+        AddFile(file, added, set);
+    }
     std::string bytes = set.SerializeAsString();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

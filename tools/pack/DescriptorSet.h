@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace google::protobuf
+{
+class FileDescriptor;
+}
+
 namespace Pack
 {
 
@@ -15,8 +20,11 @@ class DescriptorSet
 public:
     DescriptorSet() = delete;
 
-    // The config tables (package rawdata) and the network envelope (package netutils), each file
-    // after the files it imports, in a fixed order.
+    // The schema files of the config tables (package rawdata) and the network envelope (package
+    // netutils), in a fixed order; naming each one links its classes into the pipeline.
+    static const std::vector<const google::protobuf::FileDescriptor*>& GameSchemaFiles();
+
+    // Those files, each after the files it imports and each once.
     static std::vector<uint8_t> GameSchemas();
 };
 

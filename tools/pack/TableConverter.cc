@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "framework/core/Exceptions.h"
-#include "rawdata.pb.h"
+#include "pack/DescriptorSet.h"
 
 namespace Pack
 {
@@ -158,10 +158,19 @@ void FillRow(pb::Message& row, const rapidjson::Value& source, const std::string
 
 const pb::Descriptor* TableConverter::FindContainer(const std::string& tableName)
 {
-    // Naming a generated class links the schema set into every user of this library.
-    const pb::FileDescriptor* file = rawdata::asset_conf::descriptor()->file();
-    const pb::Descriptor* type = file->pool()->FindMessageTypeByName(file->package() + "." + tableName);
-    return IsContainer(type) ? type : nullptr;
+    for (const pb::FileDescriptor* file : DescriptorSet::GameSchemaFiles())
+    {
+        if (file->package() != "rawdata")
+        {
+            continue;
+        }
+        const pb::Descriptor* type = file->FindMessageTypeByName(tableName);
+        if (IsContainer(type))
+        {
+            return type;
+        }
+    }
+    return nullptr;
 }
 
 TableConverter::Table TableConverter::Convert(const rapidjson::Value& source, const std::string& origin)

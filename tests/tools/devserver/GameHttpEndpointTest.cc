@@ -63,7 +63,8 @@ protected:
             SendAndFinish(Make(SendMessageType::Login, LoginBody(user), Url(GameHttpEndpoint::kLoginPath))));
         EXPECT_EQ(outcome.path, "success");
         Netutils::RawPacket reply;
-        if (!outcome.data || !Netutils::ParseDroppingUnknown(reply, *outcome.data) ||
+        if (!outcome.data ||
+            !reply.ParseFromArray(outcome.data->data(), static_cast<int>(outcome.data->size())) ||
             reply.metadata_size() != 2)
         {
             ADD_FAILURE() << "no login answer";

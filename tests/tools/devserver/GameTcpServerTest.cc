@@ -119,7 +119,8 @@ TEST_F(GameChannelTest, LoginExchangeAnswersWithATokenOnTheSameSequence)
     ASSERT_EQ(packets.back().msgId, GameTcpServer::kLoginReplyId);
     EXPECT_EQ(packets.back().seq, 9);
     Netutils::RawPacket reply;
-    ASSERT_TRUE(Netutils::ParseDroppingUnknown(reply, packets.back().payload));
+    ASSERT_TRUE(
+        reply.ParseFromArray(packets.back().payload.data(), static_cast<int>(packets.back().payload.size())));
     ASSERT_EQ(reply.metadata_size(), 2);
     EXPECT_EQ(reply.metadata(0), "user=alice");
     EXPECT_THAT(reply.metadata(1), MatchesRegex("token=[0-9a-f]{32}"));
@@ -130,7 +131,8 @@ TEST_F(GameChannelTest, LoginExchangeAnswersWithATokenOnTheSameSequence)
     ASSERT_NO_FATAL_FAILURE(
         Exchange(GameTcpServer::kLoginRequestId, 10, LoginRequest({"user=alice"}, "login")));
     Netutils::RawPacket second;
-    ASSERT_TRUE(Netutils::ParseDroppingUnknown(second, packets.back().payload));
+    ASSERT_TRUE(second.ParseFromArray(packets.back().payload.data(),
+                                      static_cast<int>(packets.back().payload.size())));
     ASSERT_EQ(second.metadata_size(), 2);
     EXPECT_NE(second.metadata(1), reply.metadata(1));
 }
@@ -160,7 +162,8 @@ TEST_F(GameChannelTest, RefusedLoginsAnswerAnErrorResponseInTheEnvelope)
         ASSERT_EQ(packets.back().msgId, GameTcpServer::kLoginReplyId);
         EXPECT_EQ(packets.back().seq, seq);
         Netutils::RawPacket reply;
-        ASSERT_TRUE(Netutils::ParseDroppingUnknown(reply, packets.back().payload));
+        ASSERT_TRUE(reply.ParseFromArray(packets.back().payload.data(),
+                                         static_cast<int>(packets.back().payload.size())));
         EXPECT_EQ(reply.metadata_size(), 0);
         EXPECT_EQ(reply.rawany().uri(), "netutils.ErrorResponse");
         EXPECT_EQ(reply.rawany().passthrough(), c.passThrough);

@@ -21,7 +21,8 @@
 #include "game/ClientConfig.h"
 #include "online/DataUtils.h"
 #include "pack/Packer.h"
-#include "rawdata.pb.h"
+#include "rawdata/text_basic_conf.pb.h"
+#include "rawdata/text_conf.pb.h"
 
 namespace PackTest
 {
@@ -360,12 +361,28 @@ TEST(PackOutput, SchemasAssetIsADescriptorSetOfTheGameMessages)
     google::protobuf::FileDescriptorSet set;
     ASSERT_TRUE(set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
     google::protobuf::DescriptorPool pool;
+    std::vector<std::string> names;
     for (const auto& file : set.file())
     {
         ASSERT_NE(pool.BuildFile(file), nullptr) << file.name();  // imports come first
+        names.push_back(file.name());
+    }
+    // The sixteen schema files, each once and after what it imports.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "rawdata/asset.proto", "rawdata/asset_conf.proto", "rawdata/text.proto",
+                  "rawdata/text_conf.proto", "rawdata/text_basic.proto", "rawdata/text_basic_conf.proto",
+                  "rawdata/text_card.proto", "rawdata/text_card_conf.proto", "rawdata/activity.proto",
+                  "rawdata/activity_conf.proto", "rawdata/machine.proto", "rawdata/machine_conf.proto",
+                  "netutils/ack.proto", "netutils/error.proto", "netutils/packet.proto",
+                  "google/protobuf/timestamp.proto", "netutils/ping.proto"}));
+    for (const char* table :
+         {"asset_conf", "text_conf", "text_basic_conf", "text_card_conf", "activity_conf", "machine_conf"})
+    {
+        EXPECT_NE(pool.FindMessageTypeByName(std::string("rawdata.") + table), nullptr) << table;
     }
     EXPECT_NE(pool.FindMessageTypeByName("netutils.RawPacket"), nullptr);
-    EXPECT_NE(pool.FindMessageTypeByName("rawdata.asset_conf"), nullptr);
+    EXPECT_NE(pool.FindMessageTypeByName("netutils.Ping"), nullptr);
 }
 
 }  // namespace

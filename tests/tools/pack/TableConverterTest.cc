@@ -7,7 +7,9 @@
 
 #include "framework/core/Exceptions.h"
 #include "pack/TableConverter.h"
-#include "rawdata.pb.h"
+#include "rawdata/activity_conf.pb.h"
+#include "rawdata/asset_conf.pb.h"
+#include "rawdata/machine_conf.pb.h"
 
 namespace PackTest
 {
