@@ -8,6 +8,7 @@
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
 #include "shell/TableManager.h"
+#include "shell/TextSpriteAssetHolder.h"
 #include "shell/WebManager.h"
 #include "shell/WillCacheToLocalImageList.h"
 
@@ -20,6 +21,7 @@ void RegisterShellTypes(R& r)
     r.template Component<LuaManager>("LuaManager");
     r.template Component<LuaUpdater>("LuaUpdater");
     r.template Component<TableManager>("TableManager");
+    r.template Component<KTOV_Lumen::Slot::TextSpriteAssetHolder>("TextSpriteAssetHolder");
     r.template Component<WebManager>(VEX::Kestrel::Core::TypeName<WebManager>());
     r.template Component<WillCacheToLocalImageList>(
         VEX::Kestrel::Core::TypeName<WillCacheToLocalImageList>());
