@@ -151,6 +151,24 @@ public:
         AddStatic(Kind::StaticSetter, name, setter);
         return *this;
     }
+    // For keys that name no member of the class or its bases: obj[key] reads get(obj, key) and
+    // obj[key] = v calls set(obj, key, v), as an indexer (map entries, list elements) or a
+    // reflective view does. Member functions or free functions of the object; without a setter,
+    // writes of such keys fail as for unknown members. Derived classes inherit it.
+    template <class G>
+    ClassBinder& Indexer(G getter)
+    {
+        AddIndexer(false, getter);
+        return *this;
+    }
+    template <class G, class S>
+    ClassBinder& Indexer(G getter, S setter)
+    {
+        AddIndexer(false, getter);
+        AddIndexer(true, setter);
+        return *this;
+    }
+
     // A value of the class table: CS...T.name.
     template <class V>
     ClassBinder& Constant(const std::string& name, const V& value)
@@ -193,6 +211,40 @@ private:
         else
         {
             Add(kind, name, 0, &Detail::FreeThunk<F>, fn);
+        }
+    }
+
+    template <class F>
+    void AddIndexer(bool write, F fn)
+    {
+        if constexpr (std::is_class_v<F>)
+        {
+            AddIndexer(write, +fn);
+        }
+        else
+        {
+            static_assert(std::is_trivially_copyable_v<F>);
+            using Traits = Detail::FnTraits<F>;
+            lua_CFunction thunk;
+            if constexpr (Traits::kMember)
+            {
+                thunk = &Detail::MemberThunk<F>;
+            }
+            else
+            {
+                thunk = &Detail::FreeThunk<F>;
+            }
+            LuaState::Entry entry(m_State);
+            const std::string fullName = m_Class->name + "[]";
+            auto step = [&](lua_State* L) noexcept -> int
+            {
+                std::memcpy(lua_newuserdatauv(L, sizeof(F), 0), static_cast<const void*>(&fn), sizeof(F));
+                lua_pushlstring(L, fullName.data(), fullName.size());
+                lua_pushcclosure(L, thunk, 2);
+                return 1;
+            };
+            Push(entry.L(), step);
+            m_State->Classes().SetIndexer(entry.L(), *m_Class, write);
         }
     }
 

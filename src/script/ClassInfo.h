@@ -31,6 +31,10 @@ struct ClassInfo
     // Static properties, made with the first one: name -> function of no argument / of the value.
     int staticGetters = LUA_NOREF;
     int staticSetters = LUA_NOREF;
+    // The indexer, asked for keys that name no member: function of (object, key) / of (object,
+    // key, value).
+    int indexer = LUA_NOREF;
+    int newIndexer = LUA_NOREF;
 
     bool IsA(const ClassInfo* other) const
     {

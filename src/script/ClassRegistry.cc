@@ -358,6 +358,20 @@ void ClassRegistry::AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, con
     Run(L, 1, step);
 }
 
+void ClassRegistry::SetIndexer(lua_State* L, ClassInfo& cls, bool write)
+{
+    int& slot = write ? cls.newIndexer : cls.indexer;
+    int* target = &slot;
+    auto step = [target](lua_State* L) noexcept -> int
+    {
+        luaL_unref(L, LUA_REGISTRYINDEX, *target);
+        lua_pushvalue(L, 1);
+        *target = luaL_ref(L, LUA_REGISTRYINDEX);
+        return 0;
+    };
+    Run(L, 1, step);
+}
+
 void ClassRegistry::AddValue(lua_State* L, int classTable, const std::string& name)
 {
     auto step = [&](lua_State* L) noexcept -> int

@@ -53,6 +53,9 @@ public:
     // (self included); members of one name and kind with different arities are overloads.
     // Pops the function.
     void AddMember(lua_State* L, ClassInfo& cls, MemberKind kind, const std::string& name, int arity);
+    // Makes the function on top of the stack the class's indexer (for reading, or for writing
+    // when `write`), replacing an earlier one; pops it.
+    void SetIndexer(lua_State* L, ClassInfo& cls, bool write);
     // Sets a value of the class table (a constant or an enum value) from the top; pops it.
     void AddValue(lua_State* L, int classTable, const std::string& name);
     // The registry reference of the table at the dotted path under the root, made as needed.

@@ -89,6 +89,21 @@ int ObjectBox::Index(lua_State* L)
         }
         lua_pop(L, 2);
     }
+    for (const ClassInfo* c = box->cls; c != nullptr; c = c->base)
+    {
+        if (c->indexer != LUA_NOREF)
+        {
+            if (box->Get() == nullptr)
+            {
+                return 0;
+            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c->indexer);
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 2);
+            lua_call(L, 2, 1);
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -116,6 +131,18 @@ int ObjectBox::NewIndex(lua_State* L)
         lua_pushvalue(L, 2);
         readable = readable || lua_rawget(L, -2) != LUA_TNIL;
         lua_pop(L, 2);
+    }
+    for (const ClassInfo* c = box->cls; c != nullptr && !readable; c = c->base)
+    {
+        if (c->newIndexer != LUA_NOREF)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c->newIndexer);
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, 3);
+            lua_call(L, 3, 0);
+            return 0;
+        }
     }
     const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
     if (readable)

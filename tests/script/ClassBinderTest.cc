@@ -159,6 +159,27 @@ struct Holder
     static std::string KindOf(const Shape& s) { return s.Kind(); }
 };
 
+// Entries reached by key, as a map type's indexer reaches them; a named property besides.
+struct Slots
+{
+    virtual ~Slots() = default;
+    std::map<int, std::string> entries{{1, "one"}};
+    int Count() const { return static_cast<int>(entries.size()); }
+    const std::string& At(int key) const
+    {
+        auto it = entries.find(key);
+        if (it == entries.end())
+        {
+            throw std::out_of_range("no slot " + std::to_string(key));
+        }
+        return it->second;
+    }
+    void Put(int key, const std::string& value) { entries[key] = value; }
+};
+struct NamedSlots : Slots
+{
+};
+
 // A listener list as the framework keeps them: delegates compared on add and remove.
 struct Bus
 {
@@ -268,6 +289,11 @@ protected:
             .StaticProperty("Level", &Settings::Level)
             .Static("Split", &Settings::Split)
             .Static("Upper", &Settings::Upper);
+        ClassBinder<Slots>(env)
+            .Constructor<>()
+            .Property("Count", &Slots::Count)
+            .Indexer(&Slots::At, &Slots::Put);
+        ClassBinder<NamedSlots>(env).Base<Slots>().Constructor<>();
         ClassBinder<Bus>(env)
             .Static("Listen", &Bus::Listen)
             .Static("Unlisten", &Bus::Unlisten)
@@ -577,4 +603,22 @@ TEST_F(Binder, StringArraysAndMapsAreTables)
     {
         EXPECT_NE(Outcome(bad).rfind("ok:", 0), 0u) << bad;
     }
+}
+
+TEST_F(Binder, AnIndexerAnswersTheKeysThatNameNoMember)
+{
+    EXPECT_EQ(Run("local s = CS.ScriptTest.Slots()\n"
+                  "s[2] = 'two'\n"
+                  "return s[1] .. ' ' .. s[2] .. ' ' .. s.Count"),
+              "one two 2");
+    // Derived classes inherit it; the indexer's own errors and conversions are those of a call.
+    EXPECT_EQ(Run("local s = CS.ScriptTest.NamedSlots()\nreturn s[1]"), "one");
+    EXPECT_NE(Outcome("CS.ScriptTest.Slots()[3]").find("no slot 3"), std::string::npos);
+    EXPECT_NE(Outcome("CS.ScriptTest.Slots()['x']").find("number expected"), std::string::npos);
+    // Names of members stay members: a read-only property is not written through the indexer.
+    EXPECT_NE(Outcome("(function() CS.ScriptTest.Slots().Count = 5 end)()").find("read-only"),
+              std::string::npos);
+    // A class without an indexer still refuses unknown names.
+    EXPECT_NE(Outcome("(function() CS.ScriptTest.Square().nothing = 1 end)()").find("has no member"),
+              std::string::npos);
 }
