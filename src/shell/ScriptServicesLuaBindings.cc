@@ -3,8 +3,6 @@
 
 #include <exception>
 
-#include <google/protobuf/message.h>
-
 #include "engine/object/Debug.h"
 #include "engine/object/Object.h"
 #include "framework/asset/IAssetAccessor.h"
@@ -176,11 +174,6 @@ void RegisterAssets(Script::LuaEnv& env)
         .Method("StopUpdatingResourceGroup", &Asset::IResourceUpdater::StopUpdatingResourceGroup)
         .Method("StopAllUpdatingResourceGroups", &Asset::IResourceUpdater::StopAllUpdatingResourceGroups)
         .Method("GetResourceGroupUpdateSummary", &Asset::IResourceUpdater::GetResourceGroupUpdateSummary);
-
-    // A table as the table exports show it (the message's bytes for "pb"); bound here too, under
-    // the same name, so that either export may come first.
-    ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage");
-    ClassBinder<rawdata::asset_conf>(env, "rawdata.asset_conf").Base<google::protobuf::Message>();
 
     ClassBinder<AssetExtension>(env)
         .Property("AssetTable", &AssetExtension::AssetTable, &AssetExtension::SetAssetTable)

@@ -1,7 +1,5 @@
-// ShellLuaBindings: the class binder calls for the table messages and the texts.
+// ShellLuaBindings: the class binder calls for the texts.
 #include "shell/ShellLuaBindings.h"
-
-#include <google/protobuf/message.h>
 
 #include <memory>
 #include <string>
@@ -25,12 +23,6 @@ namespace
 using Script::ClassBinder;
 using Script::LuaValue;
 
-std::vector<uint8_t> ToByteArray(const google::protobuf::Message& message)
-{
-    std::string bytes = message.SerializeAsString();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 // Both overloads take two Lua arguments, so the widget's class picks one.
 void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
 {
@@ -53,9 +45,6 @@ void SetTextById(TextManager& texts, const LuaValue& widget, int32_t id)
 
 void ShellLuaBindings::Register(Script::LuaEnv& env)
 {
-    ClassBinder<google::protobuf::Message>(env, "Google.Protobuf.IMessage")
-        .Method("ToByteArray", &ToByteArray);
-
     ClassBinder<TextManager>(env)
         .Constructor<TableManager*>()
         .Method("GetText", &TextManager::GetText)

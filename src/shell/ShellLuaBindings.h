@@ -1,5 +1,5 @@
-// ShellLuaBindings: exposes the table messages and the text service to Lua (CS.TextManager,
-// CS.Google.Protobuf.IMessage); run from the shell's registration entry (ShellTypes.h).
+// ShellLuaBindings: exposes the text service to Lua (CS.TextManager); run from the shell's
+// registration entry (ShellTypes.h).
 #pragma once
 
 namespace Script
@@ -7,9 +7,9 @@ namespace Script
 class LuaEnv;
 }
 
-// A table (TableManager's GetTable; GetTable<T> is C++ only) reaches Lua as an opaque message
-// whose ToByteArray gives its serialised bytes, for the "pb" module to decode by message name.
-// SetTextById takes either UI text kind, told apart by the class of its first argument.
+// A table (TableManager's GetTable; GetTable<T> is C++ only) reaches Lua as its message class
+// (RawdataLuaBindings). SetTextById takes either UI text kind, told apart by the class of its
+// first argument.
 class ShellLuaBindings
 {
 public:

@@ -5,6 +5,7 @@
 #include "framework/core/TypeName.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaUpdater.h"
+#include "shell/RawdataLuaBindings.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
 #include "shell/TableManager.h"
@@ -25,6 +26,7 @@ void RegisterShellTypes(R& r)
     r.template Component<WebManager>(VEX::Kestrel::Core::TypeName<WebManager>());
     r.template Component<WillCacheToLocalImageList>(
         VEX::Kestrel::Core::TypeName<WillCacheToLocalImageList>());
+    r.Lua(&RawdataLuaBindings::Register);
     r.Lua(&ShellLuaBindings::Register);
     r.Lua(&KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register);
 }

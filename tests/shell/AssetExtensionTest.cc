@@ -18,6 +18,7 @@
 #include "script/LuaEnv.h"
 #include "script/LuaTypeRegistrar.h"
 #include "shell/AssetExtension.h"
+#include "shell/RawdataLuaBindings.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ShellLuaBindings.h"
 #include "support/ErrorOf.h"
@@ -307,6 +308,7 @@ TEST_F(AssetExtensionTest, LuaLoadsByIdAndPathAndGetsItsContextBack)
     Script::LuaEnv env;
     Script::LuaTypeRegistrar lua(env);
     Engine::RegisterEngineTypes(lua);
+    RawdataLuaBindings::Register(env);
     KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register(env);
     env.SetGlobal("assets", &extension);
     env.DoString(R"(

@@ -21,6 +21,7 @@
 #include "rawdata/text_conf.pb.h"
 #include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
+#include "shell/RawdataLuaBindings.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
 
@@ -243,6 +244,58 @@ TEST_F(RawdataLuaTest, ATextTableRoundTripsBetweenCppAndLuaThroughPb)
     EXPECT_EQ(back.texts().at(7).content(), "");
     EXPECT_EQ(back.texts().at(42).content(), "new row");
     EXPECT_EQ(back.texts().at(42).id(), 42);
+}
+
+// The tables as game scripts read them: the generated property names through the table classes.
+TEST(RawdataLua, TablesReadUnderTheirGeneratedPropertyNames)
+{
+    Script::LuaEnv env;
+    RawdataLuaBindings::Register(env);
+    rawdata::asset_conf assets;
+    rawdata::asset& row = (*assets.mutable_assets())[3];
+    row.set_id(3);
+    row.set_path("Assets/Config/Safe.asset");
+    (*assets.mutable_assets())[-1].set_path("Assets/Minus.txt");
+    rawdata::machine_conf machines;
+    rawdata::machine& machine = (*machines.mutable_machines())[9];
+    machine.set_machine_name("Lucky");
+    machine.set_payline_table(true);
+    machine.add_used_payline_array("p1");
+    machine.add_used_payline_array("p2");
+    env.SetGlobal("T", &assets);
+    env.SetGlobal("M", &machines);
+    auto run = [&](const std::string& text) { return env.DoString(text).at(0).As<std::string>(); };
+
+    EXPECT_EQ(run("return T.Assets[3].Path .. ' ' .. T.Assets[3].Id .. ' ' .. T.Assets[-1].Path .. ' ' .. "
+                  "T.Assets.Count .. ' ' .. tostring(T.Assets:ContainsKey(4))"),
+              "Assets/Config/Safe.asset 3 Assets/Minus.txt 2 false");
+    EXPECT_EQ(run("local m = M.Machines[9]\nreturn m.MachineName .. tostring(m.PaylineTable) .. "
+                  "table.concat(m.UsedPaylineArray, ',') .. m.Type .. m.CoverAssetid"),
+              "Luckytruep1,p200");
+    // Rows are the table's own: a write is seen by C++, and a row is the same userdata each time.
+    EXPECT_EQ(run("T.Assets[3].Path = 'Assets/Other.asset'\n"
+                  "return tostring(rawequal(T.Assets[3], T.Assets[3]))"),
+              "true");
+    EXPECT_EQ(assets.assets().at(3).path(), "Assets/Other.asset");
+    EXPECT_EQ(run("return T:ToByteArray()"), assets.SerializeAsString());
+    EXPECT_NE(run("local ok, e = pcall(function() return T.Assets[4] end)\nreturn tostring(e)")
+                  .find("The given key '4' was not present in the dictionary."),
+              std::string::npos);
+
+    // Every table class, made empty from Lua, with its rows' map.
+    EXPECT_EQ(run("local n = 0\n"
+                  "for _, t in ipairs({{'asset_conf', 'Assets'}, {'text_conf', 'Texts'}, "
+                  "{'text_basic_conf', 'TextBasics'}, {'text_card_conf', 'TextCards'}, "
+                  "{'activity_conf', 'Activitys'}, {'machine_conf', 'Machines'}}) do\n"
+                  "  n = n + CS.rawdata[t[1]]()[t[2]].Count + 1\n"
+                  "end\n"
+                  "local text = CS.rawdata.text()\n"
+                  "text.Content = 'c'; text.Comment = 'x'\n"
+                  "return n .. text.Content .. text.Comment .. CS.rawdata.text_card().Name .. "
+                  "CS.rawdata.activity().CoverGroupid .. CS.rawdata.machine().BigIconAssetid .. "
+                  "CS.rawdata.machine().LoadingIconAssetid .. CS.rawdata.machine().LoadingPrefabAssetid .. "
+                  "CS.rawdata.machine().MachineGroupid .. CS.rawdata.text_basic().Content"),
+              "6cx00000");
 }
 
 }  // namespace

@@ -50,13 +50,11 @@ local function Greet()
   Log("[" .. lang .. "] " .. texts:GetText(GREETING_TEXT_ID) .. " " .. string.format(greeting, "player"))
 end
 
--- A row of the asset table, read through the table's schema.
+-- A row of the asset table, read through the table class's properties.
 local function LogAssetRow(id)
-  local assetTable = Entry().TableManager:GetTable("asset_conf")
-  local rows = pb.decode("rawdata.asset_conf", assetTable:ToByteArray()).assets
-  local row = rows[id]
-  if row then
-    Log("asset_conf row " .. id .. ": " .. row.path)
+  local rows = Entry().TableManager:GetTable("asset_conf").Assets
+  if rows:ContainsKey(id) then
+    Log("asset_conf row " .. id .. ": " .. rows[id].Path)
   else
     Log("asset_conf has no row " .. id)
   end
