@@ -1,13 +1,30 @@
 // MaterialReferenceManager: first registration wins; fields found by name.
 #include "platform/MaterialReferenceManager.h"
 
+#include "engine/object/GlobalState.h"
+
 namespace Platform
 {
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&MaterialReferenceManager::Reset);
+
+}  // namespace
 
 MaterialReferenceManager& MaterialReferenceManager::instance()
 {
     static MaterialReferenceManager s_Instance;
     return s_Instance;
+}
+
+void MaterialReferenceManager::Reset()
+{
+    MaterialReferenceManager& manager = instance();
+    manager.m_SpriteAssetReferenceLookup.clear();
+    manager.m_FontMaterialReferenceLookup.clear();
+    manager.m_Removed.clear();
 }
 
 void MaterialReferenceManager::AddSpriteAsset(TMP_SpriteAsset* spriteAsset)

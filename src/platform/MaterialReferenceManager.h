@@ -40,6 +40,8 @@ public:
 
     // Tests: a version of the package without that field.
     void RemoveField(std::string_view field) { m_Removed.insert(std::string(field)); }
+    // Empty registries and every field there, as at start (Engine::GlobalState::Reset).
+    static void Reset();
 
 private:
     MaterialReferenceManager() = default;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/object/GlobalState.h"
 #include "framework/core/Exceptions.h"
 
 namespace KTOV_Lumen::Slot
@@ -13,6 +14,21 @@ using ::Platform::MaterialReferenceManager;
 MaterialReferenceManager::SpriteAssetLookup* TextSpriteAssetHolder::s_SpriteAssetReferenceLookup = nullptr;
 MaterialReferenceManager::MaterialLookup* TextSpriteAssetHolder::s_FontMaterialReferenceLookup = nullptr;
 bool TextSpriteAssetHolder::s_StaticInited = false;
+
+namespace
+{
+
+// A new run looks the registries up again.
+[[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&TextSpriteAssetHolder::ResetStatics);
+
+}  // namespace
+
+void TextSpriteAssetHolder::ResetStatics()
+{
+    s_StaticInited = false;
+    s_SpriteAssetReferenceLookup = nullptr;
+    s_FontMaterialReferenceLookup = nullptr;
+}
 
 namespace
 {

@@ -31,6 +31,9 @@ public:
     // Scene setting: the sprite assets to register, in order; destroyed ones are skipped.
     std::vector<::Engine::Ref<::Platform::TMP_SpriteAsset>> SpriteAssets;
 
+    // As at the start of a run (Engine::GlobalState::Reset).
+    static void ResetStatics();
+
 protected:
     void Awake() override;
 

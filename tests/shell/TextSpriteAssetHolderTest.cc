@@ -2,13 +2,13 @@
 // package over earlier ones of the same hash code; a package without its registries fails it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/SceneTypeRegistrar.h"
 #include "engine/object/TypeRegistry.h"
@@ -52,6 +52,16 @@ protected:
         return *MaterialReferenceManager::instance().FindMaterialLookup(
             MaterialReferenceManager::kMaterialLookupField);
     }
+    // A new run of the app: every object gone, the process-wide state as at start.
+    void RestartRun()
+    {
+        EndPlayer();
+        Engine::GlobalState::Reset();
+        Engine::Debug::SetEcho(Engine::LogEcho::None);
+        ClearLog();
+        RestartPlayer();
+    }
+
     static TMP_SpriteAsset* Registered(const std::string& name)
     {
         auto it = Sprites().find(TMP_SpriteAsset::HashCodeOf(name));
@@ -104,38 +114,31 @@ TEST_F(TextSpriteAssetHolderTest, ASceneHolderReplacesWhatWasRegisteredUnderTheS
     EXPECT_EQ(Materials().at(newest.hashCode()).Get(), &newestMaterial);
     EXPECT_EQ(Registered("HolderGone"), nullptr);
     EXPECT_TRUE(Entries(Engine::LogType::Exception).empty());
-    Sprites().clear();
-    Materials().clear();
 }
 
-// The registries are looked up once per run, by the first holder: each case runs in a process of
-// its own, as at the start of a run.
+// The registries are looked up once per run, by the first holder; each case is a run of its own.
 TEST_F(TextSpriteAssetHolderTest, APackageWithoutARegistryFailsTheFirstHolderNamingTheField)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* field :
          {MaterialReferenceManager::kSpriteAssetLookupField, MaterialReferenceManager::kMaterialLookupField})
     {
         SCOPED_TRACE(field);
-        EXPECT_EXIT(
-            {
-                MaterialReferenceManager& manager = MaterialReferenceManager::instance();
-                const auto* sprites =
-                    manager.FindSpriteAssetLookup(MaterialReferenceManager::kSpriteAssetLookupField);
-                manager.RemoveField(field);
-                TMP_SpriteAsset asset("HolderOrphan");
-                Engine::GameObject* go = Engine::GameObject::Create("Sprites");
-                go->SetActive(false);
-                go->AddComponent<TextSpriteAssetHolder>()->SpriteAssets = {&asset};
-                go->SetActive(true);
-                const auto failures = Messages(Engine::LogType::Exception);
-                const bool named =
-                    failures.size() == 1 &&
-                    failures[0].find("Cannot find field [" + std::string(field) + "].") != std::string::npos;
-                // The sprite-asset registry is tried first; either way nothing was added.
-                std::exit(named && sprites->count(asset.hashCode()) == 0 ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
+        RestartRun();
+        MaterialReferenceManager& manager = MaterialReferenceManager::instance();
+        const auto* sprites =
+            manager.FindSpriteAssetLookup(MaterialReferenceManager::kSpriteAssetLookupField);
+        manager.RemoveField(field);
+        TMP_SpriteAsset asset("HolderOrphan");
+        Engine::GameObject* go = Engine::GameObject::Create("Sprites");
+        go->SetActive(false);
+        go->AddComponent<TextSpriteAssetHolder>()->SpriteAssets = {&asset};
+        go->SetActive(true);
+        const auto failures = Messages(Engine::LogType::Exception);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("Cannot find field [" + std::string(field) + "]."), std::string::npos)
+            << failures[0];
+        // The sprite-asset registry is tried first; either way nothing was added.
+        EXPECT_EQ(sprites->count(asset.hashCode()), 0u);
     }
 }
 
