@@ -61,6 +61,18 @@ public:
             .Method(
                 "Hex2Char",
                 +[](NetworkManager&, const std::string& s, int i) { return NetworkManager::Hex2Char(s, i); })
+            // A Lua table has no order: its headers (name -> first value) go in name order.
+            .Method(
+                "GetStrHeaders",
+                +[](NetworkManager&, const std::map<std::string, std::string>& headers)
+                {
+                    std::vector<std::pair<std::string, std::vector<std::string>>> list;
+                    for (const auto& [name, value] : headers)
+                    {
+                        list.push_back({name, {value}});
+                    }
+                    return NetworkManager::GetStrHeaders(list);
+                })
             .Method("SendTgaLoginLogData", &NetworkManager::SendTgaLoginLogData)
             .Method("StartDownLoadInfo", &NetworkManager::StartDownLoadInfo)
             .Method("AddDownLoadInfo", &NetworkManager::AddDownLoadInfo)

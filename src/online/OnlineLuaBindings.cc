@@ -40,6 +40,13 @@ std::nullptr_t NoValue(const T&)
     return nullptr;
 }
 
+// Lua strings do not change: the copy that received the bytes is returned.
+Bytes CopyBytes(Bytes copyTo, int offsetTo, Span copyFrom, int offsetFrom, int count)
+{
+    DataUtils::CopyBytes(copyTo, offsetTo, copyFrom, offsetFrom, count);
+    return copyTo;
+}
+
 // GetBuffer(size) and GetBuffer(streamBuffer) take one argument each; told apart by type.
 Bytes GetBufferOne(const LuaValue& sizeOrStream)
 {
@@ -187,9 +194,12 @@ void RegisterHttp(Script::LuaEnv& env)
             "Exception", +[](const KTOV_LumenHTTPRequest& r) { return r.Exception(); });
 
     ClassBinder<DataUtils>(env, "DataUtils")
+        .Static("CopyBytes", &CopyBytes)
         .Static("StringToBytes", &DataUtils::StringToBytes)
         .Static("StringToUTFBytes", &DataUtils::StringToUTFBytes)
-        .Static("BytesToString", &DataUtils::BytesToString);
+        .Static("BytesToString", &DataUtils::BytesToString)
+        .Static("HttpGetInfo", &DataUtils::HttpGetInfo)
+        .Static("GetBundleEncryptData", &DataUtils::GetBundleEncryptData);
 }
 
 void RegisterSdk(Script::LuaEnv& env)

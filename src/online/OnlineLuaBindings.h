@@ -17,8 +17,9 @@ class LuaTable;
 namespace Networks
 {
 
-// Byte arrays are Lua strings, so operations that fill a caller's array (StreamBuffer.CopyTo,
-// DataUtils.CopyBytes) are not exposed; neither are the deployment settings nor the script key.
+// Byte arrays are Lua strings, which do not change: DataUtils.CopyBytes returns the filled copy of
+// its target, and StreamBuffer.CopyTo is not exposed. DataUtils.GetBundleEncryptData gives the
+// script key as a new string each call; the other deployment settings are not exposed.
 class OnlineLuaBindings
 {
 public:

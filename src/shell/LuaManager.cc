@@ -19,6 +19,7 @@
 #include "framework/core/engine/Log.h"
 #include "script/LuaEnv.h"
 #include "script/LuaException.h"
+#include "script/LuaTypeRegistrar.h"
 #include "script/PbModule.h"
 #include "script/RapidjsonModule.h"
 #include "shell/LuaManager.LuaFileLoader.h"
@@ -66,7 +67,55 @@ std::string HostStackTrace()
     return trace;
 }
 
+// Lua sees the host's VM without a share of it: a share held in the VM's own heap would keep
+// the VM alive for ever.
+Script::LuaEnv* VmOf(const LuaManager& host)
+{
+    return host.luaEnv.get();
+}
+
+// nil drops the host's VM (it closes once the running call returns); the host's own VM keeps it.
+void SetVm(LuaManager& host, Script::LuaEnv* vm)
+{
+    if (vm == nullptr)
+    {
+        host.luaEnv = nullptr;
+        return;
+    }
+    if (vm != host.luaEnv.get())
+    {
+        throw VEX::Kestrel::Core::ArgumentException("Only the host's own VM can be its luaEnv.", "value");
+    }
+}
+
 }  // namespace
+
+template <class D>
+void LuaManager::Describe(D& d)
+{
+    d.template Base<::Engine::ScriptBehaviour>();
+    d.StaticProperty("Instance", &LuaManager::Instance)
+        .Method("GetLuaEnv", &VmOf)
+        .Method("OnInit", &LuaManager::OnInit)
+        .Method("LoadLuaScripts", &LuaManager::LoadLuaScripts)
+        .Method("LoadScript", &LuaManager::LoadScript)
+        .Method("ReloadScript", &LuaManager::ReloadScript)
+        .Method("SafeDoString", &LuaManager::SafeDoString)
+        .Method("StartGame", &LuaManager::StartGame)
+        .Method("StartHotfix", &LuaManager::StartHotfix)
+        .Method("StopHotfix", &LuaManager::StopHotfix)
+        .Method("Restart", &LuaManager::Restart)
+        .Method("Dispose", &LuaManager::Dispose)
+        .Property("luaEnv", &VmOf, &SetVm)
+        .Property("HasGameStart", &LuaManager::HasGameStart)
+        .Property("AssetbundleName", &LuaManager::AssetbundleName)
+        .Constant("LuaScriptsFolder", std::string(LuaScriptsFolder))
+        .Constant("LuaFileRenameSuffix", std::string(LuaFileRenameSuffix))
+        .Constant("LuaFileListFileName", std::string(LuaFileListFileName));
+}
+
+template void LuaManager::Describe(::Engine::ComponentTypeBuilder<LuaManager>&);
+template void LuaManager::Describe(Script::LuaDescriber<LuaManager>&);
 
 void LuaManager::SetScriptAssetSource(std::shared_ptr<IScriptAssetSource> source)
 {

@@ -36,12 +36,10 @@ class LuaUpdater;
 class LuaManager final : public ComponentSingleton<LuaManager>
 {
 public:
-    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h):
+    // CS.LuaManager.Instance, the host's operations, its constants, and its VM as an opaque object.
     template <class D>
-    static void Describe(D& d)
-    {
-        d.template Base<::Engine::ScriptBehaviour>();
-    }
+    static void Describe(D& d);
 
     // The script key's source, asked once per script file; it returns the 31 key bytes.
     using KeyProvider = std::function<std::vector<uint8_t>()>;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/core/TypeName.h"
+#include "script/LuaEnv.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaUpdater.h"
 #include "shell/RawdataLuaBindings.h"
@@ -19,6 +20,8 @@ void RegisterShellTypes(R& r)
 {
     using KTOV_Lumen::Slot::WebManager;
     using KTOV_Lumen::Slot::WillCacheToLocalImageList;
+    // The VM is opaque to scripts: LuaManager hands it out, nothing more.
+    r.template Class<Script::LuaEnv>([](auto&) {});
     r.template Component<LuaManager>("LuaManager");
     r.template Component<LuaUpdater>("LuaUpdater");
     r.template Component<TableManager>("TableManager");
