@@ -64,10 +64,11 @@ protected:
     // Packs the sample: rootUrls are the update roots in order (the first is also the version
     // server); the game server is the first server started. The servers' game halves take the
     // packed deployment's keys.
-    Pack::PackResult PackSample(const std::vector<std::string>& rootUrls)
+    Pack::PackResult PackSample(const std::vector<std::string>& rootUrls,
+                                const std::filesystem::path& source = SampleSource())
     {
         Pack::PackRequest request;
-        request.source = std::filesystem::path(KESTREL_SOURCE_DIR) / "samples/deployment";
+        request.source = source;
         request.appOut = AppFolder();
         request.serverOut = ServerFolder();
         request.serverUrls = rootUrls;
@@ -80,6 +81,19 @@ protected:
         Pack::PackResult packed = Pack::Packer::Pack(request);
         DevServer::Server::LoadSettingsFile((AppFolder() / "deployment.json").string());
         return packed;
+    }
+
+    static std::filesystem::path SampleSource()
+    {
+        return std::filesystem::path(KESTREL_SOURCE_DIR) / "samples/deployment";
+    }
+
+    // A copy of the sample deployment under the temp folder, for a test to change before packing.
+    std::filesystem::path CopySample() const
+    {
+        const std::filesystem::path copy = Root() / "source";
+        std::filesystem::copy(SampleSource(), copy, std::filesystem::copy_options::recursive);
+        return copy;
     }
 
     // kestrel-host on the packed app with the device's folders and the given run options.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "HostLaunchFixture.h"
@@ -43,6 +44,35 @@ TEST_F(HostLaunchTest, BootsThePackedSampleToTheGamesStartAndASecondRunDownloads
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_THAT(second.output, HasSubstr("kestrel-host: game started"));
     EXPECT_THAT(second.output, HasSubstr("kestrel-host: launch downloaded 0 files (0 bytes)"));
+}
+
+// The sample game reads its asset table by the generated property names; a probe added to its
+// start reads the host's constants and the conversions, as game scripts do.
+TEST_F(HostLaunchTest, TheBootedGameReadsTheLuaSurfaceOfTheHostTablesAndConversions)
+{
+    const fs::path source = CopySample();
+    const fs::path gameMain = source / "scripts/GameMain.lua";
+    std::string script = ReadFile(gameMain);
+    const std::string tail = "return GameMain\n";
+    ASSERT_TRUE(script.ends_with(tail));
+    script.insert(
+        script.size() - tail.size(),
+        "local sampleStart = GameMain.Start\n"
+        "function GameMain.Start()\n"
+        "  sampleStart()\n"
+        "  local info = CS.DataUtils.HttpGetInfo('a=1&b=two')\n"
+        "  Main.Log('probe: ' .. CS.LuaManager.LuaScriptsFolder .. ' a=' .. info.a .. ' b=' .. info.b ..\n"
+        "           ' [' .. CS.DataUtils.BytesToString('\\u{3000}abc\\u{A0}') .. ']')\n"
+        "end\n\n");
+    std::ofstream(gameMain, std::ios::binary | std::ios::trunc) << script;
+
+    DevServer::Server& server = StartServer();
+    PackSample({server.BaseUrl()}, source);
+    const HostRun run = RunHost(HostArguments(std::string(kRunToStart) + " --log warnings"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("probe: Assets/LuaScripts a=1 b=two [abc]"));
+    EXPECT_THAT(run.output, HasSubstr("GameMain: asset_conf row 1: Assets/Lang/en/Welcome.txt"));
+    EXPECT_THAT(run.output, ContainsRegex("Error 0, Assert 0, Exception 0"));
 }
 
 TEST_F(HostLaunchTest, ARunThatEndsBeforeTheGameStartsExitsWithThree)
