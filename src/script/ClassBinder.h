@@ -223,10 +223,8 @@ private:
         }
         else
         {
-            static_assert(std::is_trivially_copyable_v<F>);
-            using Traits = Detail::FnTraits<F>;
             lua_CFunction thunk;
-            if constexpr (Traits::kMember)
+            if constexpr (Detail::FnTraits<F>::kMember)
             {
                 thunk = &Detail::MemberThunk<F>;
             }
@@ -235,15 +233,7 @@ private:
                 thunk = &Detail::FreeThunk<F>;
             }
             LuaState::Entry entry(m_State);
-            const std::string fullName = m_Class->name + "[]";
-            auto step = [&](lua_State* L) noexcept -> int
-            {
-                std::memcpy(lua_newuserdatauv(L, sizeof(F), 0), static_cast<const void*>(&fn), sizeof(F));
-                lua_pushlstring(L, fullName.data(), fullName.size());
-                lua_pushcclosure(L, thunk, 2);
-                return 1;
-            };
-            Push(entry.L(), step);
+            PushClosure(entry.L(), m_Class->name + "[]", thunk, fn);
             m_State->Classes().SetIndexer(entry.L(), *m_Class, write);
         }
     }
@@ -258,13 +248,11 @@ private:
         }
     }
 
-    // Registers thunk as a closure over fn (its bytes) and its name for messages.
+    // Pushes thunk as a closure over fn (its bytes) and its name for messages.
     template <class Fn>
-    void Add(Kind kind, const std::string& name, int arity, lua_CFunction thunk, Fn fn)
+    static void PushClosure(lua_State* L, const std::string& fullName, lua_CFunction thunk, Fn fn)
     {
         static_assert(std::is_trivially_copyable_v<Fn>);
-        LuaState::Entry entry(m_State);
-        std::string fullName = kind == Kind::Constructor ? m_Class->name : m_Class->name + "." + name;
         auto step = [&](lua_State* L) noexcept -> int
         {
             std::memcpy(lua_newuserdatauv(L, sizeof(Fn), 0), static_cast<const void*>(&fn), sizeof(Fn));
@@ -272,7 +260,16 @@ private:
             lua_pushcclosure(L, thunk, 2);
             return 1;
         };
-        Push(entry.L(), step);
+        Push(L, step);
+    }
+
+    // Registers thunk as a closure over fn as the member name.
+    template <class Fn>
+    void Add(Kind kind, const std::string& name, int arity, lua_CFunction thunk, Fn fn)
+    {
+        LuaState::Entry entry(m_State);
+        PushClosure(entry.L(), kind == Kind::Constructor ? m_Class->name : m_Class->name + "." + name, thunk,
+                    fn);
         m_State->Classes().AddMember(entry.L(), *m_Class, kind, name, arity);
     }
 

@@ -67,13 +67,6 @@ protected:
         ShellFixture::TearDown();
     }
 
-    void WriteResource(const std::string& path, const std::string& text)
-    {
-        const std::filesystem::path file = root() / "package" / "Resources" / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
     // A composition root that is created but never started (its managers stay unwired), with an
     // asset manager for the debug server choice.
     KTOV_Lumen::Slot::GameEntry* MakeGameEntry(bool showDebugButton)

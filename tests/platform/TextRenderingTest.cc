@@ -27,19 +27,12 @@ protected:
         Engine::SceneTypeRegistrar scene;
         Platform::RegisterPlatformTypes(scene);
     }
-
-    void Write(const std::string& relative, const std::string& bytes)
-    {
-        std::filesystem::path file = root() / "package" / "Resources" / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
 };
 
 TEST_F(TextRenderingTest, AFontAssetIsItsOwnFileKind)
 {
-    Write("Fonts/Lato.fontasset", "sdf atlas");
-    Write("Fonts/Noto.ttf", "ttf bytes");
+    WriteResource("Fonts/Lato.fontasset", "sdf atlas");
+    WriteResource("Fonts/Noto.ttf", "ttf bytes");
 
     Platform::TMP_FontAsset* asset = Engine::Resources::Load<Platform::TMP_FontAsset>("Fonts/Lato");
     ASSERT_NE(asset, nullptr);

@@ -28,13 +28,6 @@ using Platform::TMP_SpriteAsset;
 class TextSpriteAssetHolderTest : public EngineTesting::EngineTest
 {
 protected:
-    void WriteResource(const std::string& relative, const std::string& bytes)
-    {
-        std::filesystem::path file = root() / "package" / "Resources" / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-
     void SetUp() override
     {
         EngineTest::SetUp();

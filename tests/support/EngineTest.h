@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +74,13 @@ protected:
         m_Player = std::make_unique<Engine::Player>();
     }
     const std::filesystem::path& root() const { return m_Root; }
+    // A built-in resource file of the app package: <package>/Resources/<relative>.
+    void WriteResource(const std::string& relative, const std::string& bytes) const
+    {
+        const std::filesystem::path file = m_Root / "package" / "Resources" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
 
     std::vector<LogRecord> Entries(Engine::LogType type)
     {

@@ -111,13 +111,6 @@ protected:
         Engine::TypeRegistry::Register<Layout>("Test.UiLayout", &DeclareLayout);
     }
 
-    void WriteResource(const std::string& relative, const std::string& text)
-    {
-        const auto path = root() / "package" / "Resources" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-
     static std::string Scene(const std::string& fields)
     {
         return R"({"objects": [{"name": "A", "components": [{"type": "Test.UiLayout", "fields": )" + fields +
