@@ -195,6 +195,14 @@ TEST_F(LuaSurfaceTest, ScriptsMayDisposeAndRestartTheHostFromInsideTheVm)
               "Assets/LuaScripts");
     host->SafeDoString("CS.LuaManager.Instance:Dispose()");
     EXPECT_EQ(host->luaEnv, nullptr);
+
+    // The VM as a field: its own value keeps it, nil drops it.
+    host->InitLuaEnv();
+    const std::shared_ptr<Script::LuaEnv> vm = host->luaEnv;
+    host->SafeDoString("local host = CS.LuaManager.Instance\nhost.luaEnv = host:GetLuaEnv()");
+    EXPECT_EQ(host->luaEnv, vm);
+    host->SafeDoString("CS.LuaManager.Instance.luaEnv = nil");
+    EXPECT_EQ(host->luaEnv, nullptr);
     EXPECT_TRUE(Entries(::Engine::LogType::Exception).empty());
 }
 
