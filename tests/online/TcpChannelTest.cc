@@ -185,6 +185,41 @@ TEST_F(ChannelTest, FrameOneByteLargerThanTheBufferClosesWithMinus4)
     EXPECT_TRUE(peer.WaitForEnd());
 }
 
+// The channel enciphers and checksums a payload in pieces; sizes around and past one piece show
+// each piece going on from where the keystream of the one before ended.
+TEST_F(ChannelTest, PayloadsLongerThanOnePieceMatchTheWireFormatBothWays)
+{
+    channel = MakeChannel(64 * 1024);
+    LoopbackPeer peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
+    std::vector<std::vector<uint8_t>> payloads;
+    for (size_t size : {16383u, 16384u, 16385u, 20000u, 40000u})
+    {
+        std::vector<uint8_t> payload(size);
+        for (size_t i = 0; i < size; ++i) payload[i] = uint8_t(i * 31 + size);
+        payloads.push_back(std::move(payload));
+    }
+    for (size_t k = 0; k < payloads.size(); ++k)
+    {
+        SCOPED_TRACE(payloads[k].size());
+        channel->SendMessage(int(100 + k), int(k), payloads[k]);
+        auto frame = peer.ReadFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(*frame == MakeFrame(int(100 + k), int(k), payloads[k]));
+    }
+    for (size_t k = 0; k < payloads.size(); ++k)
+    {
+        peer.Send(MakeFrame(int(200 + k), int(k), payloads[k]));
+    }
+    ASSERT_TRUE(PumpPackets(payloads.size()));
+    for (size_t k = 0; k < payloads.size(); ++k)
+    {
+        SCOPED_TRACE(payloads[k].size());
+        EXPECT_EQ(packets[k].msgId, int(200 + k));
+        EXPECT_TRUE(packets[k].payload == payloads[k]);
+    }
+}
+
 TEST_F(ChannelTest, FlippedPayloadByteIsDeliveredAs99999WithTheSameSequence)
 {
     LoopbackPeer peer;
@@ -252,6 +287,30 @@ TEST_F(ChannelTest, BadLengthFieldsCloseWithMinus4AndKeepEarlierFrames)
         channel->Close();
         ASSERT_TRUE(PumpEvents(3));
         EXPECT_EQ(events[2], (Event{"closed", -5, "Disconnected!"}));
+    }
+}
+
+// A frame that cannot fit the buffer ends the connection as soon as its length is read, not when
+// more bytes fill the buffer: the peer may be waiting for an answer and send nothing more.
+TEST_F(ChannelTest, LengthJustPastTheBufferClosesWithMinus4WhileThePeerStalls)
+{
+    for (int past = 1; past <= 4; ++past)
+    {
+        SCOPED_TRACE(past);
+        events.clear();
+        LoopbackPeer peer;
+        ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
+        std::vector<uint8_t> header;
+        PutBe(header, uint32_t(kBuffer - 4 + past), 4);  // the whole frame is past bytes too long
+        header.resize(20, 0);
+        peer.Send(header);
+        ASSERT_TRUE(PumpEvents(2));
+        EXPECT_EQ(events[1],
+                  (Event{"closed", -4, "Receive from sever no enough buff size:" + std::to_string(kBuffer)}));
+        EXPECT_TRUE(peer.WaitForEnd());
+        EXPECT_TRUE(packets.empty());
+        channel->Close();
+        ASSERT_TRUE(PumpEvents(3));
     }
 }
 

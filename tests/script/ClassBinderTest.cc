@@ -110,6 +110,19 @@ struct Probe
         std::string kept = message + std::string(64, '.');
         throw VEX::Kestrel::Core::InvalidOperationException(message);
     }
+    // Throws what is no std::exception: a number, or a struct of its own.
+    struct NotAnException
+    {
+        std::string text;
+    };
+    static int ThrowOther(int kind)
+    {
+        if (kind == 0)
+        {
+            throw 42;
+        }
+        throw NotAnException{std::string(64, '.')};
+    }
 };
 
 struct Shape
@@ -126,6 +139,11 @@ struct Square : Shape
     std::string Kind() const override { return "square"; }
     int Area() const { return m_Side * m_Side; }
     int m_Side = 3;
+};
+
+// A class Lua does not know: its objects are pushed as whichever bound class the pointer has.
+struct Patch : Square
+{
 };
 
 // Objects held on the C++ side, handed to Lua and taken back.
@@ -157,6 +175,13 @@ struct Holder
         return &s_Square;
     }
     static std::string KindOf(const Shape& s) { return s.Kind(); }
+    static Patch& PatchAt(int which)
+    {
+        static Patch s_Patches[2];
+        return s_Patches[which];
+    }
+    static Square* PatchAsSquare(int which) { return &PatchAt(which); }
+    static Shape* PatchAsShape(int which) { return &PatchAt(which); }
 };
 
 // Entries reached by key, as a map type's indexer reaches them; a named property besides.
@@ -269,7 +294,8 @@ protected:
             .Static("NextMode", &Probe::NextMode)
             .Static("Sum", &Probe::Sum)
             .Static("Call", &Probe::Call)
-            .Static("Throw", &Probe::Throw);
+            .Static("Throw", &Probe::Throw)
+            .Static("ThrowOther", &Probe::ThrowOther);
         ClassBinder<Shape>(env)
             .Method("Kind", &Shape::Kind)
             .Method("Sides", &Shape::Sides)
@@ -283,7 +309,9 @@ protected:
             .Static("Watch", &Holder::Watch)
             .Static("Copy", &Holder::Copy)
             .Static("SquareAsShape", &Holder::SquareAsShape)
-            .Static("KindOf", &Holder::KindOf);
+            .Static("KindOf", &Holder::KindOf)
+            .Static("PatchAsSquare", &Holder::PatchAsSquare)
+            .Static("PatchAsShape", &Holder::PatchAsShape);
         ClassBinder<Settings>(env)
             .StaticProperty("Audio", &Settings::Audio, &Settings::SetAudio)
             .StaticProperty("Level", &Settings::Level)
@@ -445,6 +473,21 @@ TEST_F(Binder, CppExceptionBecomesALuaErrorAndThenALuaException)
     EXPECT_EQ(Run("return CS.ScriptTest.Probe.Echo('still fine')"), "still fine");
 }
 
+// Whatever a bound function throws comes back to Lua as an error, never through Lua's C frames.
+TEST_F(Binder, ThrownValuesThatAreNoStdExceptionAreLuaErrorsToo)
+{
+    for (int kind : {0, 1})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Run("local ok, e = pcall(CS.ScriptTest.Probe.ThrowOther, " + std::to_string(kind) +
+                      ")\nreturn tostring(ok) .. ': ' .. tostring(e)"),
+                  "false: unknown C++ exception");
+        EXPECT_THROW(env.DoString("CS.ScriptTest.Probe.ThrowOther(" + std::to_string(kind) + ")"),
+                     LuaException);
+    }
+    EXPECT_EQ(Run("return CS.ScriptTest.Probe.Echo('still fine')"), "still fine");
+}
+
 TEST_F(Binder, LuaErrorInACallbackCrossesBackThroughCpp)
 {
     EXPECT_EQ(Outcome("CS.ScriptTest.Probe.Call(function(s) error('inner ' .. s, 0) end, 'x')"), "inner x");
@@ -500,6 +543,22 @@ TEST_F(Binder, ObjectsComeToLuaAsTheirMostDerivedBoundClass)
                   "return s:Kind() .. s:Sides() .. s:Area() .. s.m_Sides .. tostring(s):match('^[%w.]+')"),
               "square494ScriptTest.Square");
     EXPECT_EQ(Run("return CS.ScriptTest.Holder.KindOf(CS.ScriptTest.Square())"), "square");
+}
+
+// The dynamic class is not bound, so each push knows the object only as its pointer's class: the
+// userdata that knows the more derived class serves the object from then on.
+TEST_F(Binder, AnObjectPushedAsDerivedAndAsBaseIsOneUserdataWithTheDerivedMembers)
+{
+    EXPECT_EQ(
+        Run("local H = CS.ScriptTest.Holder\n"
+            "local d = H.PatchAsSquare(0)\nlocal b = H.PatchAsShape(0)\n"
+            "return tostring(rawequal(d, b)) .. ' ' .. b:Area() .. ' ' .. tostring(b):match('^[%w.]+')"),
+        "true 9 ScriptTest.Square");
+    EXPECT_EQ(
+        Run("local H = CS.ScriptTest.Holder\n"
+            "local b = H.PatchAsShape(1)\nlocal d = H.PatchAsSquare(1)\nlocal again = H.PatchAsShape(1)\n"
+            "return tostring(b.Area) .. ' ' .. d:Area() .. ' ' .. tostring(rawequal(again, d))"),
+        "nil 9 true");
 }
 
 TEST_F(Binder, DelegatesFromTheSameLuaFunctionAreEqual)

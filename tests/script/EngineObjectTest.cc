@@ -1,6 +1,8 @@
 // Engine objects in Lua: held through their weak handles, they read as gone once destroyed.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,42 @@ struct Scene
     static bool RefIsNull(Engine::Ref<Engine::GameObject> go) { return !go; }
 };
 
+// A component that always lives in the same memory, so the next one made after a destroy has the
+// old one's address: what a busy allocator does sooner or later, made certain.
+class Reused : public Engine::Component
+{
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+
+    static Reused* AddTo(Engine::GameObject* go, int value)
+    {
+        Reused* added = go->AddComponent<Reused>();
+        added->m_Value = value;
+        return added;
+    }
+
+    int m_Value = 0;
+};
+
+alignas(Reused) unsigned char g_ReusedSlot[sizeof(Reused)];
+bool g_ReusedSlotTaken = false;
+
+void* Reused::operator new(std::size_t size)
+{
+    if (size > sizeof g_ReusedSlot || g_ReusedSlotTaken)
+    {
+        throw std::bad_alloc();
+    }
+    g_ReusedSlotTaken = true;
+    return g_ReusedSlot;
+}
+
+void Reused::operator delete(void*) noexcept
+{
+    g_ReusedSlotTaken = false;
+}
+
 }  // namespace ScriptTest
 
 namespace
@@ -56,6 +94,11 @@ protected:
             .Static("DestroyNow", &ScriptTest::Scene::DestroyNow)
             .Static("IsNull", &ScriptTest::Scene::IsNull)
             .Static("RefIsNull", &ScriptTest::Scene::RefIsNull);
+        ClassBinder<Engine::Component>(env).Base<Engine::Object>();
+        ClassBinder<ScriptTest::Reused>(env)
+            .Base<Engine::Component>()
+            .Static("AddTo", &ScriptTest::Reused::AddTo)
+            .Field("m_Value", &ScriptTest::Reused::m_Value);
         env.DoString("S = CS.ScriptTest.Scene");
     }
 
@@ -109,4 +152,23 @@ TEST_F(EngineObjects, DestroyedObjectsReadAsGone)
 TEST_F(EngineObjects, DestroyedFromLuaThroughTheEngine)
 {
     EXPECT_EQ(Run("local go = S.Make('short')\nS.DestroyNow(go)\nreturn tostring(go.name)"), "nil");
+}
+
+// The old userdata stays in Lua's identity cache under the address; the new object must not be
+// taken for the dead one.
+TEST_F(EngineObjects, AnObjectMadeWhereADestroyedOneWasGetsAUserdataOfItsOwn)
+{
+    env.DoString("holder = S.Make('holder')\nold = CS.ScriptTest.Reused.AddTo(holder, 1)");
+    Engine::GameObject* holder = ScriptTest::Scene::Made().front().Get();
+    auto* first = holder->GetComponent<ScriptTest::Reused>();
+    ASSERT_NE(first, nullptr);
+    Engine::Object::DestroyImmediate(first);
+    ASSERT_EQ(holder->GetComponent<ScriptTest::Reused>(), nullptr);
+
+    env.DoString("new = CS.ScriptTest.Reused.AddTo(holder, 2)");
+    ASSERT_EQ(holder->GetComponent<ScriptTest::Reused>(), first);  // the same address
+    EXPECT_EQ(
+        Run("return tostring(new.m_Value) .. ' ' .. tostring(old.m_Value) .. ' ' .. tostring(rawequal(old, "
+            "new))"),
+        "2 nil false");
 }

@@ -69,6 +69,9 @@ public:
 
     int StartDownloading(const DownloadTaskInfo& downloadTaskInfo) override;
     bool StopDownloading(int taskId, bool quiet) override;
+    // A test watches the syncs through it; it must be safe to call from any thread.
+    AtomicFileWriter::SyncFunc SyncToDisk() const override { return m_SyncToDisk; }
+    void SetSyncToDisk(AtomicFileWriter::SyncFunc value) { m_SyncToDisk = std::move(value); }
 
     // The downloads that have started and are not yet reported, by id.
     const std::map<int, std::unique_ptr<IDownloadTask>>& OngoingDownloadTasks() const
@@ -102,6 +105,7 @@ private:
     std::vector<int> m_DownloadTaskIdsToRemove;
     int m_CurrentDownloadTaskId = 0;
     std::unordered_set<int> m_QuitelyStopTaskIds;
+    AtomicFileWriter::SyncFunc m_SyncToDisk;
 };
 
 }  // namespace VEX::Kestrel::Core

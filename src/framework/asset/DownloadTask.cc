@@ -41,9 +41,9 @@ namespace
 
 // A checked file is moved into place durably (file synced, renamed, folder synced) unless its
 // caller makes it durable itself.
-AtomicFileWriter Writer(bool flushToDisk)
+AtomicFileWriter Writer(bool flushToDisk, AtomicFileWriter::SyncFunc sync)
 {
-    return AtomicFileWriter(flushToDisk ? FileSyncPolicy::Durable : FileSyncPolicy::Cache);
+    return AtomicFileWriter(flushToDisk ? FileSyncPolicy::Durable : FileSyncPolicy::Cache, std::move(sync));
 }
 
 // The checks' thread pool: a few threads made on first use, joined when the process ends.
@@ -441,16 +441,16 @@ void DownloadTask::BeginCheck()
     // The worker gets copies only: the task may be reset and reused while it runs.
     CheckingWorkers::Instance().Post(
         [path = m_TempSavePath, size = m_Info->Size(), crc32 = m_Info->Crc32(), downloaded = m_DownloadedSize,
-         flush = m_Info->FlushToDisk(), cancellation, subtask]
+         flush = m_Info->FlushToDisk(), sync = m_DownloadModule->SyncToDisk(), cancellation, subtask]
         {
-            subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, flush, *cancellation);
+            subtask->result = CheckDownloadedFile(path, size, crc32, downloaded, flush, sync, *cancellation);
             subtask->completed.store(true, std::memory_order_release);
         });
 }
 
 DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
     const std::string& tempSavePath, int64_t size, std::optional<uint32_t> crc32, int64_t downloadedSize,
-    bool flushToDisk, const CancellationTokenSource& cancellation)
+    bool flushToDisk, const AtomicFileWriter::SyncFunc& sync, const CancellationTokenSource& cancellation)
 {
     try
     {
@@ -494,7 +494,7 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
         file.Close();
         // On the storage device before it is moved into place, so a crash cannot leave a torn file
         // under the final name; here, off the main thread.
-        Writer(flushToDisk).SyncFile(tempSavePath);
+        Writer(flushToDisk, sync).SyncFile(tempSavePath);
         return {};
     }
     catch (const std::exception& e)
@@ -529,7 +529,8 @@ void DownloadTask::CompleteCheck()
         {
             fs::create_directories(savePath.parent_path());
         }
-        Writer(m_Info->FlushToDisk()).MoveIntoPlace(m_TempSavePath, savePath.string());
+        Writer(m_Info->FlushToDisk(), m_DownloadModule->SyncToDisk())
+            .MoveIntoPlace(m_TempSavePath, savePath.string());
     }
     catch (const std::exception& e)
     {

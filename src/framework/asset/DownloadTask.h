@@ -13,6 +13,7 @@
 
 #include "framework/asset/IDownloadTask.h"
 #include "framework/asset/IDownloadTaskImpl.h"
+#include "framework/core/AtomicFileWriter.h"
 
 namespace VEX::Kestrel::Core
 {
@@ -88,7 +89,7 @@ private:
 
     static CheckingSubtaskResult CheckDownloadedFile(const std::string& tempSavePath, int64_t size,
                                                      std::optional<uint32_t> crc32, int64_t downloadedSize,
-                                                     bool flushToDisk,
+                                                     bool flushToDisk, const AtomicFileWriter::SyncFunc& sync,
                                                      const CancellationTokenSource& cancellation);
 
     Status m_Status = Status::None;

@@ -8,6 +8,7 @@
 #include "framework/asset/IDownloadTaskImpl.h"
 #include "framework/asset/IDownloadTaskPool.h"
 #include "framework/asset/ISimpleFactory.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/IModule.h"
 
 namespace VEX::Kestrel::Core
@@ -38,6 +39,9 @@ public:
     virtual int StartDownloading(const DownloadTaskInfo& downloadTaskInfo) = 0;
     // Stops an ongoing download or drops a waiting one; false for an id that is neither.
     virtual bool StopDownloading(int taskId, bool quiet) = 0;
+    // How a download that flushes to disk syncs its file (on a worker thread) and its folder;
+    // null for Utility::IO::SyncToDisk.
+    virtual AtomicFileWriter::SyncFunc SyncToDisk() const { return nullptr; }
 };
 
 }  // namespace VEX::Kestrel::Core

@@ -9,6 +9,7 @@
 #include "AssetModuleTestSupport.h"
 #include "framework/asset/AssetModule.Preparer.h"
 #include "framework/asset/AssetModule.UpdateChecker.h"
+#include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
 
 using namespace AssetModuleTest;
@@ -114,6 +115,46 @@ TEST(AssetModuleUpdateCheckerTest, ACachedRemoteIndexMatchingTheAdvertisedOneIsN
     EXPECT_TRUE(FileExists(copy));
     EXPECT_EQ(rig.prefs->GetString("__remote_index"), copy);
     EXPECT_EQ(m.RemoteIndex().ResourceInfos().count("base"), 1u);
+}
+
+// The unpacked copy is a durable write: whole and synced under a temporary name while no copy
+// exists yet, then renamed, then its folder synced; the read-write index is saved the same way.
+TEST(AssetModuleUpdateCheckerTest, TheUnpackedRemoteIndexIsSyncedBeforeAndAfterItsRename)
+{
+    Rig rig;
+    AssetIndexForRemote remote = IndexWith<AssetIndexForRemote>({{"base", 0, 10}});
+    std::string copy;
+    std::vector<std::string> syncs;  // what each sync after the launch saw
+    auto watch = [&](const std::string& path)
+    {
+        if (copy.empty())
+        {
+            return;
+        }
+        const std::string copyState = FileExists(copy) ? "copy in place" : "copy missing";
+        const std::optional<std::string> target =
+            AtomicFileWriter::TargetNameOfTemp(fs::path(path).filename().string());
+        if (path == fs::path(copy).parent_path().string())
+        {
+            syncs.push_back("folder, " + copyState);
+        }
+        else if (target == fs::path(copy).filename().string())
+        {
+            syncs.push_back(std::string("copy temp ") +
+                            (ReadFile(path) == IndexBytes(remote) ? "whole" : "partial") + ", " + copyState);
+        }
+        else
+        {
+            syncs.push_back(target.value_or(path) + " temp");
+        }
+    };
+    AssetIndexRemoteFileInfo info =
+        Launch(rig, kNoInstaller, remote, [&](AssetModule& m) { m.SetSyncToDisk(watch); });
+    copy = rig.InReadWrite("remote_index.dat_" + std::to_string(info.Crc32()));
+    ASSERT_EQ(rig.CheckUpdate(info), "");
+    EXPECT_EQ(syncs, (std::vector<std::string>{"copy temp whole, copy missing", "folder, copy in place",
+                                               "index.dat temp", "folder, copy in place"}));
+    EXPECT_EQ(ReadFile(copy), IndexBytes(remote));
 }
 
 TEST(AssetModuleUpdateCheckerTest, EveryRootGetsItsAttemptsInOrderThenTheLastErrorIsReported)

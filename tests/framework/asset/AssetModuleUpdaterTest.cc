@@ -223,6 +223,26 @@ TEST_F(AssetModuleUpdaterTest, AFileFailingOnTheFirstRootSucceedsOnTheSecond)
     EXPECT_EQ(SavedReadWriteIndex(*rig).ResourceInfos().count("ui/main"), 1u);
 }
 
+// Each root gets the first attempt and the full retry count, the later ones too.
+TEST_F(AssetModuleUpdaterTest, EveryRootGetsTheFullRetryCountBeforeTheFileFails)
+{
+    rig->rootUrls = {"https://a.example.com/res", "https://b.example.com/res"};
+    const std::string rootA = "https://a.example.com/res/Android/1.4.2/";
+    const std::string rootB = "https://b.example.com/res/Android/1.4.2/";
+    TestResource file{"ui/main", 0, 1000};
+    Check({file}, [](AssetModule& m) { m.SetDownloadRetryCount(2); }, {rootA});
+    rig->downloads.files.clear();  // every attempt fails
+    updater->StartUpdatingResourceGroup(0, Callbacks(), 7);
+    rig->downloads.ServeAll();
+    const std::string a = ResourceUrl(rootA, file);
+    const std::string b = ResourceUrl(rootB, file);
+    EXPECT_EQ(rig->downloads.StartedUrls(), (std::vector<std::string>{a, a, a, b, b, b}));
+    const std::string message = "Download failed for 'ui/main' from '" + b +
+                                "'. Inner error code is 'Web'. Inner error message is 'HTTP 404'.";
+    EXPECT_EQ(events, (std::vector<std::string>{"failure ui/main: " + message + " #7",
+                                                "all-failure: " + message + " #7"}));
+}
+
 TEST_F(AssetModuleUpdaterTest, AFileFailingEverywhereFailsTheGroupWhichThenResumesWithWhatIsLeft)
 {
     Check({{"x", 0, 100}, {"y", 0, 200}, {"z", 0, 300}});

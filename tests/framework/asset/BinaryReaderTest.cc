@@ -117,6 +117,26 @@ TEST(BinaryReaderTest, LongStringsAcrossTheReadAheadBuffer)
     }
 }
 
+// Nothing after the string: its last byte is the stream's last, which a seekable stream's length
+// check must still allow.
+TEST(BinaryReaderTest, ALongStringEndingTheStreamIsRead)
+{
+    std::string big(100000, 'q');
+    big.back() = 'z';
+    MemoryStream stream;
+    BinaryWriter(stream).WriteString(big);
+    Bytes bytes = stream.ToArray();
+    for (bool seekable : {true, false})
+    {
+        SCOPED_TRACE(seekable ? "seekable" : "trickle");
+        MemoryStream memory{std::span<const uint8_t>(bytes)};
+        TrickleStream trickle(bytes);
+        BinaryReader reader(seekable ? static_cast<Stream&>(memory) : trickle);
+        EXPECT_EQ(reader.ReadString(), big);
+        EXPECT_THROW(reader.ReadByte(), EndOfStreamException);
+    }
+}
+
 TEST(BinaryReaderTest, SeekableStreamIsLeftJustPastWhatWasRead)
 {
     Bytes bytes = {1, 0, 0, 0, 9, 9, 9, 9, 9, 9};

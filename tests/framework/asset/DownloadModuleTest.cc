@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -402,6 +405,66 @@ TEST_F(DownloadModuleTest, WithoutFlushingTheFileIsStillCheckedAndMovedIntoPlace
             EXPECT_EQ(m_Dir.Read(c.name), Bytes(old.begin(), old.end()));
         }
         EXPECT_FALSE(m_Dir.Exists(std::string(c.name) + ".tmp"));
+    }
+}
+
+// Each sync sees the state the order promises: the temp file complete while the old file is still
+// in place, then the new file in place and no temp file. Without flushing, nothing is synced.
+TEST_F(DownloadModuleTest, AFlushedDownloadIsSyncedCompleteThenRenamedThenItsFolderSynced)
+{
+    const Bytes body = PatternBytes(10000, 5);
+    const std::string old = "old content";
+    struct Case
+    {
+        const char* name;
+        bool flush;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"durable/file.dat", true, {"file.dat.tmp: complete, target old", "folder: target new, no temp"}},
+        {"cache/file.dat", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string target = m_Dir / c.name;
+        const std::string folder = fs::path(target).parent_path().string();
+        m_Dir.Write(c.name, old);
+        std::mutex lock;
+        std::vector<std::string> steps;
+        m_Module->SetSyncToDisk(
+            [&](const std::string& path)
+            {
+                auto read = [](const std::string& file)
+                {
+                    std::ifstream in(file, std::ios::binary);
+                    return Bytes(std::istreambuf_iterator<char>(in), {});
+                };
+                const std::string targetState = read(target) == body ? "new" : "old";
+                std::lock_guard guard(lock);
+                if (path == folder)
+                {
+                    steps.push_back("folder: target " + targetState +
+                                    (fs::exists(target + ".tmp") ? ", temp left" : ", no temp"));
+                }
+                else
+                {
+                    steps.push_back(fs::path(path).filename().string() + ": " +
+                                    (read(path) == body ? "complete" : "incomplete") + ", target " +
+                                    targetState);
+                }
+            });
+        std::string url = std::string("http://cdn.test/") + c.name;
+        m_Server.files[url] = FakeFile(body).PerTick(4000);
+        DownloadTaskInfo info(url, target, static_cast<int64_t>(body.size()), Crc(body), Callbacks(), {});
+        info.SetFlushToDisk(c.flush);
+        int id = m_Module->StartDownloading(info);
+        TickUntilReported(id);
+        ASSERT_EQ(ReportsOf(id, "success").size(), 1u);
+        EXPECT_EQ(m_Dir.Read(c.name), body);
+        m_Module->SetSyncToDisk(nullptr);
+        std::lock_guard guard(lock);
+        EXPECT_EQ(steps, c.steps);
     }
 }
 
