@@ -69,7 +69,8 @@ public:
 
     int StartDownloading(const DownloadTaskInfo& downloadTaskInfo) override;
     bool StopDownloading(int taskId, bool quiet) override;
-    // A test watches the syncs through it; it must be safe to call from any thread.
+    // Null for Utility::IO::SyncToDisk; a test watches the syncs through it. Each check's worker
+    // calls its own copy, so it must be safe on any thread.
     AtomicFileWriter::SyncFunc SyncToDisk() const override { return m_SyncToDisk; }
     void SetSyncToDisk(AtomicFileWriter::SyncFunc value) { m_SyncToDisk = std::move(value); }
 
