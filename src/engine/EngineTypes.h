@@ -31,6 +31,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/rendering/AnimationClip.h"
 #include "engine/rendering/Animator.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Font.h"
@@ -38,6 +39,7 @@
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/ParticleSystemRenderer.h"
 #include "engine/rendering/SkinnedMeshRenderer.h"
 #include "engine/rendering/Sprite.h"
@@ -50,6 +52,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -77,7 +80,9 @@ void RegisterEngineTypes(R& r)
     r.template Component<MeshRenderer>("MeshRenderer");
     r.template Component<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     r.template Component<ParticleSystemRenderer>("ParticleSystemRenderer");
+    r.template Component<ParticleSystem>("ParticleSystem");
     r.template Component<Image>("Image");
+    r.template Component<RawImage>("RawImage");
     r.template Component<Text>("Text");
     r.template Component<Button>("Button");
     r.template Component<Dropdown>("Dropdown");
@@ -100,6 +105,8 @@ void RegisterEngineTypes(R& r)
     r.template Class<Font>();
     r.template Class<Mesh>();
     r.template Class<Material>();
+    r.template Class<AnimationClip>();
+    r.template Class<RuntimeAnimatorController>();
 
     // The math types: the script layer holds them by value, with their operators and members.
     r.template Class<Vector2>();

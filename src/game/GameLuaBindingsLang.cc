@@ -12,6 +12,7 @@
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
 #include "framework/core/Exceptions.h"
+#include "game/LangLuaCmpt.h"
 #include "game/LangManager.h"
 #include "game/ResUtils.h"
 #include "platform/TMP_FontAsset.h"
@@ -98,7 +99,9 @@ void GameLuaBindingsLang::Register(Script::LuaEnv& env)
         .Static("GetSprite", &LangManager::GetSprite)
         .Static("GetCurSprite", &LangManager::GetCurSprite)
         .Static("GetTexture", &LangManager::GetTexture)
-        .Static("GetCurTexture", &LangManager::GetCurTexture);
+        .Static("GetCurTexture", &LangManager::GetCurTexture)
+        .Static("SetLangLuaCmpt", &LangManager::SetLangLuaCmpt)
+        .Static("GetLangLuaCmpt", &LangManager::GetLangLuaCmpt);
 
     ClassBinder<ResUtils>(env).Static("GetResource", &GetResource);
     env.DoString(kGetResourceByClass, "GameLuaBindingsLang");

@@ -9,6 +9,8 @@
 #include "game/GameLuaBindings.h"
 #include "game/GameLuaBindingsLang.h"
 #include "game/GameUtilityLuaBindings.h"
+#include "game/LangCmpt.h"
+#include "game/LangLuaCmpt.h"
 #include "game/LoadingIconController.h"
 #include "game/TextId.h"
 #include "game/UILaunch.h"
@@ -28,6 +30,8 @@ void RegisterGameTypes(R& r)
     r.template Component<::UINoticeTip>("UINoticeTip");
     r.template Component<::LoadingIconController>("LoadingIconController");
     r.template Component<TextId>(VEX::Kestrel::Core::TypeName<TextId>());
+    r.template Component<::LangCmpt>("LangCmpt");
+    r.template Component<::LangLuaCmpt>("LangLuaCmpt");
     r.Lua(&GameLuaBindings::Register);
     r.Lua(&::GameLuaBindingsLang::Register);
     r.Lua(&::GameUtilityLuaBindings::Register);

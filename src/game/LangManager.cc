@@ -18,6 +18,7 @@
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
 #include "game/GameUtility.h"
+#include "game/LangLuaCmpt.h"
 #include "game/ResUtils.h"
 #include "platform/TMP_FontAsset.h"
 
@@ -478,4 +479,25 @@ void LangManager::GetCurTexture(const std::string& key, std::function<void(::Eng
                                 OnFailed onFailed)
 {
     GetTexture(key, CurrentOrEmpty(), std::move(onSuccess), std::move(onFailed));
+}
+
+namespace
+{
+
+::Engine::Ref<LangLuaCmpt>& AnnouncedCmpt()
+{
+    static ::Engine::Ref<LangLuaCmpt> s_LuaCmpt;
+    return s_LuaCmpt;
+}
+
+}  // namespace
+
+void LangManager::SetLangLuaCmpt(LangLuaCmpt* cmpt)
+{
+    AnnouncedCmpt() = cmpt;
+}
+
+LangLuaCmpt* LangManager::GetLangLuaCmpt()
+{
+    return AnnouncedCmpt().Get();
 }

@@ -19,6 +19,8 @@ namespace Platform
 class TMP_FontAsset;
 }
 
+class LangLuaCmpt;
+
 // Reads the base, text and image sheets (built-in JSON text resources) once and chooses the
 // language: the stored preference "LangType", else the device language on newer Android builds
 // and on iOS, else "en". Changing the language raises no event; the caller sends a
@@ -82,4 +84,8 @@ public:
                            std::function<void(::Engine::Texture2D*)> onSuccess, OnFailed onFailed);
     static void GetCurTexture(const std::string& key, std::function<void(::Engine::Texture2D*)> onSuccess,
                               OnFailed onFailed);
+
+    // The Lua-driven component announced last; null at start and once it is destroyed.
+    static void SetLangLuaCmpt(LangLuaCmpt* cmpt);
+    static LangLuaCmpt* GetLangLuaCmpt();
 };

@@ -2,9 +2,12 @@
 // scripts reach.
 #pragma once
 
+#include "platform/Sequence.h"
 #include "platform/SkeletonGraphic.h"
 #include "platform/TMP_FontAsset.h"
 #include "platform/TextMeshProUGUI.h"
+#include "platform/Tween.h"
+#include "platform/TweenManager.h"
 
 namespace Platform
 {
@@ -16,6 +19,24 @@ void RegisterPlatformTypes(R& r)
     r.template Component<TextMeshProUGUI>("Platform.TextMeshProUGUI");
     r.template Component<Spine::SkeletonGraphic>("Platform.Spine.SkeletonGraphic");
     r.template Class<TMP_FontAsset>();
+    r.template Class<Tween>();
+    r.template Class<Sequence>();
+    r.template Class<TweenManager>();
+    r.template Enum<Ease>({{"Linear", Ease::Linear},
+                           {"InSine", Ease::InSine},
+                           {"OutSine", Ease::OutSine},
+                           {"InOutSine", Ease::InOutSine},
+                           {"InQuad", Ease::InQuad},
+                           {"OutQuad", Ease::OutQuad},
+                           {"InOutQuad", Ease::InOutQuad},
+                           {"InCubic", Ease::InCubic},
+                           {"OutCubic", Ease::OutCubic},
+                           {"InOutCubic", Ease::InOutCubic},
+                           {"InBack", Ease::InBack},
+                           {"OutBack", Ease::OutBack},
+                           {"InOutBack", Ease::InOutBack},
+                           {"OutBounce", Ease::OutBounce}});
+    r.template Enum<LoopType>({{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}});
 }
 
 }  // namespace Platform

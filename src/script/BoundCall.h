@@ -253,6 +253,13 @@ int FreeThunk(lua_State* L)
                              });
 }
 
+// A function that reads its arguments itself.
+inline int VarargsThunk(lua_State* L)
+{
+    return Boundary::CallCpp(L,
+                             [](lua_State* L) -> int { return UpvalueFunction<int (*)(lua_State*)>(L)(L); });
+}
+
 // A data member read: a member of a bound class goes to Lua as a copy.
 template <class C, class M>
 int FieldGetThunk(lua_State* L)

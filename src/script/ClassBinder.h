@@ -44,6 +44,11 @@ public:
     {
         LuaState::Entry entry(m_State);
         m_Class = &m_State->Classes().Register(entry.L(), TypeSlot<T>(), typeid(T), name);
+        if constexpr (IsBoundClass<T>)
+        {
+            m_State->Classes().SetPointerType(*m_Class, typeid(T*), &ReadPointer, &PushPointer,
+                                              &PointerIdentity);
+        }
     }
 
     // Declares B (already bound) as T's base: T's objects have B's members and convert to B.
@@ -184,7 +189,51 @@ public:
         return *this;
     }
 
+    // A static function that reads its own arguments (any number) from the Lua stack and returns
+    // its number of results; exceptions become Lua errors as for every bound call. For the few
+    // functions whose argument count is open (a list of types, a broadcast's values).
+    ClassBinder& StaticVarargs(const std::string& name, int (*fn)(lua_State*))
+    {
+        Add(Kind::Static, name, 0, &Detail::VarargsThunk, fn);
+        return *this;
+    }
+    // The same as a method: the object is argument 1.
+    ClassBinder& MethodVarargs(const std::string& name, int (*fn)(lua_State*))
+    {
+        Add(Kind::Method, name, 0, &Detail::VarargsThunk, fn);
+        return *this;
+    }
+
 private:
+    static std::any ReadPointer(lua_State* L, int idx) { return std::any(LuaConvert<T*>::Get(L, idx)); }
+    static const void* PointerIdentity(const std::any& p)
+    {
+        const auto* ptr = std::any_cast<T*>(&p);
+        if (ptr == nullptr || *ptr == nullptr)
+        {
+            return nullptr;
+        }
+        if constexpr (std::is_polymorphic_v<T>)
+        {
+            return dynamic_cast<const void*>(*ptr);
+        }
+        else
+        {
+            return *ptr;
+        }
+    }
+    static void PushPointer(lua_State* L, const std::any& p)
+    {
+        if (const auto* ptr = std::any_cast<T*>(&p))
+        {
+            LuaConvert<T*>::Push(L, *ptr);
+        }
+        else
+        {
+            lua_pushnil(L);
+        }
+    }
+
     template <class F>
     void AddStatic(Kind kind, const std::string& name, F fn)
     {

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <any>
 #include <string>
 #include <typeindex>
 
@@ -35,6 +36,14 @@ struct ClassInfo
     // key, value).
     int indexer = LUA_NOREF;
     int newIndexer = LUA_NOREF;
+
+    // A plain pointer of the class boxed (T*), for callers that know the class only at run time:
+    // read from the stack as a parameter T* reads (throws InvalidCastException) and pushed back.
+    std::any (*readPointer)(lua_State* L, int idx) = nullptr;
+    void (*pushPointer)(lua_State* L, const std::any& p) = nullptr;
+    // The object's identity (its most-derived address), null for a null pointer.
+    const void* (*pointerIdentity)(const std::any& p) = nullptr;
+    std::type_index pointerType = typeid(void);
 
     bool IsA(const ClassInfo* other) const
     {

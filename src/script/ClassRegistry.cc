@@ -123,7 +123,87 @@ void EnsureStaticProperties(lua_State* L, ClassInfo* c)
     lua_pop(L, 2);
 }
 
+// The class table's metatable field that names its class.
+constexpr const char* kClassKey = "__class";
+
 }  // namespace
+
+ClassInfo* ClassRegistry::FindByPointer(std::type_index pointer) const
+{
+    auto it = m_ByPointer.find(pointer);
+    return it != m_ByPointer.end() ? it->second : nullptr;
+}
+
+void ClassRegistry::SetPointerType(ClassInfo& cls, std::type_index pointer, std::any (*read)(lua_State*, int),
+                                   void (*push)(lua_State*, const std::any&),
+                                   const void* (*identity)(const std::any&))
+{
+    cls.readPointer = read;
+    cls.pushPointer = push;
+    cls.pointerIdentity = identity;
+    cls.pointerType = pointer;
+    m_ByPointer.insert_or_assign(pointer, &cls);
+}
+
+ClassInfo* ClassRegistry::ClassOfTable(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TTABLE || !lua_checkstack(L, 2) || !lua_getmetatable(L, idx))
+    {
+        return nullptr;
+    }
+    lua_pushstring(L, kClassKey);
+    lua_rawget(L, -2);
+    ClassInfo* cls = lua_islightuserdata(L, -1) ? static_cast<ClassInfo*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 2);
+    return cls;
+}
+
+ClassRegistry::Lookup ClassRegistry::PushMember(lua_State* L, const ClassInfo& cls, MemberKind kind,
+                                                const std::string& name, int arity, int& foundArity)
+{
+    const std::string key = std::string(1, KindPrefix(kind)) + name;
+    for (const ClassInfo* c = &cls; c != nullptr; c = c->base)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->overloads);
+        lua_pushlstring(L, key.data(), key.size());
+        if (lua_rawget(L, -2) != LUA_TTABLE)
+        {
+            lua_pop(L, 2);
+            continue;
+        }
+        // -1: the overload set (arity -> function)
+        if (arity >= 0)
+        {
+            if (lua_rawgeti(L, -1, arity) != LUA_TFUNCTION)
+            {
+                lua_pop(L, 3);
+                return Lookup::Missing;
+            }
+            foundArity = arity;
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return Lookup::Found;
+        }
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            foundArity = static_cast<int>(lua_tointeger(L, -2));
+            lua_pop(L, 1);
+            ++count;
+        }
+        if (count != 1)
+        {
+            lua_pop(L, 2);
+            return count == 0 ? Lookup::Missing : Lookup::Ambiguous;
+        }
+        lua_rawgeti(L, -1, foundArity);
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        return Lookup::Found;
+    }
+    return Lookup::Missing;
+}
 
 size_t ClassRegistry::NextSlot()
 {
@@ -248,9 +328,11 @@ ClassInfo& ClassRegistry::Register(lua_State* L, size_t slot, std::type_index ty
         lua_setmetatable(L, -2);
         c->cache = luaL_ref(L, LUA_REGISTRYINDEX);
         lua_rawgeti(L, LUA_REGISTRYINDEX, c->classTable);
-        lua_createtable(L, 0, 2);
+        lua_createtable(L, 0, 3);
         lua_pushstring(L, c->name.c_str());
         lua_setfield(L, -2, "__name");
+        lua_pushlightuserdata(L, c);
+        lua_setfield(L, -2, kClassKey);
         lua_setmetatable(L, -2);
         return 0;
     };

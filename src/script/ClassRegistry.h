@@ -40,6 +40,26 @@ public:
 
     ClassInfo* Find(size_t slot) const { return slot < m_BySlot.size() ? m_BySlot[slot] : nullptr; }
     ClassInfo* Find(std::type_index type) const;
+    // The class whose plain pointer type is `pointer` (typeid(T*)); null when none is bound.
+    ClassInfo* FindByPointer(std::type_index pointer) const;
+    // Records the pointer type of a class and its boxed readers (see ClassInfo::readPointer).
+    void SetPointerType(ClassInfo& cls, std::type_index pointer, std::any (*read)(lua_State*, int),
+                        void (*push)(lua_State*, const std::any&), const void* (*identity)(const std::any&));
+    // The class whose class table is at idx, null for any other value. Never raises.
+    static ClassInfo* ClassOfTable(lua_State* L, int idx);
+
+    enum class Lookup
+    {
+        Found,
+        Missing,
+        Ambiguous,
+    };
+    // Pushes the member function `name` of kind Method or Static of cls or its bases (the nearest
+    // class that has the name) taking `arity` Lua arguments (self included for methods); with
+    // arity -1, the one overload of that name (Ambiguous when it has several). Pushes nothing
+    // unless Found; `foundArity` is then the overload's arity. Call it protected (it may raise).
+    static Lookup PushMember(lua_State* L, const ClassInfo& cls, MemberKind kind, const std::string& name,
+                             int arity, int& foundArity);
 
     // The steps below change Lua tables: each runs in a protected call and throws LuaException
     // when Lua fails (out of memory).
@@ -65,6 +85,7 @@ private:
     std::vector<std::unique_ptr<ClassInfo>> m_Classes;
     std::vector<ClassInfo*> m_BySlot;
     std::unordered_map<std::type_index, ClassInfo*> m_ByType;
+    std::unordered_map<std::type_index, ClassInfo*> m_ByPointer;
     std::unordered_map<std::string, int> m_Tables;
     int m_Root = LUA_NOREF;
 };

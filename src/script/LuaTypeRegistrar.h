@@ -91,6 +91,16 @@ public:
         m_Binder.Static(name, fn);
         return *this;
     }
+    LuaDescriber& StaticVarargs(const std::string& name, int (*fn)(lua_State*))
+    {
+        m_Binder.StaticVarargs(name, fn);
+        return *this;
+    }
+    LuaDescriber& MethodVarargs(const std::string& name, int (*fn)(lua_State*))
+    {
+        m_Binder.MethodVarargs(name, fn);
+        return *this;
+    }
     template <class... A>
     LuaDescriber& StaticProperty(const std::string& name, A... accessors)
     {

@@ -4,10 +4,18 @@
 
 #include "framework/core/TypeName.h"
 #include "script/LuaEnv.h"
+#include "shell/EngineExtension.h"
+#include "shell/EngineObjectExtention.h"
+#include "shell/HotInterface.h"
+#include "shell/LuaHelper.h"
+#include "shell/LuaHelpersLuaBindings.h"
 #include "shell/LuaManager.h"
+#include "shell/LuaMessenger.h"
 #include "shell/LuaUpdater.h"
+#include "shell/LuaUtils.h"
 #include "shell/RawdataLuaBindings.h"
 #include "shell/ScriptServicesLuaBindings.h"
+#include "shell/ScrollEventForLua.h"
 #include "shell/ShellLuaBindings.h"
 #include "shell/TableManager.h"
 #include "shell/TextSpriteAssetHolder.h"
@@ -30,6 +38,14 @@ void RegisterShellTypes(R& r)
     r.template Component<WillCacheToLocalImageList>(
         VEX::Kestrel::Core::TypeName<WillCacheToLocalImageList>());
     r.Lua(&RawdataLuaBindings::Register);
+    r.template Component<HotInterface>("HotInterface");
+    r.Lua(&LuaHelpersLuaBindings::Register);
+    r.template Class<LuaHelper>();
+    r.template Class<LuaMessenger>();
+    r.template Class<KTOV_Lumen::Slot::LuaUtils>();
+    r.template Class<KTOV_Lumen::Slot::ScrollEventForLua>();
+    r.template Class<EngineObjectExtention>();
+    r.Lua(&KTOV_Lumen::Slot::Common::Utility::EngineExtension::Register);
     r.Lua(&ShellLuaBindings::Register);
     r.Lua(&KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register);
 }

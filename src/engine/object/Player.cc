@@ -1,6 +1,8 @@
 // Player: one frame in the engine's order; a real-clock loop around it for the host.
 #include "engine/object/Player.h"
 
+#include "engine/ui/Canvas.h"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -116,6 +118,7 @@ void Player::Tick(float deltaSeconds)
     world.RunUpdate();
     world.coroutines().Step();
     world.RunLateUpdate();
+    Canvas::SendWillRenderCanvases();
     world.ProcessDestroyQueue();
     world.inFrame = false;
     SceneManager::RunPendingLoads();

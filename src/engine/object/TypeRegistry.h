@@ -84,6 +84,16 @@ public:
     {
         return *this;
     }
+    template <class F>
+    ComponentTypeBuilder& MethodVarargs(const std::string&, F&&)
+    {
+        return *this;
+    }
+    template <class F>
+    ComponentTypeBuilder& StaticVarargs(const std::string&, F&&)
+    {
+        return *this;
+    }
     template <class... A>
     ComponentTypeBuilder& Constructor()
     {

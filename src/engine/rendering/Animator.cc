@@ -10,4 +10,10 @@ void Animator::Play(const std::string& stateName, int layer, float normalizedTim
     m_PlayCalls.push_back(PlayCall{stateName, layer, normalizedTime});
 }
 
+float Animator::CurrentStateLength(int) const
+{
+    AnimationClip* clip = m_Controller ? m_Controller->FindClip(m_CurrentState) : nullptr;
+    return clip != nullptr ? clip->length() : 0;
+}
+
 }  // namespace Engine

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/rendering/AnimationClip.h"
 
 namespace Engine
 {
 
 // Stands for the engine's animator. Nothing animates headless: Play records the state, the
-// layer and the start time so callers and tests can see what would run.
+// layer and the start time so callers and tests can see what would run. The controller's
+// states are its clips, by name; every layer plays the state played last.
 class Animator : public Behaviour
 {
 public:
@@ -19,7 +22,11 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Behaviour>();
-        d.Field("m_Speed", &Animator::m_Speed);
+        d.Field("m_Speed", &Animator::m_Speed)
+            .Property("speed", &Animator::speed, &Animator::SetSpeed)
+            .Method(
+                "Play", +[](Animator& a, const std::string& state, int layer, float time)
+                        { a.Play(state, layer, time); });
     }
 
     struct PlayCall
@@ -35,6 +42,12 @@ public:
     // means "from where it is": recorded as given.
     void Play(const std::string& stateName, int layer = -1, float normalizedTime = 0);
 
+    RuntimeAnimatorController* runtimeAnimatorController() const { return m_Controller.Get(); }
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller) { m_Controller = controller; }
+    // Length in seconds of the state playing on the layer: its clip's length, 0 when no state
+    // plays or the controller has no clip of that name.
+    float CurrentStateLength(int layer) const;
+
     float speed() const { return m_Speed; }
     void SetSpeed(float value) { m_Speed = value; }
 
@@ -43,6 +56,7 @@ public:
     const std::vector<PlayCall>& playCalls() const { return m_PlayCalls; }
 
 private:
+    Ref<RuntimeAnimatorController> m_Controller;
     float m_Speed = 1;
     std::string m_CurrentState;
     std::vector<PlayCall> m_PlayCalls;

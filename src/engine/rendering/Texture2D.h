@@ -37,6 +37,8 @@ public:
     static std::unique_ptr<Texture2D> Create(int width, int height, std::string name = {});
 
     int width() const { return m_Width; }
+    // The pixel format's name; headless textures are always 4 bytes a pixel.
+    static constexpr const char* formatName() { return "RGBA32"; }
     int height() const { return m_Height; }
 
     // width * height * 4 bytes, bottom row first.

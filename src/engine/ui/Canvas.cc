@@ -3,10 +3,23 @@
 
 #include "engine/device/Screen.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/GlobalState.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine
 {
+
+UIEvent<>& Canvas::willRenderCanvases()
+{
+    static UIEvent<> s_Event;
+    return s_Event;
+}
+
+namespace
+{
+[[maybe_unused]] const bool s_Joined =
+    GlobalState::Join([] { Canvas::willRenderCanvases().RemoveAllListeners(); });
+}  // namespace
 
 bool Canvas::isRootCanvas() const
 {

@@ -1,6 +1,8 @@
 // Canvas: the root of a UI tree, or a nested one that sorts on its own.
 #pragma once
 
+#include "engine/ui/UIEvent.h"
+
 #include "engine/object/ScriptBehaviour.h"
 
 namespace Engine
@@ -29,6 +31,10 @@ public:
     void SetOverrideSorting(bool value) { m_OverrideSorting = value; }
     int sortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int value) { m_SortingOrder = value; }
+
+    // Raised once a frame after the late update, before the UI would be drawn.
+    static UIEvent<>& willRenderCanvases();
+    static void SendWillRenderCanvases() { willRenderCanvases().Invoke(); }
 
     // No enabled canvas on an ancestor.
     bool isRootCanvas() const;

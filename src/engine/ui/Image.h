@@ -22,6 +22,8 @@ public:
         d.Field("m_Sprite", &Image::m_Sprite)
             .Field("m_Type", &Image::m_Type)
             .Field("m_FillAmount", &Image::m_FillAmount)
+            .Field("m_FillMethod", &Image::m_FillMethod)
+            .Field("m_FillOrigin", &Image::m_FillOrigin)
             .Field("m_PreserveAspect", &Image::m_PreserveAspect)
             .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
     }
@@ -33,6 +35,20 @@ public:
         Tiled = 2,
         Filled = 3,
     };
+    enum class FillMethod
+    {
+        Horizontal = 0,
+        Vertical = 1,
+        Radial90 = 2,
+        Radial180 = 3,
+        Radial360 = 4,
+    };
+    // For a horizontal fill: Left 0, Right 1; for a vertical one: Bottom 0, Top 1.
+    enum class OriginHorizontal
+    {
+        Left = 0,
+        Right = 1,
+    };
 
     Image() = default;
 
@@ -43,6 +59,10 @@ public:
     // Kept within 0..1; NaN counts as 0.
     float fillAmount() const { return m_FillAmount; }
     void SetFillAmount(float value);
+    FillMethod fillMethod() const { return m_FillMethod; }
+    void SetFillMethod(FillMethod method) { m_FillMethod = method; }
+    int fillOrigin() const { return m_FillOrigin; }
+    void SetFillOrigin(int origin) { m_FillOrigin = origin; }
     bool preserveAspect() const { return m_PreserveAspect; }
     void SetPreserveAspect(bool value) { m_PreserveAspect = value; }
 
@@ -55,6 +75,8 @@ private:
     Ref<Sprite> m_Sprite;
     Type m_Type = Type::Simple;
     float m_FillAmount = 1;
+    FillMethod m_FillMethod = FillMethod::Radial360;
+    int m_FillOrigin = 0;
     bool m_PreserveAspect = false;
 };
 

@@ -1,6 +1,8 @@
 // RectTransform: the size follows from the anchors' spread over the parent's rect plus sizeDelta.
 #include "engine/ui/RectTransform.h"
 
+#include "engine/math/Matrix4x4.h"
+
 namespace Engine
 {
 
@@ -56,6 +58,16 @@ void RectTransform::SetOffsetMax(Vector2 value)
 RectTransform* RectTransform::parentRect() const
 {
     return dynamic_cast<RectTransform*>(parent());
+}
+
+void RectTransform::GetWorldCorners(Vector3 (&corners)[4]) const
+{
+    const Rect r = rect();
+    const Matrix4x4 toWorld = localToWorldMatrix();
+    corners[0] = toWorld.MultiplyPoint3x4({r.x, r.y, 0});
+    corners[1] = toWorld.MultiplyPoint3x4({r.x, r.y + r.height, 0});
+    corners[2] = toWorld.MultiplyPoint3x4({r.x + r.width, r.y + r.height, 0});
+    corners[3] = toWorld.MultiplyPoint3x4({r.x + r.width, r.y, 0});
 }
 
 Rect RectTransform::rect() const

@@ -3,6 +3,7 @@
 
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/object/Transform.h"
 #include "engine/ui/UIEvent.h"
 
@@ -58,6 +59,9 @@ public:
 
     // The rect in its own space: origin at minus pivot times size.
     Rect rect() const;
+    // The rect's corners in world space, in the order bottom-left, top-left, top-right,
+    // bottom-right (the rect in the object's own space, through its transform).
+    void GetWorldCorners(Vector3 (&corners)[4]) const;
     // Sets the size along one axis, anchors kept (sizeDelta absorbs the difference).
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 

@@ -122,4 +122,32 @@ public:
     using Exception::Exception;
 };
 
+// An operation needed an object that is missing (null or already destroyed).
+class NullReferenceException : public Exception
+{
+public:
+    explicit NullReferenceException(
+        const std::string& message = "Object reference not set to an instance of an object.")
+        : Exception(message)
+    {
+    }
+};
+
+// A lookup by name that matched more than one member.
+class AmbiguousMatchException : public Exception
+{
+public:
+    explicit AmbiguousMatchException(const std::string& message = "Ambiguous match found.")
+        : Exception(message)
+    {
+    }
+};
+
+// A conversion whose result does not fit its type.
+class OverflowException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 }  // namespace VEX::Kestrel::Core

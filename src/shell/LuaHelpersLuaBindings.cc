@@ -1,0 +1,17 @@
+// LuaHelpersLuaBindings: binds ScriptType first, since the collections name it.
+#include "shell/LuaHelpersLuaBindings.h"
+
+#include "engine/object/Object.h"
+#include "script/ClassBinder.h"
+#include "script/ScriptType.h"
+#include "shell/LuaHelperCollections.h"
+
+void LuaHelpersLuaBindings::Register(Script::LuaEnv& env)
+{
+    Script::ScriptType::Register(env);
+    KTOV_Lumen::Slot::ScriptList::Register(env);
+    KTOV_Lumen::Slot::ScriptDictionary::Register(env);
+    // obj:IsNull() also on a destroyed object, which reads as null.
+    Script::ClassBinder<Engine::Object>(env).Method(
+        "IsNull", +[](Engine::Object* obj) { return obj == nullptr; });
+}

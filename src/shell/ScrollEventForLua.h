@@ -1,0 +1,35 @@
+// ScrollEventForLua: a scroll view's two-component position change as a plain call of one
+// script function with two floats.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/math/Vector2.h"
+#include "engine/ui/UIEvent.h"
+
+namespace KTOV_Lumen::Slot
+{
+
+class ScrollEventForLua : public Engine::UIEvent<float, float>
+{
+public:
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.Method("AddListener", &ScrollEventForLua::AddListener);
+    }
+
+    // The scroll view's value-changed event; it must outlive the calls to AddListener.
+    explicit ScrollEventForLua(Engine::UIEvent<Engine::Vector2>& onValueChanged);
+
+    // Makes handler the one handler and subscribes the bridge once more: after two calls the
+    // latest handler runs twice per change. The subscriptions do not keep this object alive.
+    void AddListener(std::function<void(float, float)> handler);
+
+private:
+    Engine::UIEvent<Engine::Vector2>* _onValueChanged;
+    std::shared_ptr<std::function<void(float, float)>> _bridgeHandler;
+};
+
+}  // namespace KTOV_Lumen::Slot
