@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "LangTestSupport.h"
+#include "StartedLuaGame.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/EventManager.h"
+#include "game/AllTypes.h"
 #include "game/GameEntry.h"
 #include "game/LangChangeEventArgs.h"
 #include "game/LangCmpt.h"
@@ -178,6 +180,28 @@ TEST_F(LangCmptTest, LuaDrivenComponentIdsParamsAndMoments)
     Engine::Object::Destroy(made[2]->gameObject());
     Frames(1);
     EXPECT_EQ(LangManager::GetLangLuaCmpt(), nullptr);
+}
+
+TEST_F(LangCmptTest, CreationAnnouncesTheComponentToTheLuaLanguageManager)
+{
+    KTOV_Lumen::Slot::AllTypes::Install();
+    GameTest::StartedLuaGame game(R"(
+        seen = {}
+        local manager = {}
+        function manager:CollectLangCmpt()
+            local c = CS.LangManager.GetLangLuaCmpt()
+            seen[#seen + 1] = c:GetId()
+            c:SetParams('x;y')
+            c:SetFuncOnDestroy(function(id) seen[#seen + 1] = 'gone ' .. id end)
+        end
+        LanguageManager = {GetInstance = function() return manager end}
+        GameMain = {Start = function() end}
+    )");
+    auto* cmpt = Engine::GameObject::Create("Lua")->AddComponent<LangLuaCmpt>();
+    EXPECT_EQ(cmpt->CurrentParams, (std::vector<std::string>{"x", "y"}));
+    Engine::Object::Destroy(cmpt->gameObject());
+    Frames(1);
+    EXPECT_EQ(game.Eval("return table.concat(seen, ',')"), "1,gone 1");
 }
 
 }  // namespace

@@ -321,4 +321,24 @@ TEST_F(EngineExtensionTest, TweenShortcutsReachTheirEndValues)
     EXPECT_EQ(Eval("return table.concat(done, ',')"), "scale,rotate");
 }
 
+TEST_F(EngineExtensionTest, SequenceFromLuaKilledHalfWay)
+{
+    env.DoString(R"(
+        local V3 = CS.Engine.Vector3
+        calls = 0
+        seq = CS.Platform.TweenManager.Sequence()
+        seq:Append(plain:DOLocalScale(V3(3, 3, 3), 1):SetEase(CS.Platform.Ease.Linear))
+        seq:AppendCallback(function() calls = calls + 1 end)
+        seq:Append(plain:DOLocalScaleXY(5, 5, 1))
+        seq:OnComplete(function() calls = calls + 10 end)
+    )");
+    Frames(3, 0.5f);
+    // Halfway through the second scale (the default ease, OutQuad: 0.75 of the way).
+    EXPECT_EQ(plain->localScale(), (Vector3{4.5f, 4.5f, 0.75f}));
+    env.DoString("seq:Kill()");
+    Frames(4, 0.5f);
+    EXPECT_EQ(Eval("return tostring(calls) .. tostring(seq:IsActive())"), "1false");
+    EXPECT_EQ(plain->localScale(), (Vector3{4.5f, 4.5f, 0.75f}));
+}
+
 }  // namespace

@@ -73,6 +73,14 @@ TEST_F(LuaHelpersTest, BroadcastConvertsEachValueForTheListenersType)
     env.DoString("LM.Broadcast('Pair', 7, '0.5')");
     EXPECT_EQ(texts, std::vector<std::string>{"7/0.500000"});
     EXPECT_TRUE(Messages(Engine::LogType::Error).empty());
+    // CastType itself: a value that does not convert comes back unchanged, with the log line.
+    EXPECT_EQ(Eval("return LM.CastType(S.Int32, -2.5) .. ' ' .. LM.CastType(S.String, 12) .. ' ' .. "
+                   "tostring(LM.CastType(S.Boolean, 'TRUE')) .. ' ' .. LM.CastType(S.Int16, 'x')"),
+              "-2 12 true x");
+    EXPECT_EQ(Messages(Engine::LogType::Error),
+              std::vector<std::string>{
+                  "Input string was not in a correct format. : Unknow cast type : System.Int16, "
+                  "valueObj type : System.String"});
 }
 
 TEST_F(LuaHelpersTest, BroadcastThatDoesNotConvertLogsAndFailsInLua)
