@@ -2,6 +2,8 @@
 #include "engine/object/Debug.h"
 
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <typeinfo>
@@ -18,6 +20,15 @@ namespace
 
 std::atomic<LogEcho> g_Echo{LogEcho::All};
 std::mutex g_EchoMutex;
+// The echo's time stamps count from the process's start on the steady clock, which never jumps
+// with the wall clock. A function's static, so an entry written during another file's static
+// initialisation still finds it set.
+std::chrono::steady_clock::time_point EchoStart()
+{
+    static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    return start;
+}
+[[maybe_unused]] const std::chrono::steady_clock::time_point s_EchoStarted = EchoStart();
 
 bool Shows(LogEcho echo, LogType type)
 {
@@ -91,8 +102,13 @@ void Debug::WriteEntry(LogType type, const std::string& condition, const std::st
 {
     if (Shows(g_Echo.load(std::memory_order_relaxed), type))
     {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - EchoStart()).count();
+        char stamp[32];
+        const auto end = std::to_chars(stamp, stamp + sizeof stamp, seconds, std::chars_format::fixed, 3).ptr;
         std::lock_guard<std::mutex> lock(g_EchoMutex);
-        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), condition.c_str());
+        std::fprintf(stderr, "[%10.*s] [%s] %s\n", static_cast<int>(end - stamp), stamp, LogTypeName(type),
+                     condition.c_str());
         if (!stackTrace.empty())
         {
             std::fprintf(stderr, "    %s\n", stackTrace.c_str());

@@ -1,5 +1,6 @@
 // Debug: the engine log. Every entry goes to the log-received callbacks of Application and is
-// echoed to stderr through a filter the host sets.
+// echoed to stderr through a filter the host sets, as "[<seconds>] [<type>] <condition>" with the
+// seconds of the steady clock since the process started.
 #pragma once
 
 #include <exception>

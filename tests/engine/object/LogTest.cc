@@ -1,7 +1,10 @@
 // The engine log: entry types and texts, and which callbacks receive entries from which thread.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "support/EngineTest.h"
@@ -13,6 +16,7 @@ namespace
 
 using Engine::Application;
 using Engine::Debug;
+using Engine::LogEcho;
 using Engine::LogType;
 
 class LogTest : public EngineTest
@@ -99,6 +103,50 @@ TEST_F(LogTest, ACallbackThatLogsDoesNotRecurseWithoutEnd)
     Application::RemoveLogMessageReceived(id);
     EXPECT_GT(calls, 1);
     EXPECT_LT(calls, 10);
+}
+
+// The stderr echo: "[<seconds>] [<type>] <text>" with a steady time stamp, and only the types the
+// filter shows.
+TEST_F(LogTest, TheEchoStampsEachShownEntryWithSteadySecondsAndItsType)
+{
+    struct Case
+    {
+        LogEcho echo;
+        const char* shown;  // of the entries written below, in order
+    };
+    const Case cases[] = {
+        {LogEcho::All, "Log Warning Error Assert Exception "},
+        {LogEcho::Warnings, "Warning Error Assert Exception "},
+        {LogEcho::Errors, "Error Assert Exception "},
+        {LogEcho::None, ""},
+    };
+    const std::regex line(R"(\[ *([0-9]+\.[0-9]{3})\] \[([A-Za-z]+)\] (.*))");
+    for (const Case& test : cases)
+    {
+        Debug::SetEcho(test.echo);
+        ::testing::internal::CaptureStderr();
+        Debug::Log("l");
+        Debug::LogWarning("w");
+        Debug::LogError("e");
+        Debug::LogAssertion("a");
+        Debug::LogException(std::invalid_argument("x"));
+        const std::string echoed = ::testing::internal::GetCapturedStderr();
+        Debug::SetEcho(LogEcho::None);
+
+        std::string shown;
+        double previous = 0;
+        std::istringstream lines(echoed);
+        for (std::string text; std::getline(lines, text);)
+        {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+            const double seconds = std::stod(m[1]);
+            EXPECT_GE(seconds, previous) << text;
+            previous = seconds;
+            shown += m[2].str() + " ";
+        }
+        EXPECT_EQ(shown, test.shown) << echoed;
+    }
 }
 
 }  // namespace
