@@ -4,6 +4,9 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -117,8 +120,18 @@ void Server::Start()
     }
     m_Endpoint.Install(server);
 
+    // cpp-httplib's default also sets SO_REUSEPORT, with which a second server would share a busy
+    // port and take half its requests. SO_REUSEADDR alone still lets a restart reuse the port.
+    server.set_socket_options(
+        [](socket_t sock)
+        {
+            int one = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        });
+
     m_Tcp.Start(*address, m_Options.tcpPort);
     int port = m_Options.httpPort;
+    errno = 0;
     if (port == 0)
     {
         port = server.bind_to_any_port(m_Options.bind);
@@ -129,9 +142,11 @@ void Server::Start()
     }
     if (port <= 0)
     {
+        const int error = errno;
         m_Tcp.Stop();
         throw IOException("http: cannot listen on " + m_Options.bind + " port " +
-                          std::to_string(m_Options.httpPort));
+                          std::to_string(m_Options.httpPort) +
+                          (error == EADDRINUSE ? ": the port is in use" : ""));
     }
 
     http->thread = std::thread([&server] { server.listen_after_bind(); });

@@ -41,6 +41,10 @@ int main(int argc, char** argv)
             std::fputs("kestrel-devserver: no --settings: the game channel and endpoint cannot answer\n",
                        stderr);
         }
+        if (options.root.empty())
+        {
+            std::fputs("kestrel-devserver: no --root: every update-server file answers 404\n", stderr);
+        }
         DevServer::Server server(
             options, [](const std::string& line) { std::fprintf(stderr, "devserver: %s\n", line.c_str()); });
         server.Start();

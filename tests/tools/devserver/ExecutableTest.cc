@@ -1,5 +1,5 @@
 // kestrel-devserver as the demo runs it: the ports line on stdout, both halves serving, a clean
-// exit on SIGTERM and after --seconds, and exit code 2 for a bad command line.
+// exit on SIGTERM and after --seconds, exit code 1 for a port in use and 2 for a bad command line.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -143,11 +143,40 @@ TEST(ExecutableTest, PrintsThePortsServesBothHalvesAndStopsOnSigterm)
     EXPECT_THAT(child.Stderr(), HasSubstr("http GET /version.json 200"));
 }
 
-TEST(ExecutableTest, EndsByItselfAfterSeconds)
+TEST(ExecutableTest, EndsByItselfAfterSecondsAndWarnsWithoutRoot)
 {
     Child child({"--seconds", "0.1"});
     EXPECT_THAT(child.ReadLine(), HasSubstr("devserver http="));
     EXPECT_EQ(child.Wait(), 0);
+    EXPECT_THAT(child.Stderr(),
+                HasSubstr("kestrel-devserver: no --root: every update-server file answers 404"));
+}
+
+// A second server on a busy port must fail, not share the port and take part of its requests.
+TEST(ExecutableTest, RefusesAPortInUse)
+{
+    Child first({"--seconds", "120"});
+    std::smatch ports;
+    const std::string line = first.ReadLine();
+    ASSERT_TRUE(std::regex_match(line, ports, std::regex("devserver http=([0-9]+) tcp=([0-9]+)\n"))) << line;
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--http-port", ports[1], "--tcp-port", "0"}, "http: cannot listen on 127.0.0.1 port "},
+        {{"--http-port", "0", "--tcp-port", ports[2]}, "tcp: cannot listen on 127.0.0.1:"},
+    };
+    for (const auto& c : cases)
+    {
+        Child second(c.args);
+        EXPECT_EQ(second.Wait(), 1) << c.message;
+        const std::string err = second.Stderr();
+        EXPECT_THAT(err, HasSubstr(c.message));
+        EXPECT_THAT(err, ::testing::AnyOf(HasSubstr("in use"), HasSubstr("Address already in use")));
+    }
+    httplib::Client http("127.0.0.1", std::stoi(ports[1]));
+    EXPECT_TRUE(http.Get("/version.json"));
 }
 
 TEST(ExecutableTest, BadCommandLinesExitWith2)
