@@ -52,7 +52,7 @@ const char* HostOptions::Usage()
 {
     return "usage: kestrel-host --scene FILE [--package DIR] [--data DIR] [--cache DIR]\n"
            "                    [--fps N] [--seconds S | --frames N] [--log all|warnings|errors|none]\n"
-           "                    [--quit-after-start N]\n"
+           "                    [--quit-after-start N] [--keep-running]\n"
            "       kestrel-host --help | --version\n"
            "  --scene FILE    the first scene (JSON)\n"
            "  --package DIR   the app package's built-in folder\n"
@@ -65,8 +65,20 @@ const char* HostOptions::Usage()
            "  --quit-after-start N\n"
            "                  stop N frames after the launch has started the Lua game; exit 3 when\n"
            "                  the run ends before it started\n"
+           "  --keep-running  go on when the launch shows a panel that waits for a person\n"
            "A deployment.json in the package folder is read before the scene loads.\n"
-           "Without --seconds or --frames it runs until interrupted.\n";
+           "Without --seconds or --frames it runs until interrupted.\n"
+           "Exit status:\n"
+           "  0  the run ended as asked (time, frames, --quit-after-start or a signal)\n"
+           "  1  the folders, the deployment.json or the scene could not be used\n"
+           "  2  a bad command line\n"
+           "  3  with --quit-after-start: the run ended before the game started\n"
+           "  4  the launch stopped at the network-error panel (the server could not be reached\n"
+           "     after the launch's retries, or its data was unusable)\n"
+           "  5  the launch stopped at the force-update panel (the app is older than the server\n"
+           "     allows)\n"
+           "Statuses 4 and 5 end the run as soon as the panel shows; with --keep-running it\n"
+           "plays on to its limit and ends with the same status.\n";
 }
 
 HostOptions HostOptions::Parse(int argc, const char* const* argv)
@@ -88,6 +100,7 @@ HostOptions HostOptions::Parse(int argc, const char* const* argv)
                           .Value("quit-after-start",
                                  number("--quit-after-start", options.quitFramesAfterStart, 0, 100000000))
                           .Value("log", [&](const std::string& value) { options.echo = ParseEcho(value); })
+                          .Flag("keep-running", [&] { options.keepRunning = true; })
                           .Parse(argc, argv);
     if (options.outcome != VEX::Kestrel::Core::CommandLine::Outcome::Run)
     {

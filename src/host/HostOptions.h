@@ -10,6 +10,17 @@
 // std::invalid_argument with a message for the user.
 struct HostOptions
 {
+    // The host's exit statuses; Usage lists them.
+    enum ExitStatus : int
+    {
+        kExitRan = 0,
+        kExitCannotRun = 1,
+        kExitBadCommandLine = 2,
+        kExitGameNotStarted = 3,
+        kExitNetworkErrorPanel = 4,
+        kExitForceUpdatePanel = 5,
+    };
+
     std::string packageDir;  // the app package's built-in folder
     std::string dataDir;     // persistent data
     std::string cacheDir;    // temporary cache
@@ -20,6 +31,8 @@ struct HostOptions
     Engine::LogEcho echo = Engine::LogEcho::All;
     // Frames to run once the game's launch has started the Lua game; -1: no such stop.
     int quitFramesAfterStart = -1;
+    // Go on playing when the launch shows a panel that waits for a person, instead of ending.
+    bool keepRunning = false;
     // Help and Version: print, don't run.
     VEX::Kestrel::Core::CommandLine::Outcome outcome = VEX::Kestrel::Core::CommandLine::Outcome::Run;
 

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/device/Application.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Player.h"
 #include "framework/core/engine/IEventManager.h"
 #include "game/GameEntry.h"
@@ -24,8 +25,8 @@ std::string Fixed2(float value)
 
 }  // namespace
 
-LaunchReport::LaunchReport(std::FILE* out, int quitFramesAfterStart)
-    : m_Out(out), m_QuitFramesAfterStart(quitFramesAfterStart)
+LaunchReport::LaunchReport(std::FILE* out, int quitFramesAfterStart, bool keepRunning)
+    : m_Out(out), m_QuitFramesAfterStart(quitFramesAfterStart), m_KeepRunning(keepRunning)
 {
     m_HookId = Engine::Player::AddPreUpdateHook([this] { BeforeFrame(); });
 }
@@ -41,6 +42,7 @@ void LaunchReport::BeforeFrame()
     {
         Engine::Application::Quit();
     }
+    WatchPanels();
     if (m_Listening)
     {
         return;
@@ -60,6 +62,38 @@ void LaunchReport::BeforeFrame()
     catch (const std::exception&)
     {
         // The bus is not initialised yet; the composition root does that when the scene starts.
+    }
+}
+
+void LaunchReport::WatchPanels()
+{
+    GameLaunch* launch = GameLaunch::Instance();
+    if (m_WaitingAt != Panel::None || !launch)
+    {
+        return;
+    }
+    const Engine::GameObject* error = launch->m_errorDialog.Get();
+    const Engine::GameObject* force = launch->m_forceUpdateGO.Get();
+    if (error && error->activeSelf())
+    {
+        m_WaitingAt = Panel::NetworkError;
+    }
+    else if (force && force->activeSelf())
+    {
+        m_WaitingAt = Panel::ForceUpdate;
+    }
+    else
+    {
+        return;
+    }
+    // Nobody is there to press the panel's button: a headless run would only spin until its limit.
+    std::fprintf(m_Out, "kestrel-host: the launch waits for a person at the %s panel%s\n",
+                 m_WaitingAt == Panel::NetworkError ? "network-error" : "force-update",
+                 m_KeepRunning ? " (--keep-running: going on)" : "");
+    std::fflush(m_Out);
+    if (!m_KeepRunning)
+    {
+        Engine::Application::Quit();
     }
 }
 

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "kestrel-host: %s\n", e.what());
-        return 1;
+        return HostOptions::kExitCannotRun;
     }
     // The package's deployment configuration: keys and settings that are never built in. Its
     // errors name the member at fault, never a value.
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "kestrel-host: %s: %s\n", KTOV_Lumen::Slot::ClientConfig::DeploymentFileName,
                          e.what());
-            return 1;
+            return HostOptions::kExitCannotRun;
         }
     }
     HostDevice::InstallHelperClass();
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         Engine::Player player;
-        LaunchReport launch(stdout, options.quitFramesAfterStart);
+        LaunchReport launch(stdout, options.quitFramesAfterStart, options.keepRunning);
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         try
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         catch (const std::exception& e)
         {
             std::fprintf(stderr, "kestrel-host: %s\n", e.what());
-            exitCode = 1;
+            exitCode = HostOptions::kExitCannotRun;
         }
         if (exitCode == 0)
         {
@@ -157,10 +157,22 @@ int main(int argc, char** argv)
                         counts[Engine::LogType::Error], counts[Engine::LogType::Assert],
                         counts[Engine::LogType::Exception]);
             launch.PrintSummary();
-            if (options.quitFramesAfterStart >= 0 && !launch.GameStarted())
+            if (launch.WaitingAt() == LaunchReport::Panel::NetworkError)
+            {
+                std::printf("kestrel-host: stopped at the network-error panel (exit %d)\n",
+                            HostOptions::kExitNetworkErrorPanel);
+                exitCode = HostOptions::kExitNetworkErrorPanel;
+            }
+            else if (launch.WaitingAt() == LaunchReport::Panel::ForceUpdate)
+            {
+                std::printf("kestrel-host: stopped at the force-update panel (exit %d)\n",
+                            HostOptions::kExitForceUpdatePanel);
+                exitCode = HostOptions::kExitForceUpdatePanel;
+            }
+            else if (options.quitFramesAfterStart >= 0 && !launch.GameStarted())
             {
                 std::printf("kestrel-host: the game did not start\n");
-                exitCode = 3;
+                exitCode = HostOptions::kExitGameNotStarted;
             }
         }
         std::signal(SIGINT, SIG_DFL);

@@ -1,6 +1,7 @@
 // kestrel-host booting the packed sample when the update server stands in the launch's way: a
-// forced app version, a resource file cut short on the first update root, and a version file
-// that never arrives.
+// forced app version, a resource file cut short on the first update root, a version file that
+// never arrives and a server that is not running; a panel that waits for a person ends the run
+// with its own exit status.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ constexpr const char* kVersionFile = "Android/version.json";
 constexpr const char* kForcePanelShown = "force-update panel started on 'UI/ForceUpdate'";
 constexpr const char* kErrorPanelShown = "network-error panel started on 'UI/NetworkError'";
 constexpr const char* kGameStarted = "kestrel-host: game started";
+constexpr const char* kWaitsAtErrorPanel =
+    "kestrel-host: the launch waits for a person at the network-error panel";
+constexpr int kExitNetworkErrorPanel = 4;
+constexpr int kExitForceUpdatePanel = 5;
 
 class HostLaunchFaultsTest : public HostTesting::HostLaunchFixture
 {
@@ -90,8 +95,10 @@ TEST_F(HostLaunchFaultsTest, TheForceUpdatePanelStopsTheLaunchWhenTheAppIsAtOrBe
         EXPECT_THAT(run.output, HasSubstr("Error 0, Assert 0, Exception 0"));
         if (c.panel)
         {
-            EXPECT_EQ(run.exitCode, 3) << run.output;
+            EXPECT_EQ(run.exitCode, kExitForceUpdatePanel) << run.output;
             EXPECT_THAT(run.output, HasSubstr(kForcePanelShown));
+            EXPECT_THAT(run.output,
+                        HasSubstr("kestrel-host: the launch waits for a person at the force-update panel\n"));
             EXPECT_THAT(run.output, Not(HasSubstr(kGameStarted)));
             EXPECT_THAT(run.output, HasSubstr("kestrel-host: launch reached VersionChecking\n"));
             // Nothing after the version file: no resource info, no index, no resource file.
@@ -196,7 +203,8 @@ TEST_F(HostLaunchFaultsTest,
         const HostRun run = RunHost(HostArguments("--fps 200 --seconds 4 --quit-after-start 10 --log all",
                                                   std::string("failing-") + c.name));
 
-        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_EQ(run.exitCode, kExitNetworkErrorPanel) << run.output;
+        EXPECT_THAT(run.output, HasSubstr(kWaitsAtErrorPanel));
         EXPECT_THAT(run.output, HasSubstr("version check: max retry times have reached"));
         EXPECT_THAT(run.output,
                     ContainsRegex(std::string("\\[GameLaunch OnCheckVersionFailure\\] ") + c.reasonPattern));
@@ -223,6 +231,29 @@ TEST_F(HostLaunchFaultsTest,
         const std::string all = requests.Text();
         EXPECT_EQ(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')), tries.size()) << all;
     }
+}
+
+// With no server the version check's three tries fail at once, a second apart: the run ends at the
+// network-error panel, long before its own limit; asked to keep running, it plays on to its limit
+// and still says where the launch stopped.
+TEST_F(HostLaunchFaultsTest, AStoppedServerEndsTheRunAtTheNetworkErrorPanelUnlessAskedToKeepRunning)
+{
+    DevServer::Server& server = StartServer();
+    PackSample({server.BaseUrl()});
+    AddPanelProbes();
+    server.Stop();
+
+    const HostRun stopped = RunHost(HostArguments("--fps 200 --seconds 60 --quit-after-start 10", "stopped"));
+    EXPECT_EQ(stopped.exitCode, kExitNetworkErrorPanel) << stopped.output;
+    EXPECT_THAT(stopped.output, HasSubstr(kWaitsAtErrorPanel + std::string("\n")));
+    EXPECT_THAT(stopped.output, HasSubstr("kestrel-host: stopped at the network-error panel (exit 4)\n"));
+    EXPECT_THAT(stopped.output, HasSubstr("kestrel-host: launch reached VersionChecking\n"));
+    EXPECT_THAT(stopped.output, Not(HasSubstr(kGameStarted)));
+
+    const HostRun kept = RunHost(HostArguments("--fps 200 --frames 1000 --keep-running", "kept"));
+    EXPECT_EQ(kept.exitCode, kExitNetworkErrorPanel) << kept.output;
+    EXPECT_THAT(kept.output, HasSubstr(kWaitsAtErrorPanel + std::string(" (--keep-running: going on)\n")));
+    EXPECT_THAT(kept.output, HasSubstr("kestrel-host: ran 1000 frames"));
 }
 
 TEST_F(HostLaunchFaultsTest, ALoginReplyThatFailsItsCheckEndsTheLoginAfterTheReceiveTimeout)

@@ -107,6 +107,14 @@ TEST_F(HostTest, ACommandLineErrorIsOneLineAndAHint)
 
     const Result help = RunHost("--help");
     EXPECT_THAT(help.output, ::testing::StartsWith("usage: kestrel-host --scene FILE"));
+    // Scripts and CI tell the endings apart by status: each is listed.
+    for (const char* status :
+         {"\n  0  the run ended as asked", "\n  1  the folders", "\n  2  a bad command line",
+          "\n  3  with --quit-after-start", "\n  4  the launch stopped at the network-error panel",
+          "\n  5  the launch stopped at the force-update panel", "--keep-running"})
+    {
+        EXPECT_THAT(help.output, ::testing::HasSubstr(status));
+    }
     const Result version = RunHost("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output,
