@@ -22,9 +22,9 @@
 #include "engine/object/SceneManager.h"
 #include "game/AllTypes.h"
 #include "game/ClientConfig.h"
-#include "host/HostDevice.h"
 #include "host/LaunchReport.h"
 #include "pack/Packer.h"
+#include "platform/HeadlessDevice.h"
 #include "support/TempDir.h"
 
 namespace
@@ -97,7 +97,8 @@ KESTREL_BENCHMARK("frame_tick",
                       KTOV_Lumen::Slot::ClientConfig::LoadDeploymentConfiguration(Engine::JsonFile::ReadText(
                           (app / KTOV_Lumen::Slot::ClientConfig::DeploymentFileName).string(),
                           KTOV_Lumen::Slot::ClientConfig::kMaxDeploymentFileBytes));
-                      HostDevice::InstallHelperClass();
+                      Platform::HeadlessDevice::InstallHelperClass(
+                          KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1));
                       // As kestrel-host does before the first scene: its components are placed by name.
                       KTOV_Lumen::Slot::AllTypes::Install();
                       const Engine::LogEcho echo = Engine::Debug::Echo();
@@ -107,7 +108,7 @@ KESTREL_BENCHMARK("frame_tick",
                       {
                           Engine::Player player;
                           std::FILE* quiet = std::fopen("/dev/null", "w");
-                          LaunchReport launch(quiet, 10);
+                          LaunchReport launch(quiet, 10, false);
                           Engine::SceneManager::LoadScene((app / "scenes/Launch.json").string());
                           player.Run({200, 60, 0});
                           const bool started = launch.GameStarted();

@@ -1,11 +1,12 @@
-# The system libraries the project builds on; scripts/setup-deps installs them.
+# The system libraries the project builds on; scripts/setup-deps installs them. The installed
+# package finds the libraries' share of them again (cmake/KestrelConfig.cmake.in).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+pkg_check_modules(KESTREL_LUA REQUIRED IMPORTED_TARGET lua5.4)
 find_package(PNG REQUIRED)
 if(KESTREL_TESTS)
   find_package(GTest REQUIRED)
@@ -18,8 +19,10 @@ if(KESTREL_BENCH)
 endif()
 
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+# Exported as Kestrel::rapidjson; the installed package gives it the consumer's own include folder.
 add_library(kestrel_rapidjson INTERFACE)
-target_include_directories(kestrel_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+target_include_directories(kestrel_rapidjson SYSTEM INTERFACE $<BUILD_INTERFACE:${RAPIDJSON_INCLUDE_DIR}>)
+kestrel_export(kestrel_rapidjson)
 
 # Debian's cpp-httplib is a compiled library: its header must be read with the options it was
 # built with, which pkg-config gives.

@@ -1,5 +1,15 @@
 # Shared build settings and the helpers every folder's CMakeLists uses.
 
+include(GNUInstallDirs)
+
+# Where the public headers go: one folder of ours, so a consumer's own engine/ or ui/ folders never
+# meet them.
+set(KESTREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/kestrel)
+set(KESTREL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrel)
+set(KESTREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/kestrel)
+
+# The project's own compile settings: warnings, -Werror, sanitizers, IEEE floats. Linked PRIVATE and
+# only in the build tree, so a consumer's sources never get them.
 add_library(kestrel_options INTERFACE)
 target_compile_options(kestrel_options INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
@@ -32,26 +42,63 @@ function(kestrel_add_dir dir)
   endif()
 endfunction()
 
+# kestrel_export(TARGET) makes a library part of the installed package as Kestrel::<name without
+# "kestrel_">, and gives the tree the same alias, so add_subdirectory and find_package users name
+# it alike.
+function(kestrel_export target)
+  string(REGEX REPLACE "^kestrel_" "" short ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${short})
+  add_library(Kestrel::${short} ALIAS ${target})
+  install(TARGETS ${target} EXPORT KestrelTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endfunction()
+
 # kestrel_library(NAME [RECURSE] [LINK targets...])
 # One static library made of the .cc files of the calling folder (with RECURSE, of its
-# subfolders too).
+# subfolders too). A library under src/ is public: it is installed and exported (kestrel_export)
+# with the headers of the same files, under include/kestrel/ by their path below src/.
 function(kestrel_library name)
   cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
   kestrel_sources(sources ${ARG_RECURSE})
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC kestrel_options ${ARG_LINK})
+    target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:kestrel_options> PUBLIC ${ARG_LINK})
+    set(scope PUBLIC)
   else()
     # A folder of headers only (or one not yet filled) still gives its users the same target.
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE kestrel_options ${ARG_LINK})
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+    set(scope INTERFACE)
   endif()
+  target_compile_features(${name} ${scope} cxx_std_20)
+  target_include_directories(${name} ${scope}
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${KESTREL_INSTALL_INCLUDEDIR}>)
+
+  file(RELATIVE_PATH below_src ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(below_src MATCHES "^\\.\\.")
+    return()
+  endif()
+  kestrel_export(${name})
+  if(ARG_RECURSE)
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${KESTREL_INSTALL_INCLUDEDIR}/${below_src}
+      FILES_MATCHING PATTERN "*.h" PATTERN "CMakeLists.txt" EXCLUDE)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    install(FILES ${headers} DESTINATION ${KESTREL_INSTALL_INCLUDEDIR}/${below_src})
+  endif()
+endfunction()
+
+# kestrel_tool(NAME) installs a program of the tree into bin/.
+function(kestrel_tool name)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # kestrel_test(NAME [RECURSE] [LINK targets...])
 # One GoogleTest executable made of the .cc files of the calling folder (with RECURSE, of its
 # subfolders too); each test is a CTest case. Shared fixtures and doubles are included from
 # tests/support as "support/X.h"; those with sources come from linking kestrel_test_support.
+# The target kestrel_tests builds every test executable (and what they run), and nothing else.
 function(kestrel_test name)
   cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
   kestrel_sources(sources ${ARG_RECURSE})
@@ -59,10 +106,30 @@ function(kestrel_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  if(NOT TARGET kestrel_tests)
+    add_custom_target(kestrel_tests)
+  endif()
+  add_dependencies(kestrel_tests ${name})
   target_link_libraries(${name} PRIVATE kestrel_options ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KESTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The package a consumer finds with find_package(Kestrel CONFIG): the exported targets, the
+# dependencies they name found again, and the version file. Called once, after every folder.
+function(kestrel_install_package)
+  include(CMakePackageConfigHelpers)
+  install(EXPORT KestrelTargets NAMESPACE Kestrel:: DESTINATION ${KESTREL_INSTALL_CMAKEDIR})
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KestrelConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/KestrelConfig.cmake
+    INSTALL_DESTINATION ${KESTREL_INSTALL_CMAKEDIR}
+    PATH_VARS KESTREL_INSTALL_DATADIR)
+  # 0.x: a minor version may break what the one before it offered.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/KestrelConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/KestrelConfig.cmake ${PROJECT_BINARY_DIR}/KestrelConfigVersion.cmake
+    DESTINATION ${KESTREL_INSTALL_CMAKEDIR})
 endfunction()

@@ -20,10 +20,10 @@
 #include "engine/object/SceneTypeRegistrar.h"
 #include "game/AllTypes.h"
 #include "game/ClientConfig.h"
-#include "host/HostDevice.h"
 #include "host/HostOptions.h"
 #include "host/HostTypes.h"
 #include "host/LaunchReport.h"
+#include "platform/HeadlessDevice.h"
 #include "script/LuaTypeRegistrar.h"
 
 namespace
@@ -101,7 +101,8 @@ int main(int argc, char** argv)
             return HostOptions::kExitCannotRun;
         }
     }
-    HostDevice::InstallHelperClass();
+    Platform::HeadlessDevice::InstallHelperClass(
+        KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1));
     // Every library's types and the host's own, by name for scene files and for the game's Lua.
     KTOV_Lumen::Slot::AllTypes::Install(
         {&RegisterHostTypes<Engine::SceneTypeRegistrar>, &RegisterHostTypes<Script::LuaTypeRegistrar>});

@@ -34,7 +34,14 @@ std::string RandomSuffix()
 
 fs::path Sibling(const fs::path& target, const std::string& what)
 {
-    return target.parent_path() / ("." + target.filename().string() + "." + what + "-" + RandomSuffix());
+    // Appended rather than "." + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that insert.
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += what;
+    name += '-';
+    name += RandomSuffix();
+    return target.parent_path() / name;
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ namespace
 
 std::string Quoted(const fs::path& path)
 {
-    return "'" + path.string() + "'";
+    // Appended rather than "'" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that insert.
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 [[noreturn]] void ThrowIO(const std::string& what, const fs::path& path, int error)

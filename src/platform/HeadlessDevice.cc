@@ -1,16 +1,15 @@
-// HostDevice: installs the helper class's static methods on the Java bridge stand-in.
-#include "host/HostDevice.h"
+// HeadlessDevice: installs the helper class's static methods on the Java bridge stand-in.
+#include "platform/HeadlessDevice.h"
 
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
-#include "game/ClientConfig.h"
 #include "platform/JavaBridge.h"
 
-void HostDevice::InstallHelperClass()
+namespace Platform
 {
-    using Platform::JavaBridge;
-    using Platform::JavaType;
-    using Platform::JavaValue;
+
+void HeadlessDevice::InstallHelperClass(int32_t versionCode)
+{
     for (const char* getter :
          {"getNotificationContent", "getNotificationType", "getNotificationTitle", "getNotificationParam"})
     {
@@ -27,15 +26,16 @@ void HostDevice::InstallHelperClass()
                                   return JavaValue();
                               });
 
-    auto info = std::make_shared<Platform::JavaObject>("android/content/pm/PackageInfo");
-    info->SetField("versionCode", JavaType::Int,
-                   int32_t{KTOV_Lumen::Slot::ClientConfig::AppVersionCode().value_or(1)});
-    auto packages = std::make_shared<Platform::JavaObject>("android/content/pm/PackageManager");
+    auto info = std::make_shared<JavaObject>("android/content/pm/PackageInfo");
+    info->SetField("versionCode", JavaType::Int, versionCode);
+    auto packages = std::make_shared<JavaObject>("android/content/pm/PackageManager");
     packages->InstallMethod("getPackageInfo", JavaType::Object,
                             [info](const std::vector<JavaValue>&) { return JavaValue(info); });
-    auto activity = std::make_shared<Platform::JavaObject>("com/unity3d/player/UnityPlayerActivity");
+    auto activity = std::make_shared<JavaObject>("com/unity3d/player/UnityPlayerActivity");
     activity->InstallMethod("getPackageManager", JavaType::Object,
                             [packages](const std::vector<JavaValue>&) { return JavaValue(packages); });
     JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity", JavaType::Object,
                                    JavaValue(activity));
 }
+
+}  // namespace Platform
