@@ -6,9 +6,11 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
+#include "framework/core/engine/Log.h"
 
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Core::InvalidOperationException;
+using VEX::Kestrel::Engine::Log;
 namespace Utility = VEX::Kestrel::Core::Utility;
 
 int NativeCallbackManager::AddCallback(Callback callback)
@@ -18,6 +20,15 @@ int NativeCallbackManager::AddCallback(Callback callback)
     return id;
 }
 
+int NativeCallbackManager::AddCallbackPair(Callback confirm, Callback cancel)
+{
+    const int confirmId = AddCallback(std::move(confirm));
+    const int cancelId = AddCallback(std::move(cancel));
+    m_Partners[confirmId] = cancelId;
+    m_Partners[cancelId] = confirmId;
+    return confirmId;
+}
+
 int NativeCallbackManager::NextCallbackId()
 {
     return s_CallbackId++;
@@ -25,15 +36,23 @@ int NativeCallbackManager::NextCallbackId()
 
 void NativeCallbackManager::OnNativeDialogClose(const std::string& msg)
 {
-    int id = 0;
-    const char* first = msg.data();
-    const char* last = msg.data() + msg.size();
-    auto [end, error] = std::from_chars(first, last, id);
-    if (msg.empty() || error != std::errc() || end != last)
+    // The Android side's entry: nothing may unwind into the platform's caller.
+    try
     {
-        throw FormatException();
+        int id = 0;
+        const char* first = msg.data();
+        const char* last = msg.data() + msg.size();
+        auto [end, error] = std::from_chars(first, last, id);
+        if (msg.empty() || error != std::errc() || end != last)
+        {
+            throw FormatException("The dialog's callback id is not a decimal integer.");
+        }
+        InvokeCallback(id);
     }
-    InvokeCallback(id);
+    catch (const std::exception& e)
+    {
+        Log::Error(std::string("[NativeCallbackManager OnNativeDialogClose] ") + e.what());
+    }
 }
 
 void NativeCallbackManager::InvokeCallback(int callbackId)
@@ -51,6 +70,12 @@ void NativeCallbackManager::InvokeCallback(int callbackId)
     // Removed before it runs, so a callback that opens another dialog finds the map consistent.
     Callback callback = std::move(found->second);
     m_Callbacks.erase(found);
+    if (auto partner = m_Partners.find(callbackId); partner != m_Partners.end())
+    {
+        m_Callbacks.erase(partner->second);
+        m_Partners.erase(partner->second);
+        m_Partners.erase(partner);
+    }
     if (callback)
     {
         callback();

@@ -10,6 +10,7 @@
 #include "online/KTOV_LumenHTTPRequest.h"
 #include "online/KtovTcpNetwork.h"
 #include "online/NativeAppMarket.h"
+#include "online/NativeDialog.h"
 #include "online/SendMessageType.h"
 #include "online/StreamBufferPool.h"
 #include "script/ClassBinder.h"
@@ -204,7 +205,11 @@ void RegisterHttp(Script::LuaEnv& env)
 
 void RegisterSdk(Script::LuaEnv& env)
 {
-    ClassBinder<NativeAppMarket>(env).Static("OpenAppStore", &NativeAppMarket::OpenAppStore);
+    ClassBinder<NativeAppMarket>(env)
+        .Static("OpenAppStore", &NativeAppMarket::OpenAppStore)
+        .Static("OpenAppRate", &NativeAppMarket::OpenAppRate)
+        .Static("OpenSupportToEmail", &NativeAppMarket::OpenSupportToEmail);
+    ClassBinder<NativeDialog>(env).Static("Open", &NativeDialog::Open);
 }
 
 }  // namespace

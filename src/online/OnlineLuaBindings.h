@@ -1,6 +1,6 @@
 // OnlineLuaBindings: exposes the online services' plain classes to Lua (CS.<namespace>.<class>):
 // the stream buffers and pools, the little-endian writer, the TCP game channel, the HTTP request,
-// the conversions of DataUtils and NativeAppMarket; run from the online library's registration
+// the conversions of DataUtils, NativeAppMarket and NativeDialog; run from the online library's registration
 // entry (OnlineTypes.h). NetworkManager and the SDK bridges declare themselves.
 #pragma once
 

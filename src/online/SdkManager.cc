@@ -1,5 +1,8 @@
-// SdkManager: Java bridge calls and the dispatch of Android messages to Lua globals.
+// SdkManager: Java bridge calls, the helper class's method list that Lua is held to, and the
+// dispatch of Android messages to Lua globals.
 #include "online/SdkManager.h"
+
+#include <algorithm>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -13,7 +16,11 @@
 #include "script/LuaException.h"
 #include "shell/LuaManager.h"
 
+using Platform::JavaBridge;
+using Platform::JavaType;
+using Platform::JavaValue;
 using VEX::Kestrel::Core::FormatException;
+using VEX::Kestrel::Core::InvalidOperationException;
 using VEX::Kestrel::Engine::Log;
 namespace Utility = VEX::Kestrel::Core::Utility;
 
@@ -51,15 +58,121 @@ bool CallLogged(const SdkManager::EngineToLua& function, const std::string& name
     }
 }
 
+// The host's open VM, or null; looked up, not made: a message must not bring up the Lua host.
+std::shared_ptr<Script::LuaEnv> OpenVm(LuaManager*& host)
+{
+    host = ::Engine::Object::FindObjectOfType<LuaManager>();
+    std::shared_ptr<Script::LuaEnv> env = host ? host->GetLuaEnv() : nullptr;
+    return env && !env->IsDisposed() ? env : nullptr;
+}
+
+std::string SlashForm(std::string classPath)
+{
+    std::replace(classPath.begin(), classPath.end(), '.', '/');
+    return classPath;
+}
+
+JavaType TypeOf(const JavaValue& value)
+{
+    switch (value.index())
+    {
+        case 1:
+            return JavaType::Int;
+        case 2:
+            return JavaType::Long;
+        case 3:
+            return JavaType::String;
+        case 4:
+            return JavaType::Boolean;
+        default:
+            return JavaType::Object;
+    }
+}
+
 }  // namespace
+
+const std::vector<SdkManager::HelperMethod>& SdkManager::HelperMethods()
+{
+    static const std::vector<HelperMethod> methods{
+        {"jniGetUUID", {}, JavaType::String},
+        {"appQuit", {}, JavaType::Void},
+        {"getNotificationContent", {}, JavaType::String},
+        {"getNotificationType", {}, JavaType::String},
+        {"getNotificationTitle", {}, JavaType::String},
+        {"getNotificationParam", {}, JavaType::String},
+        {"getDeviceInfo", {JavaType::Long}, JavaType::String},
+        {"checkApkExist", {JavaType::String}, JavaType::Boolean},
+        {"getDeviceUseVPN", {}, JavaType::Boolean},
+        {"getIsEmulator", {}, JavaType::Boolean},
+    };
+    return methods;
+}
+
+SdkManager::JavaArgs SdkManager::LuaArgs(const std::string& classPath, const std::string& methodName,
+                                         const Script::LuaTable& args, JavaType result)
+{
+    JavaArgs values = Networks::OnlineLuaBindings::JavaArgs(args);
+    const auto refuse = [&]() -> JavaArgs
+    {
+        throw InvalidOperationException("Lua may call only the listed methods of the Android helper class; " +
+                                        classPath + "." + methodName + " " +
+                                        JavaBridge::Signature(values, result) + " is not one.");
+    };
+    if (SlashForm(classPath) != kHelperClass)
+    {
+        return refuse();
+    }
+    for (const HelperMethod& method : HelperMethods())
+    {
+        if (methodName != method.name || result != method.result || values.size() != method.args.size())
+        {
+            continue;
+        }
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            // Lua has one integer type; the listed parameter decides its Java width.
+            if (method.args[i] == JavaType::Long && std::holds_alternative<int32_t>(values[i]))
+            {
+                values[i] = int64_t{std::get<int32_t>(values[i])};
+            }
+            if (TypeOf(values[i]) != method.args[i])
+            {
+                return refuse();
+            }
+        }
+        return values;
+    }
+    return refuse();
+}
+
+void SdkManager::RefuseInstanceCall(const std::string& classPath, const std::string& instanceName,
+                                    const std::string& methodName)
+{
+    throw InvalidOperationException("Lua may call only the listed methods of the Android helper class; " +
+                                    classPath + "." + instanceName + "()." + methodName + " is not one.");
+}
 
 void SdkManager::InitManual()
 {
     ::Engine::Debug::Log("SdkManager InitManual ...");
-    cacheGlobalFunc = std::make_unique<std::map<std::string, EngineToLua>>();
+    cacheGlobalFunc = std::make_unique<std::map<std::string, CachedFunction>>();
 }
 
 void SdkManager::AndroidGlobalCallBack(const std::string& strJsonData)
+{
+    // The Android side's entry: nothing may unwind into the platform's caller.
+    try
+    {
+        Dispatch(strJsonData);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Error(std::string("AndroidGlobalCallBack dropped a message (") +
+                   std::to_string(strJsonData.size()) + " bytes): " + e.what());
+    }
+}
+
+void SdkManager::Dispatch(const std::string& strJsonData)
 {
     if (strJsonData.size() > kMaxMessageBytes)
     {
@@ -84,24 +197,29 @@ void SdkManager::AndroidGlobalCallBack(const std::string& strJsonData)
     {
         return;
     }
+    LuaManager* host = nullptr;
+    const std::shared_ptr<Script::LuaEnv> env = OpenVm(host);
     auto cached = cacheGlobalFunc->find(name);
     if (cached != cacheGlobalFunc->end())
     {
-        // Copied: the Lua function may run InitManual and replace the cache.
-        const EngineToLua function = cached->second;
-        CallLogged(function, name, params);
-        return;
+        if (env && cached->second.vm.lock() == env->State())
+        {
+            // Copied: the Lua function may run InitManual and replace the cache.
+            const EngineToLua function = cached->second.function;
+            CallLogged(function, name, params);
+            return;
+        }
+        // Its VM was closed or replaced by a restart.
+        cacheGlobalFunc->erase(cached);
     }
-    // Looked up, not made: a message must not bring up the Lua host.
-    LuaManager* host = ::Engine::Object::FindObjectOfType<LuaManager>();
-    if (host == nullptr || !host->HasGameStart())
+    if (!env || !host->HasGameStart())
     {
         return;
     }
     EngineToLua function;
     try
     {
-        function = FindLuaGlobal(*host, name);
+        function = env->GetGlobal<EngineToLua>(name);
     }
     catch (const std::exception& e)
     {
@@ -116,29 +234,73 @@ void SdkManager::AndroidGlobalCallBack(const std::string& strJsonData)
     // Cached only after a call that succeeded, so a failing function is fetched again next time.
     if (CallLogged(function, name, params) && cacheGlobalFunc)
     {
-        (*cacheGlobalFunc)[name] = function;
+        (*cacheGlobalFunc)[name] = CachedFunction{function, env->State()};
     }
-}
-
-SdkManager::EngineToLua SdkManager::FindLuaGlobal(const LuaManager& host, const std::string& name)
-{
-    const std::shared_ptr<Script::LuaEnv> env = host.GetLuaEnv();
-    if (!env || env->IsDisposed())
-    {
-        return {};
-    }
-    return env->GetGlobal<EngineToLua>(name);
 }
 
 void SdkManager::CallAndroidStaticVoid(const std::string& classPath, const std::string& methodName,
-                                       const std::vector<Platform::JavaValue>& args)
+                                       const JavaArgs& args)
 {
-    Platform::JavaBridge::CallStaticVoid(classPath, methodName, args);
+    JavaBridge::CallStaticVoid(classPath, methodName, args);
+}
+
+int32_t SdkManager::CallAndroidStaticInt(const std::string& classPath, const std::string& methodName,
+                                         const JavaArgs& args)
+{
+    return JavaBridge::CallStaticInt(classPath, methodName, args);
 }
 
 std::optional<std::string> SdkManager::CallAndroidStaticString(const std::string& classPath,
                                                                const std::string& methodName,
-                                                               const std::vector<Platform::JavaValue>& args)
+                                                               const JavaArgs& args)
 {
-    return Platform::JavaBridge::CallStaticString(classPath, methodName, args);
+    return JavaBridge::CallStaticString(classPath, methodName, args);
+}
+
+bool SdkManager::CallAndroidStaticBool(const std::string& classPath, const std::string& methodName,
+                                       const JavaArgs& args)
+{
+    return JavaBridge::CallStaticBool(classPath, methodName, args);
+}
+
+std::shared_ptr<Platform::JavaObject> SdkManager::AndroidInstance(const std::string& classPath,
+                                                                  const std::string& instanceName)
+{
+    JavaValue instance = JavaBridge::CallStatic(classPath, instanceName, {}, JavaType::Object);
+    auto* object = std::get_if<std::shared_ptr<Platform::JavaObject>>(&instance);
+    // A null instance reaches the instance call, which raises the Java NullPointerException.
+    return object ? *object : nullptr;
+}
+
+void SdkManager::CallAndroidVoid(const std::string& classPath, const std::string& instanceName,
+                                 const std::string& methodName, const JavaArgs& args)
+{
+    JavaBridge::CallMethod(AndroidInstance(classPath, instanceName), methodName, args, JavaType::Void);
+}
+
+int32_t SdkManager::CallAndroidInt(const std::string& classPath, const std::string& instanceName,
+                                   const std::string& methodName, const JavaArgs& args)
+{
+    return std::get<int32_t>(
+        JavaBridge::CallMethod(AndroidInstance(classPath, instanceName), methodName, args, JavaType::Int));
+}
+
+std::optional<std::string> SdkManager::CallAndroidString(const std::string& classPath,
+                                                         const std::string& instanceName,
+                                                         const std::string& methodName, const JavaArgs& args)
+{
+    JavaValue result =
+        JavaBridge::CallMethod(AndroidInstance(classPath, instanceName), methodName, args, JavaType::String);
+    if (auto* text = std::get_if<std::string>(&result))
+    {
+        return std::move(*text);
+    }
+    return std::nullopt;
+}
+
+bool SdkManager::CallAndroidBool(const std::string& classPath, const std::string& instanceName,
+                                 const std::string& methodName, const JavaArgs& args)
+{
+    return std::get<bool>(JavaBridge::CallMethod(AndroidInstance(classPath, instanceName), methodName, args,
+                                                 JavaType::Boolean));
 }

@@ -3,6 +3,7 @@
 
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
+#include "platform/AndroidActivity.h"
 #include "platform/JavaBridge.h"
 
 namespace Platform
@@ -34,8 +35,8 @@ void HeadlessDevice::InstallHelperClass(int32_t versionCode)
     auto activity = std::make_shared<JavaObject>("com/unity3d/player/UnityPlayerActivity");
     activity->InstallMethod("getPackageManager", JavaType::Object,
                             [packages](const std::vector<JavaValue>&) { return JavaValue(packages); });
-    JavaBridge::InstallStaticField("com/unity3d/player/UnityPlayer", "currentActivity", JavaType::Object,
-                                   JavaValue(activity));
+    // The activity also starts intents (store page, support mail) through the framework stand-in.
+    Platform::AndroidActivity::Install(activity);
 }
 
 }  // namespace Platform

@@ -27,6 +27,7 @@ struct ClassEntry
 {
     std::map<std::string, Installed> methods;
     std::map<std::string, Installed> fields;
+    JavaBridge::Constructor constructor;
 };
 
 struct BridgeState
@@ -168,6 +169,13 @@ void JavaBridge::InstallStaticField(const std::string& classPath, const std::str
     state.classes[SlashForm(classPath)].fields[fieldName] = Installed{type, nullptr, std::move(value)};
 }
 
+void JavaBridge::InstallConstructor(const std::string& classPath, Constructor constructor)
+{
+    BridgeState& state = State();
+    std::lock_guard guard(state.lock);
+    state.classes[SlashForm(classPath)].constructor = std::move(constructor);
+}
+
 void JavaBridge::Reset()
 {
     BridgeState& state = State();
@@ -237,6 +245,41 @@ JavaValue JavaBridge::CallStatic(const std::string& classPath, const std::string
     }
     // Outside the lock: an installed method may call the bridge itself.
     return Checked(method ? method(args) : JavaValue{}, returnType, slashPath, methodName);
+}
+
+std::shared_ptr<JavaObject> JavaBridge::NewObject(const std::string& classPath,
+                                                  const std::vector<JavaValue>& args)
+{
+    const std::string slashPath = SlashForm(classPath);
+    Constructor constructor;
+    {
+        BridgeState& state = State();
+        std::lock_guard guard(state.lock);
+        Enter(state, Call{slashPath, "<init>", args, JavaType::Object, CallKind::Constructor});
+        const ClassEntry& cls = FindClass(state, slashPath);
+        if (!cls.constructor)
+        {
+            throw JavaException("java.lang.ClassNotFoundException: " + DotForm(slashPath));
+        }
+        constructor = cls.constructor;
+    }
+    std::shared_ptr<JavaObject> object = constructor(args);
+    if (!object)
+    {
+        throw JavaException("java.lang.NoSuchMethodError: no constructor " +
+                            MemberText(slashPath, "<init>", Signature(args, JavaType::Void)));
+    }
+    return object;
+}
+
+std::shared_ptr<JavaObject> JavaBridge::CurrentActivity()
+{
+    JavaValue activity = GetStatic(kPlayerClass, "currentActivity", JavaType::Object);
+    if (auto* object = std::get_if<std::shared_ptr<JavaObject>>(&activity))
+    {
+        return *object;
+    }
+    return nullptr;
 }
 
 JavaValue JavaBridge::GetStatic(const std::string& classPath, const std::string& fieldName, JavaType type)

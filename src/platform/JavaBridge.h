@@ -1,6 +1,6 @@
 // JavaBridge: stands in for the engine's bridge to Android Java classes (static calls and fields
-// by class path and name, methods and fields of Java objects), with the answers the host or a test
-// installs and a record of every call.
+// by class path and name, constructors, methods and fields of Java objects, the player's current
+// activity), with the answers the host or a test installs and a record of every call.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,7 @@ public:
     using Method = std::function<JavaValue(const std::vector<JavaValue>& args)>;
 
     explicit JavaObject(std::string classPath);
+    virtual ~JavaObject() = default;
 
     // "/" form.
     const std::string& ClassPath() const { return m_ClassPath; }
@@ -85,6 +86,11 @@ public:
 
     // (arguments as passed) -> the result; throwing JavaException stands for a Java exception.
     using StaticMethod = std::function<JavaValue(const std::vector<JavaValue>& args)>;
+    // (arguments as passed) -> the new object; null or a throw stand for no such constructor.
+    using Constructor = std::function<std::shared_ptr<JavaObject>(const std::vector<JavaValue>& args)>;
+
+    // The engine's Android player class, whose static field currentActivity is the activity.
+    static constexpr const char* kPlayerClass = "com/unity3d/player/UnityPlayer";
 
     enum class CallKind
     {
@@ -92,6 +98,7 @@ public:
         StaticField,
         Method,
         Field,
+        Constructor,
     };
 
     struct Call
@@ -115,6 +122,8 @@ public:
     // such field.
     static void InstallStaticField(const std::string& classPath, const std::string& fieldName, JavaType type,
                                    JavaValue value);
+    // Installs (or replaces) the constructors of classPath, told apart by their arguments inside.
+    static void InstallConstructor(const std::string& classPath, Constructor constructor);
     // Forgets every installed method and the record of calls.
     static void Reset();
 
@@ -140,6 +149,13 @@ public:
                                 const std::vector<JavaValue>& args, JavaType returnType);
     static JavaValue GetField(const std::shared_ptr<JavaObject>& object, const std::string& fieldName,
                               JavaType type);
+
+    // A new object of classPath; NoSuchMethodError "<init>" when no installed constructor takes
+    // these arguments, ClassNotFoundException when the class has none.
+    static std::shared_ptr<JavaObject> NewObject(const std::string& classPath,
+                                                 const std::vector<JavaValue>& args);
+    // The static field currentActivity of kPlayerClass; NoSuchFieldError until one is installed.
+    static std::shared_ptr<JavaObject> CurrentActivity();
 
     // Every call made since the last Reset or ClearCalls, also those that threw, in order.
     static std::vector<Call> Calls();

@@ -9,6 +9,7 @@
 #include "SdkTestFixture.h"
 #include "engine/EngineTypes.h"
 #include "engine/object/GameObject.h"
+#include "framework/core/Exceptions.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineTypes.h"
@@ -45,23 +46,67 @@ protected:
 
 TEST_F(SdkLuaBindingsTest, JavaArgumentsTakeTheirTypeFromTheLuaValue)
 {
+    const auto args = Networks::OnlineLuaBindings::JavaArgs(
+        env.DoString("return { 3, 5000000000, 'text', true }").at(0).As<Script::LuaTable>());
+    EXPECT_EQ(args, (std::vector<JavaValue>{int32_t{3}, int64_t{5'000'000'000}, std::string("text"), true}));
+    for (const char* bad : {"{ 1.5 }", "{ {} }"})
+    {
+        SCOPED_TRACE(bad);
+        const auto table = env.DoString(std::string("return ") + bad).at(0).As<Script::LuaTable>();
+        EXPECT_THROW(Networks::OnlineLuaBindings::JavaArgs(table), VEX::Kestrel::Core::Exception);
+    }
+}
+
+TEST_F(SdkLuaBindingsTest, LuaReachesOnlyTheHelperClassesListedMethods)
+{
     std::vector<JavaValue> seen;
-    Platform::JavaBridge::InstallStatic(kHelper, "probe", JavaType::String,
+    Platform::JavaBridge::InstallStatic(kHelper, "getDeviceInfo", JavaType::String,
                                         [&seen](const std::vector<JavaValue>& args)
                                         {
                                             seen = args;
                                             return JavaValue();
                                         });
+    Platform::JavaBridge::InstallStatic(kHelper, "checkApkExist", JavaType::Boolean,
+                                        [](const auto&) { return JavaValue(true); });
     env.DoString(
         "sdk = CS.SdkManager.Instance()\n"
-        "result = sdk:CallAndroidStaticString('" +
-        std::string(kHelper) + "', 'probe', { 3, 5000000000, 'text', true })");
-    EXPECT_EQ(seen, (std::vector<JavaValue>{int32_t{3}, int64_t{5'000'000'000}, std::string("text"), true}));
-    EXPECT_TRUE(Eval<bool>("result == nil"));
-    EXPECT_THROW(env.DoString("sdk:CallAndroidStaticVoid('a/B', 'm', { 1.5 })"), Script::LuaException);
-    EXPECT_THROW(env.DoString("sdk:CallAndroidStaticVoid('a/B', 'm', { {} })"), Script::LuaException);
-    // The bridge's own error reaches Lua as an error too.
-    EXPECT_THROW(env.DoString("sdk:CallAndroidStaticVoid('a/B', 'm', {})"), Script::LuaException);
+        "info = sdk:CallAndroidStaticString('" +
+        std::string(kHelper) +
+        "', 'getDeviceInfo', { 3 })\n"
+        "exists = sdk:CallAndroidStaticBool('com.tarnwick.velbrook.QmSDKCommon', 'checkApkExist', "
+        "{ 'QQ' })");
+    // Lua's integer is widened to the listed long.
+    EXPECT_EQ(seen, std::vector<JavaValue>{int64_t{3}});
+    EXPECT_TRUE(Eval<bool>("info == nil"));
+    EXPECT_TRUE(Eval<bool>("exists"));
+
+    const std::string helper = "'" + std::string(kHelper) + "'";
+    Platform::JavaBridge::ClearCalls();
+    for (const std::string& call : std::vector<std::string>{
+             "sdk:CallAndroidStaticVoid('a/B', 'm', {})",                          // another class
+             "sdk:CallAndroidStaticVoid(" + helper + ", 'secret', {})",            // an unlisted method
+             "sdk:CallAndroidStaticInt(" + helper + ", 'appQuit', {})",            // the wrong result type
+             "sdk:CallAndroidStaticString(" + helper + ", 'getDeviceInfo', {})",   // missing argument
+             "sdk:CallAndroidStaticBool(" + helper + ", 'checkApkExist', { 1 })",  // wrong argument type
+             "sdk:CallAndroidVoid(" + helper + ", 'get', 'appQuit', {})",  // no instance method is listed
+             "sdk:CallAndroidString(" + helper + ", 'get', 'jniGetUUID', {})",
+         })
+    {
+        SCOPED_TRACE(call);
+        try
+        {
+            env.DoString(call);
+            FAIL() << "no error";
+        }
+        catch (const Script::LuaException& e)
+        {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("listed methods of the Android helper class"));
+        }
+    }
+    EXPECT_TRUE(Platform::JavaBridge::Calls().empty());
+    // A listed call still raises the bridge's own error in Lua.
+    EXPECT_THROW(env.DoString("sdk:CallAndroidStaticVoid(" + helper + ", 'appQuit', {})"),
+                 Script::LuaException);
 }
 
 TEST_F(SdkLuaBindingsTest, DialogCallbacksFromLuaRunOnce)
@@ -76,6 +121,24 @@ TEST_F(SdkLuaBindingsTest, DialogCallbacksFromLuaRunOnce)
     EXPECT_EQ(Eval<int>("hits"), 1);
     EXPECT_THROW(env.DoString("native:InvokeCallback(id)"), Script::LuaException);
     EXPECT_EQ(Eval<int>("CS.NativeCallbackManager.NextCallbackId() - id"), 1);
+}
+
+TEST_F(SdkLuaBindingsTest, LuaOpensAPairedNativeDialog)
+{
+    Platform::JavaBridge::InstallStatic("NativeDialog", "open", JavaType::Void, nullptr);
+    NativeCallbackManager* manager =
+        Engine::GameObject::Create("Native")->AddComponent<NativeCallbackManager>();
+    env.SetGlobal("native", manager);
+    env.DoString(
+        "picked = ''\n"
+        "ok = native:AddCallbackPair(function() picked = 'ok' end, function() picked = 'cancel' end)\n"
+        "CS.NativeDialog.Open(2, 'Title', nil, 'OK', 'Cancel', ok, ok + 1)\n"
+        "native:OnNativeDialogClose(tostring(ok + 1))");
+    EXPECT_EQ(Eval<std::string>("picked"), "cancel");
+    const auto calls = Platform::JavaBridge::Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[2], JavaValue(std::string()));
+    EXPECT_THROW(env.DoString("CS.NativeDialog.Open(5, '', '', '', '', -1, -1)"), Script::LuaException);
 }
 
 TEST_F(SdkLuaBindingsTest, LuaReportsAFunnelStepAndOpensTheStore)

@@ -17,6 +17,7 @@ using Platform::JavaType;
 using Platform::JavaValue;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace
 {
@@ -102,18 +103,53 @@ TEST_F(SdkManagerTest, ParamsReachLuaUnchanged)
     EXPECT_EQ(Calls(), "pay:{\"a\":[1,2]} \xC3\xA9");
 }
 
-TEST_F(SdkManagerTest, BadMessagesThrowAndDispatchNothing)
+TEST_F(SdkManagerTest, BadMessagesAreLoggedWithoutTheirTextAndDispatchNothing)
 {
     host->StartGame();
-    for (const char* text : {"not json", "[]", R"({"funcName":"OnPay"})", R"({"params":"1"})",
-                             R"({"funcName":"OnPay","params":1})", R"({"funcName":null,"params":"1"})"})
+    const std::vector<std::string> texts{"not json",
+                                         "[]",
+                                         R"({"funcName":"OnPay"})",
+                                         R"({"params":"1"})",
+                                         R"({"funcName":"OnPay","params":1})",
+                                         R"({"funcName":null,"params":"secret-udid"})",
+                                         std::string(SdkManager::kMaxMessageBytes + 1, ' ')};
+    for (const std::string& text : texts)
     {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(sdk->AndroidGlobalCallBack(text), VEX::Kestrel::Core::FormatException);
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_NO_THROW(sdk->AndroidGlobalCallBack(text));
     }
-    EXPECT_THROW(sdk->AndroidGlobalCallBack(std::string(SdkManager::kMaxMessageBytes + 1, ' ')),
-                 VEX::Kestrel::Core::FormatException);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), texts.size());
+    for (const std::string& error : errors)
+    {
+        EXPECT_THAT(error, HasSubstr("AndroidGlobalCallBack dropped a message"));
+        EXPECT_THAT(error, Not(HasSubstr("secret-udid")));
+    }
     EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(SdkManagerTest, ACachedFunctionOfAClosedOrReplacedVmIsNeverCalled)
+{
+    host->StartGame();
+    sdk->AndroidGlobalCallBack(Message("OnPay", "1"));
+    ASSERT_EQ(Calls(), "pay:1");
+
+    // Closed: the message finds no VM and is dropped without touching the old reference.
+    host->Dispose();
+    EXPECT_NO_THROW(sdk->AndroidGlobalCallBack(Message("OnPay", "2")));
+    EXPECT_TRUE(Errors().empty());
+
+    // Replaced: before the new game starts the name is not served from the old VM.
+    host->InitLuaEnv();
+    Run("package.preload['GameMain'] = function() GameMain = { Start = function() end } return GameMain end\n"
+        "calls = {}\n"
+        "function OnPay(p) calls[#calls + 1] = 'new:' .. p end\n");
+    sdk->AndroidGlobalCallBack(Message("OnPay", "3"));
+    EXPECT_EQ(Calls(), "");
+    host->StartGame();
+    sdk->AndroidGlobalCallBack(Message("OnPay", "4"));
+    EXPECT_EQ(Calls(), "new:4");
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SdkManagerTest, BeforeInitManualNothingIsDispatched)
@@ -161,12 +197,17 @@ TEST_F(SdkManagerTest, ASecondInitManualEmptiesTheCache)
     EXPECT_EQ(Calls(), "pay:1,second:2");
 }
 
-TEST_F(SdkManagerTest, StaticCallsGoThroughTheBridgeAndRaiseItsErrors)
+TEST_F(SdkManagerTest, StaticCallsOfEveryResultTypeGoThroughTheBridgeAndRaiseItsErrors)
 {
     Platform::JavaBridge::InstallStatic(kHelper, "jniGetUUID", JavaType::String,
                                         [](const auto&) { return JavaValue(std::string("uuid-1")); });
     Platform::JavaBridge::InstallStatic(kHelper, "getNotificationContent", JavaType::String,
                                         [](const auto&) { return JavaValue(); });
+    Platform::JavaBridge::InstallStatic(kHelper, "getIsEmulator", JavaType::Boolean,
+                                        [](const auto&) { return JavaValue(true); });
+    Platform::JavaBridge::InstallStatic("a/B", "count", JavaType::Int,
+                                        [](const std::vector<JavaValue>& args)
+                                        { return JavaValue(static_cast<int32_t>(args.size())); });
     int quits = 0;
     Platform::JavaBridge::InstallStatic(kHelper, "appQuit", JavaType::Void,
                                         [&quits](const auto&)
@@ -177,13 +218,50 @@ TEST_F(SdkManagerTest, StaticCallsGoThroughTheBridgeAndRaiseItsErrors)
 
     EXPECT_EQ(sdk->CallAndroidStaticString(kHelper, "jniGetUUID", {}), "uuid-1");
     EXPECT_EQ(sdk->CallAndroidStaticString(kHelper, "getNotificationContent", {}), std::nullopt);
+    EXPECT_TRUE(sdk->CallAndroidStaticBool(kHelper, "getIsEmulator", {}));
+    EXPECT_EQ(sdk->CallAndroidStaticInt("a.B", "count", {int32_t{1}, std::string("x")}), 2);
     sdk->CallAndroidStaticVoid(kHelper, "appQuit", {});
     EXPECT_EQ(quits, 1);
     EXPECT_THROW(sdk->CallAndroidStaticString(kHelper, "getNotificationTitle", {}), Platform::JavaException);
+    EXPECT_THROW(sdk->CallAndroidStaticInt(kHelper, "getIsEmulator", {}), Platform::JavaException);
 
     RunOn("Unknown");
     EXPECT_THROW(sdk->CallAndroidStaticVoid(kHelper, "appQuit", {}), Platform::JavaException);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(SdkManagerTest, InstanceCallsReachTheObjectThatTheStaticGetterReturns)
+{
+    auto player = std::make_shared<Platform::JavaObject>("a/Player");
+    std::vector<JavaValue> seen;
+    player->InstallMethod("level", JavaType::Int, [](const auto&) { return JavaValue(int32_t{7}); });
+    player->InstallMethod("name", JavaType::String, [](const auto&) { return JavaValue(); });
+    player->InstallMethod("ready", JavaType::Boolean, [](const auto&) { return JavaValue(false); });
+    player->InstallMethod("save", JavaType::Void,
+                          [&seen](const std::vector<JavaValue>& args)
+                          {
+                              seen = args;
+                              return JavaValue();
+                          });
+    Platform::JavaBridge::InstallStatic("a/Game", "current", JavaType::Object,
+                                        [player](const auto&) { return JavaValue(player); });
+    Platform::JavaBridge::InstallStatic("a/Game", "none", JavaType::Object,
+                                        [](const auto&) { return JavaValue(); });
+
+    EXPECT_EQ(sdk->CallAndroidInt("a/Game", "current", "level", {}), 7);
+    EXPECT_EQ(sdk->CallAndroidString("a/Game", "current", "name", {}), std::nullopt);
+    EXPECT_FALSE(sdk->CallAndroidBool("a/Game", "current", "ready", {}));
+    sdk->CallAndroidVoid("a/Game", "current", "save", {int64_t{5}});
+    EXPECT_EQ(seen, std::vector<JavaValue>{int64_t{5}});
+
+    const auto calls = Platform::JavaBridge::Calls();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[6].methodName, "current");
+    EXPECT_TRUE(calls[6].args.empty());
+    EXPECT_EQ(calls[7].kind, Platform::JavaBridge::CallKind::Method);
+
+    EXPECT_THROW(sdk->CallAndroidVoid("a/Game", "none", "save", {}), Platform::JavaException);
+    EXPECT_THROW(sdk->CallAndroidVoid("a/Game", "current", "missing", {}), Platform::JavaException);
 }
 
 }  // namespace

@@ -211,4 +211,32 @@ TEST_F(JavaBridgeTest, MissingMembersAndNullObjectsThrowTheJavaErrors)
     EXPECT_THROW(JavaBridge::GetStatic("a/B", "NAME", JavaType::String), JavaException);
 }
 
+TEST_F(JavaBridgeTest, ConstructorsMakeObjectsAndTheActivityIsThePlayersStaticField)
+{
+    JavaBridge::InstallConstructor(
+        "a.Point",
+        [](const std::vector<JavaValue>& args) -> std::shared_ptr<Platform::JavaObject>
+        {
+            if (args.size() != 1)
+            {
+                return nullptr;
+            }
+            auto point = std::make_shared<Platform::JavaObject>("a/Point");
+            point->SetField("x", JavaType::Int, args[0]);
+            return point;
+        });
+    const auto point = JavaBridge::NewObject("a/Point", {int32_t{4}});
+    EXPECT_EQ(std::get<int32_t>(JavaBridge::GetField(point, "x", JavaType::Int)), 4);
+    EXPECT_THAT([] { JavaBridge::NewObject("a/Point", {}); },
+                ::testing::ThrowsMessage<JavaException>(HasSubstr("<init>()V")));
+    EXPECT_THAT([] { JavaBridge::NewObject("a/Missing", {}); },
+                ::testing::ThrowsMessage<JavaException>(HasSubstr("ClassNotFoundException: a.Missing")));
+    EXPECT_EQ(JavaBridge::Calls()[0].kind, JavaBridge::CallKind::Constructor);
+
+    EXPECT_THROW(JavaBridge::CurrentActivity(), JavaException);
+    auto activity = std::make_shared<Platform::JavaObject>("a/Activity");
+    JavaBridge::InstallStaticField(JavaBridge::kPlayerClass, "currentActivity", JavaType::Object, activity);
+    EXPECT_EQ(JavaBridge::CurrentActivity(), activity);
+}
+
 }  // namespace

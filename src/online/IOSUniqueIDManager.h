@@ -1,0 +1,6 @@
+// IOSUniqueIDManager: the iOS device-id bridge, empty in this build.
+#pragma once
+
+class IOSUniqueIDManager
+{
+};

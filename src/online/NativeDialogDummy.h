@@ -1,0 +1,13 @@
+// NativeDialogDummy: a native dialog that shows nothing, for builds without one.
+#pragma once
+
+#include "online/INativeDialogImpl.h"
+
+class NativeDialogDummy final : public INativeDialogImpl
+{
+public:
+    void Open(int, const std::string&, const std::string&, const std::string&, const std::string&, int,
+              int) override
+    {
+    }
+};
