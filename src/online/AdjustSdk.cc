@@ -18,8 +18,6 @@ using VEX::Kestrel::Engine::Log;
 namespace
 {
 
-constexpr const char* kHelperClass = "com/tarnwick/velbrook/QmSDKCommon";
-
 struct Settings
 {
     std::mutex lock;
@@ -31,12 +29,6 @@ Settings& CurrentSettings()
 {
     static Settings settings;
     return settings;
-}
-
-// An Android device, as the version check names platforms: the editor never counts.
-bool RunsOnAndroid()
-{
-    return ::Engine::Application::platformName() == "Android" && !::Engine::Application::isEditor();
 }
 
 }  // namespace
@@ -93,19 +85,11 @@ std::string AdjustSdk::FacebookAppId()
 void AdjustSdk::InitAdjustSDK()
 {
     const std::string distinctId = Platform::AnalyticsSdk::GetDistinctId();
-    std::string accountId;
-    if (RunsOnAndroid())
-    {
-        accountId =
-            SdkManager::Instance()->CallAndroidStaticString(kHelperClass, "jniGetUUID", {}).value_or("");
-    }
-    else
-    {
-        accountId = ::Engine::SystemInfo::deviceUniqueIdentifier();
-    }
+    const std::string accountId = SdkManager::DeviceAccountId();
 
     Platform::AttributionSdk::AddSessionCallbackParameter("ta_distinct_id", distinctId);
-    Platform::AttributionSdk::AddSessionCallbackParameter("ta_account_id", accountId + kAccountSuffix);
+    Platform::AttributionSdk::AddSessionCallbackParameter("ta_account_id",
+                                                          accountId + SdkManager::kAccountSuffix);
 
     Platform::AttributionSdk::Config config;
     config.appToken = AppToken();

@@ -26,9 +26,6 @@ public:
             .Method("GetGoogleAdid", &AdjustSdk::GetGoogleAdid);
     }
 
-    // The account id's suffix in "ta_account_id".
-    static constexpr const char* kAccountSuffix = ":vb3d";
-
     // 12 lower-case letters and digits; ArgumentException naming "appToken" otherwise. Until it
     // is set the token is empty and the SDK refuses to start (its own failure, not raised).
     static void SetAppToken(std::string_view appToken);

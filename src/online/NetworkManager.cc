@@ -8,15 +8,28 @@
 #include <charconv>
 #include <chrono>
 
-#include <rapidjson/document.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <random>
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/device/Application.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/SystemInfo.h"
+#include "engine/object/Debug.h"
 #include "framework/core/Exceptions.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
 #include "online/OnlineLog.h"
+#include "online/SdkManager.h"
 #include "platform/AnalyticsSdk.h"
+#include "platform/JavaBridge.h"
 #include "shell/Base64.h"
 
 namespace KTOV_Lumen::Slot
@@ -433,28 +446,361 @@ void NetworkManager::OnRequestFinished(KTOV_LumenHTTPRequest& request, const Htt
     }
 }
 
-// ---- Analytics half: the launch funnel.
+// ---- Analytics half: Lua's events, the log block, ids and the launch funnel.
 
 namespace
 {
+
+constexpr const char* kVpnHelperMethod = "getDeviceUseVPN";
 
 rapidjson::Value JsonText(rapidjson::Document::AllocatorType& alloc, const std::string& value)
 {
     return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), alloc);
 }
 
+rapidjson::Value JsonNullableText(rapidjson::Document::AllocatorType& alloc,
+                                  const std::optional<std::string>& value)
+{
+    return value ? JsonText(alloc, *value) : rapidjson::Value();
+}
+
+// Any JSON text; FormatException when it is not JSON or too long.
+void ParseJson(const std::string& text, rapidjson::Document& document)
+{
+    if (text.size() > NetworkManager::kMaxMessageBytes)
+    {
+        throw FormatException("The JSON text is larger than the limit.");
+    }
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError())
+    {
+        throw FormatException(std::string("The text is not valid JSON: ") +
+                              rapidjson::GetParseError_En(document.GetParseError()));
+    }
+}
+
+rapidjson::Document ParseProperties(const std::string& text)
+{
+    rapidjson::Document properties;
+    ParseJson(text, properties);
+    if (!properties.IsObject())
+    {
+        throw FormatException("The event properties are not a JSON object.");
+    }
+    return properties;
+}
+
+std::string JsonOf(const rapidjson::Value& value)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::tm LocalTime(int64_t millisSince1970)
+{
+    const std::time_t seconds = static_cast<std::time_t>(millisSince1970 / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+// "yyyy/MM/dd HH:mm:ss" in local time.
+std::string LocalTimeText(int64_t millisSince1970)
+{
+    const std::tm local = LocalTime(millisSince1970);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+// The local offset from UTC as "+hh:mm" or "-hh:mm".
+std::string LocalTimeZone(int64_t millisSince1970)
+{
+    const std::tm local = LocalTime(millisSince1970);
+    const long offset = local.tm_gmtoff;
+    // Zones lie within a day of UTC.
+    const int minutes = static_cast<int>(std::min<long>((offset < 0 ? -offset : offset) / 60, 24 * 60 - 1));
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
+// The Android network type code to its generation; the code itself when not listed.
+std::string NetworkName(const std::string& code)
+{
+    static const std::map<std::string, const char*> names{
+        {"-1", "NONE"}, {"10001", "WIFI"}, {"1", "2G"},  {"2", "2G"},  {"4", "2G"},
+        {"7", "2G"},    {"11", "2G"},      {"16", "2G"}, {"3", "3G"},  {"5", "3G"},
+        {"6", "3G"},    {"8", "3G"},       {"9", "3G"},  {"10", "3G"}, {"12", "3G"},
+        {"14", "3G"},   {"15", "3G"},      {"18", "3G"}, {"13", "4G"}, {"20", "5G"},
+    };
+    auto found = names.find(code);
+    return found == names.end() ? code : found->second;
+}
+
+bool IsNullText(const std::optional<std::string>& text)
+{
+    if (!text)
+    {
+        return true;
+    }
+    static constexpr std::string_view kNull = "null";
+    if (text->size() != kNull.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < kNull.size(); ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>((*text)[i])) != kNull[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetMember(rapidjson::Document& block, const char* name, rapidjson::Value value)
+{
+    auto& alloc = block.GetAllocator();
+    if (auto found = block.FindMember(name); found != block.MemberEnd())
+    {
+        found->value = value;
+    }
+    else
+    {
+        block.AddMember(rapidjson::StringRef(name), value, alloc);
+    }
+}
+
 }  // namespace
 
 NetworkManager::NetworkManager() : m_LastLoadId(-1), m_ReasonMaxCount(10) {}
+
+NetworkManager::~NetworkManager() = default;
 
 int64_t NetworkManager::Now() const
 {
     return m_Now ? m_Now() : GetTimeStamp();
 }
 
+int64_t NetworkManager::MonotonicNow() const
+{
+    if (m_MonotonicNow)
+    {
+        return m_MonotonicNow();
+    }
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void NetworkManager::SetTimeSource(TimeSource now)
 {
     m_Now = std::move(now);
+}
+
+void NetworkManager::SetMonotonicSource(TimeSource now)
+{
+    m_MonotonicNow = std::move(now);
+}
+
+void NetworkManager::SendTgaLog(const std::string& strAction, const std::string& message)
+{
+    Platform::AnalyticsSdk::Track(strAction, ParseProperties(message));
+}
+
+void NetworkManager::SendTgaTrackData(const std::string& action, const std::string& strMessage)
+{
+    Platform::AnalyticsSdk::Track(action, ParseProperties(strMessage));
+}
+
+void NetworkManager::SendTgaTrackFirstEventData(const std::string& action, const std::string& strMessage)
+{
+    Platform::AnalyticsSdk::TrackFirst(action, ParseProperties(strMessage));
+}
+
+void NetworkManager::SendTgaTrackUpdateEventData(const std::string& action, const std::string& strMessage)
+{
+    const rapidjson::Document properties = ParseProperties(strMessage);
+    const int64_t now = Now();
+    Platform::AnalyticsSdk::TrackUpdatable("UPDATABLE_EVENT", properties, action, now, LocalTimeZone(now));
+}
+
+void NetworkManager::SendTgaTrackOverWriteEventData(const std::string& action, const std::string& strMessage)
+{
+    Platform::AnalyticsSdk::TrackOverwritable("OVERWRITABLE_EVENT", ParseProperties(strMessage), action);
+}
+
+void NetworkManager::SetTgaSuperPropertiesData(const std::optional<std::string>& strMessage)
+{
+    if (IsNullText(strMessage))
+    {
+        return;
+    }
+    Platform::AnalyticsSdk::SetSuperProperties(ParseProperties(*strMessage));
+}
+
+void NetworkManager::ClearTgaSuperPropertiesData()
+{
+    Platform::AnalyticsSdk::ClearSuperProperties();
+}
+
+void NetworkManager::TgaLogot()
+{
+    Platform::AnalyticsSdk::Logout();
+}
+
+void NetworkManager::UpdateAccountId(const std::string& uuid)
+{
+    Platform::AnalyticsSdk::Login(uuid);
+    Platform::AnalyticsSdk::EnableThirdPartySharing();
+}
+
+std::string NetworkManager::GetPresetProperty()
+{
+    return Platform::AnalyticsSdk::PresetPropertiesJson();
+}
+
+std::optional<std::string> NetworkManager::GetDeviceInfo(int64_t index)
+{
+    if (!Platform::JavaBridge::IsAvailable())
+    {
+        return kDeviceInfoMarker + Decimal(index);
+    }
+    return SdkManager::Instance()->CallAndroidStaticString(SdkManager::kHelperClass, "getDeviceInfo",
+                                                           {index});
+}
+
+bool NetworkManager::checkExistAppStatus(const std::string& _urlKey)
+{
+    return SdkManager::Instance()->CallAndroidStaticBool(SdkManager::kHelperClass, "checkApkExist",
+                                                         {_urlKey});
+}
+
+std::string NetworkManager::GetLogApps()
+{
+    std::string apps;
+    for (const char* app : {"WeChat", "AliPay", "QQ"})
+    {
+        if (checkExistAppStatus(app))
+        {
+            apps += apps.empty() ? app : std::string("|") + app;
+        }
+    }
+    return apps;
+}
+
+int NetworkManager::GetLogVpn()
+{
+    if (!Platform::JavaBridge::IsAvailable())
+    {
+        return 0;
+    }
+    return SdkManager::Instance()->CallAndroidStaticBool(SdkManager::kHelperClass, kVpnHelperMethod, {}) ? 1
+                                                                                                         : 0;
+}
+
+int NetworkManager::GetLogEmulator()
+{
+    return SdkManager::Instance()->CallAndroidStaticBool(SdkManager::kHelperClass, "getIsEmulator", {}) ? 0
+                                                                                                        : 1;
+}
+
+void NetworkManager::InitLogData()
+{
+    // Every query first: a failing one leaves the earlier block in place.
+    const std::optional<std::string> ip = GetDeviceInfo(3);
+    const std::optional<std::string> net = GetDeviceInfo(4);
+    const std::optional<std::string> dv = GetDeviceInfo(5);
+    const std::optional<std::string> av = GetDeviceInfo(6);
+    const std::optional<std::string> dn = GetDeviceInfo(7);
+    const std::optional<std::string> tz = GetDeviceInfo(9);
+    const std::optional<std::string> lg = GetDeviceInfo(10);
+    const int vpn = GetLogVpn();
+    const int notEmulator = GetLogEmulator();
+    std::string apps = GetLogApps();
+    const std::string udid = SdkManager::DeviceAccountId();
+
+    auto block = std::make_unique<rapidjson::Document>(rapidjson::kObjectType);
+    auto& alloc = block->GetAllocator();
+    const std::string platform = ::Engine::Application::platformName();
+    rapidjson::Value pf;
+    if (Platform::JavaBridge::IsAvailable())
+    {
+        pf.SetString("Android");
+    }
+    else if (platform == "iOS" && !::Engine::Application::isEditor())
+    {
+        pf.SetString("Ios");
+    }
+    rapidjson::Value device(rapidjson::kObjectType);
+    device.AddMember("ip", JsonNullableText(alloc, ip), alloc);
+    device.AddMember("did", JsonText(alloc, ::Engine::SystemInfo::deviceUniqueIdentifier()), alloc);
+    device.AddMember("pf", pf, alloc);
+    device.AddMember("dv", JsonNullableText(alloc, dv), alloc);
+    device.AddMember("dn", JsonNullableText(alloc, dn), alloc);
+    device.AddMember("dm", ::Engine::SystemInfo::systemMemorySize(), alloc);
+    device.AddMember("net", net ? JsonText(alloc, NetworkName(*net)) : rapidjson::Value(), alloc);
+    device.AddMember("st", notEmulator, alloc);
+    device.AddMember("tz", JsonNullableText(alloc, tz), alloc);
+    device.AddMember("lg", JsonNullableText(alloc, lg), alloc);
+    device.AddMember("vpn", vpn, alloc);
+    block->AddMember("device", device, alloc);
+
+    rapidjson::Value app(rapidjson::kObjectType);
+    app.AddMember("av", JsonNullableText(alloc, av), alloc);
+    app.AddMember("rv", ::Engine::PlayerPrefs::GetInt("AppBundleVersion", -1), alloc);
+    app.AddMember("pid", "vbs", alloc);
+    block->AddMember("app", app, alloc);
+
+    ::Engine::Debug::Log("udid == " + Networks::OnlineLog::IdentifierShape(udid));
+    rapidjson::Value user(rapidjson::kObjectType);
+    user.AddMember("udid", JsonText(alloc, udid + SdkManager::kAccountSuffix), alloc);
+    block->AddMember("user", user, alloc);
+
+    logApps = std::move(apps);
+    m_LogData = std::move(block);
+    CreateLoginSSID();
+}
+
+std::string NetworkManager::GetLogData(const std::string& strAction, const std::string& message)
+{
+    if (!m_LogData)
+    {
+        InitLogData();
+    }
+    rapidjson::Document data;
+    ParseJson(message, data);
+    rapidjson::Document& block = *m_LogData;
+    auto& alloc = block.GetAllocator();
+    const int64_t timestamp = Now();
+    rapidjson::Value event(rapidjson::kObjectType);
+    event.AddMember("action", JsonText(alloc, strAction), alloc);
+    event.AddMember("time", JsonText(alloc, LocalTimeText(timestamp)), alloc);
+    event.AddMember("tsp", timestamp, alloc);
+    event.AddMember("rid", JsonText(alloc, GetRequestID()), alloc);
+    SetMember(block, "event", std::move(event));
+    SetMember(block, "data", rapidjson::Value(data, alloc));
+    return JsonOf(block);
+}
+
+std::string NetworkManager::GetRequestID()
+{
+    static constexpr char kSymbols[] = "123456789abcdef";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 14);
+    std::string id;
+    id.reserve(36);
+    for (int i = 0; i < 32; ++i)
+    {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+        {
+            id += '-';
+        }
+        id += kSymbols[pick(engine)];
+    }
+    return id;
 }
 
 std::string NetworkManager::CreateSSIDForName(const std::string& logName)
@@ -478,12 +824,12 @@ void NetworkManager::StartDownLoadInfo()
     m_FileAllSize = 0;
     // Cleared with the counts, so a report's records always match its file count.
     m_FileInfoList.clear();
-    m_FileLastCost = Now();
+    m_FileLastCost = MonotonicNow();
 }
 
 void NetworkManager::AddDownLoadInfo(const std::string& fileName, int64_t size)
 {
-    const int64_t now = Now();
+    const int64_t now = MonotonicNow();
     m_FileInfoList.push_back(fileName + "-" + Decimal(size) + "-" + Decimal(now - m_FileLastCost));
     m_FileLastCost = now;
     ++m_FileAllNum;
@@ -494,15 +840,20 @@ void NetworkManager::SendTgaLoginLogData(int loadId, bool result, const std::str
 {
     if (!reason.empty())
     {
-        int& count = m_ReasonList[reason];
-        if (count < m_ReasonMaxCount)
+        auto counted = m_ReasonList.find(reason);
+        if (counted == m_ReasonList.end() && m_ReasonList.size() < kMaxReasonTexts)
         {
-            ++count;
+            counted = m_ReasonList.emplace(reason, 0).first;
         }
-        else
+        // Beyond the table's bound a new text goes out uncounted rather than being lost.
+        if (counted != m_ReasonList.end())
         {
-            // Held at the cap rather than counted on, so the count cannot wrap.
-            return;
+            if (counted->second >= m_ReasonMaxCount)
+            {
+                // Held at the cap rather than counted on, so the count cannot wrap.
+                return;
+            }
+            ++counted->second;
         }
     }
     if (!m_LoginSSID)
@@ -537,9 +888,10 @@ void NetworkManager::SendTgaLoginLogData(int loadId, bool result, const std::str
     {
         properties.AddMember("result", JsonText(alloc, reason), alloc);
     }
-    const int64_t now = Now();
-    const int64_t cost = m_LastCost > 0 ? now - m_LastCost : 0;
-    m_LastCost = now;
+    const int64_t monotonic = MonotonicNow();
+    const int64_t cost = m_LastCostMonotonic ? monotonic - *m_LastCostMonotonic : 0;
+    m_LastCostMonotonic = monotonic;
+    m_LastCost = Now();
     properties.AddMember("cost", cost, alloc);
     properties.AddMember("apps", JsonText(alloc, logApps), alloc);
     properties.AddMember("is_new_bag", ::Engine::PlayerPrefs::GetInt("nb", 1) == 1, alloc);
@@ -558,6 +910,14 @@ void NetworkManager::SendNotificationData(const std::string& content, const std:
     Platform::AnalyticsSdk::Track("notice_enter", properties);
 }
 
-void NetworkManager::SendConversionDataSuccessData(const std::string& result) {}
+void NetworkManager::SendConversionDataSuccessData(const std::string&) {}
+
+void NetworkManager::SendSplunkLog(const std::string&, const std::string&) {}
+
+void NetworkManager::LuaSendSplunkLog(const std::string&) {}
+
+void NetworkManager::SendLoginLogData(int, const std::string&, const std::string&) {}
+
+void NetworkManager::SendTgaAttrackingData() {}
 
 }  // namespace KTOV_Lumen::Slot

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "engine/object/ScriptBehaviour.h"
 #include "online/KTOV_LumenHTTPRequest.h"
 #include "online/SendMessageType.h"
@@ -23,9 +25,10 @@ namespace KTOV_Lumen::Slot
 // body scrambling is what the game server speaks, not protection: confidentiality needs TLS. The
 // component neither sends, retries nor queues: the scripts send the request it returns, and its
 // handlers run on the main thread when the HTTP client finishes it.
-// The analytics half tracks events on the analytics SDK: one "gameload" event per launch step,
-// with the files downloaded since the batch start and the time since the previous step. Main
-// thread only.
+// The analytics half passes Lua's events to the analytics SDK, builds the device/app/user log
+// block, makes request and session ids, and reports the launch funnel: one "gameload" event per
+// launch step, with the files downloaded since the batch start and the time since the previous
+// step. Main thread only.
 class NetworkManager : public Engine::ScriptBehaviour
 {
 public:
@@ -79,13 +82,38 @@ public:
             .Method("SendNotificationData", &NetworkManager::SendNotificationData)
             .Method("SendConversionDataSuccessData", &NetworkManager::SendConversionDataSuccessData)
             .Method("CreateSSIDForName", &NetworkManager::CreateSSIDForName)
-            .Method("CreateLoginSSID", &NetworkManager::CreateLoginSSID);
+            .Method("CreateLoginSSID", &NetworkManager::CreateLoginSSID)
+            .Method("SendTgaLog", &NetworkManager::SendTgaLog)
+            .Method("SendTgaTrackData", &NetworkManager::SendTgaTrackData)
+            .Method("SendTgaTrackFirstEventData", &NetworkManager::SendTgaTrackFirstEventData)
+            .Method("SendTgaTrackUpdateEventData", &NetworkManager::SendTgaTrackUpdateEventData)
+            .Method("SendTgaTrackOverWriteEventData", &NetworkManager::SendTgaTrackOverWriteEventData)
+            .Method("SetTgaSuperPropertiesData", &NetworkManager::SetTgaSuperPropertiesData)
+            .Method("ClearTgaSuperPropertiesData", &NetworkManager::ClearTgaSuperPropertiesData)
+            .Method("TgaLogot", &NetworkManager::TgaLogot)
+            .Method("UpdateAccountId", &NetworkManager::UpdateAccountId)
+            .Method("GetPresetProperty", &NetworkManager::GetPresetProperty)
+            .Method("GetDeviceInfo", &NetworkManager::GetDeviceInfo)
+            .Method("checkExistAppStatus", &NetworkManager::checkExistAppStatus)
+            .Method("GetLogApps", &NetworkManager::GetLogApps)
+            .Method("GetLogVpn", &NetworkManager::GetLogVpn)
+            .Method("GetLogEmulator", &NetworkManager::GetLogEmulator)
+            .Method("InitLogData", &NetworkManager::InitLogData)
+            .Method("GetLogData", &NetworkManager::GetLogData)
+            .Method("GetRequestID", &NetworkManager::GetRequestID)
+            .Method("GetLoginLastCost", &NetworkManager::GetLoginLastCost)
+            .Method("SendSplunkLog", &NetworkManager::SendSplunkLog)
+            .Method("LuaSendSplunkLog", &NetworkManager::LuaSendSplunkLog)
+            .Method("SendLoginLogData", &NetworkManager::SendLoginLogData)
+            .Method("SendTgaAttrackingData", &NetworkManager::SendTgaAttrackingData);
     }
 
-    // Milliseconds since 1970 UTC; the funnel's clock.
+    // Milliseconds: since 1970 UTC for the wall clock, since an arbitrary start for the
+    // monotonic one that measures durations.
     using TimeSource = std::function<int64_t()>;
 
     NetworkManager();
+    ~NetworkManager() override;
 
     // (request-state name "Error", "Aborted", "ConnectionTimedOut" or "TimedOut"; request key).
     using RequestFailureHandler =
@@ -133,11 +161,12 @@ public:
 
     // Reports one launch-funnel step: loadId 1 to 6 for milestones (result true, no reason), 99
     // for a failure with its reason. A reason text is reported at most m_ReasonMaxCount (10)
-    // times; later reports of it are dropped. Tracks "gameload" with "start_type", "start_link",
-    // "ssid", "load_id", "download_size", "download_num", "download_info" (the three only when
-    // the batch holds a file), "load_status", "last_load_id" (the previous step other than 99),
-    // "result" (only for 99), "cost" (ms since the previous report, 0 at first), "apps" and
-    // "is_new_bag" (the preference "nb", default 1, equals 1).
+    // times; later reports of it are dropped. At most kMaxReasonTexts distinct texts are counted:
+    // beyond them a new text is reported uncounted. Tracks "gameload" with "start_type",
+    // "start_link", "ssid", "load_id", "download_size", "download_num", "download_info" (the three
+    // only when the batch holds a file), "load_status", "last_load_id" (the previous step other
+    // than 99), "result" (only for 99), "cost" (ms since the previous report on the monotonic
+    // clock, 0 at first), "apps" and "is_new_bag" (the preference "nb", default 1, equals 1).
     void SendTgaLoginLogData(int loadId, bool result, const std::string& reason);
     // Starts a download batch: no files, no bytes, no records; the per-file clock restarts.
     void StartDownLoadInfo();
@@ -154,29 +183,87 @@ public:
     // preference "login_log_ssid".
     std::string CreateLoginSSID();
 
-    // Replaces the funnel's clock (GetTimeStamp by default); tests drive it.
-    void SetTimeSource(TimeSource now);
+    // Events from Lua: message is a JSON object of properties, else FormatException and nothing
+    // is tracked.
+    void SendTgaLog(const std::string& strAction, const std::string& message);
+    void SendTgaTrackData(const std::string& action, const std::string& strMessage);
+    void SendTgaTrackFirstEventData(const std::string& action, const std::string& strMessage);
+    // "UPDATABLE_EVENT" with event id action, the local time and the local time zone.
+    void SendTgaTrackUpdateEventData(const std::string& action, const std::string& strMessage);
+    // "OVERWRITABLE_EVENT" with event id action.
+    void SendTgaTrackOverWriteEventData(const std::string& action, const std::string& strMessage);
+    // Nothing for no text or "null" in any letter case.
+    void SetTgaSuperPropertiesData(const std::optional<std::string>& strMessage);
+    void ClearTgaSuperPropertiesData();
+    void TgaLogot();
+    // Signs the SDK in as uuid, then enables its data sharing with the attribution service.
+    void UpdateAccountId(const std::string& uuid);
+    // The SDK's preset properties as JSON text.
+    std::string GetPresetProperty();
 
+    // Device facts from the Android helper class; the bridge's errors reach the caller.
+    // On an Android player the helper's "getDeviceInfo"(index), elsewhere kDeviceInfoMarker +
+    // index.
+    std::optional<std::string> GetDeviceInfo(int64_t index);
+    bool checkExistAppStatus(const std::string& _urlKey);
+    // The installed ones of "WeChat", "AliPay" and "QQ", in that order, joined by "|".
+    std::string GetLogApps();
+    // 1 when a VPN is active on an Android player, else 0.
+    int GetLogVpn();
+    // 1 when the helper reports no emulator, 0 when it reports one.
+    int GetLogEmulator();
+
+    // (Re)builds the log block: device {ip, did, pf, dv, dn, dm, net, st, tz, lg, vpn}, app {av,
+    // rv, pid}, user {udid}, then makes a login session id. The udid reaches the log as its
+    // shape only.
+    void InitLogData();
+    // The log block (built first when missing) with event {action, time, tsp, rid} and data (the
+    // parsed message, any JSON; FormatException when it is not JSON), as compact JSON text.
+    std::string GetLogData(const std::string& strAction, const std::string& message);
+    // 32 symbols of "123456789abcdef" as 8-4-4-4-12.
+    std::string GetRequestID();
+    // Wall-clock ms of the last funnel event; 0 before the first.
+    int64_t GetLoginLastCost() const { return m_LastCost; }
+
+    // Kept for the scripts; they do nothing.
+    void SendSplunkLog(const std::string& strAction, const std::string& message);
+    void LuaSendSplunkLog(const std::string& strMessage);
+    void SendLoginLogData(int loadId, const std::string& result, const std::string& reason);
+    void SendTgaAttrackingData();
+
+    // Replaces the wall clock (GetTimeStamp by default) and the monotonic clock (the system's
+    // steady clock by default); tests drive them.
+    void SetTimeSource(TimeSource now);
+    void SetMonotonicSource(TimeSource now);
+
+    static constexpr const char* kDeviceInfoMarker = "test_device_info_";
+    static constexpr size_t kMaxReasonTexts = 1000;
+    // Texts of Lua's JSON properties beyond this are refused before parsing.
+    static constexpr size_t kMaxMessageBytes = 1024 * 1024;
     static constexpr const char* kLoginSsidPrefKey = "login_log_ssid";
     // The load id of a launch failure; it never becomes the previous step.
     static constexpr int kFailureLoadId = 99;
 
 private:
     int64_t Now() const;
+    int64_t MonotonicNow() const;
 
     // Analytics half.
     std::string logApps;
+    std::unique_ptr<rapidjson::Document> m_LogData;
     std::vector<std::string> m_FileInfoList;
     int64_t m_FileAllSize = 0;
     int m_FileAllNum = 0;
-    int64_t m_FileLastCost = 0;
+    int64_t m_FileLastCost = 0;  // monotonic ms
     std::optional<std::string> m_LoginSSID;
     int m_LastLoadId = 0;
     int m_TgaLastLoadId = -1;
-    int64_t m_LastCost = 0;
+    int64_t m_LastCost = 0;                      // wall-clock ms
+    std::optional<int64_t> m_LastCostMonotonic;  // the same moment on the monotonic clock
     std::map<std::string, int> m_ReasonList;
     int m_ReasonMaxCount = 0;
     TimeSource m_Now;
+    TimeSource m_MonotonicNow;
 
     static std::string MakeNonce(int64_t timestamp);
     static void OnRequestFinished(KTOV_LumenHTTPRequest& request, const HttpResponse* response,

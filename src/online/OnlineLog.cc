@@ -18,3 +18,8 @@ void EngineError(const std::string& message)
 }
 
 }  // namespace Networks::OnlineLog
+
+std::string Networks::OnlineLog::IdentifierShape(const std::string& identifier)
+{
+    return identifier.empty() ? "absent" : "present, " + std::to_string(identifier.size()) + " characters";
+}

@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Object.h"
 #include "framework/core/Exceptions.h"
@@ -106,6 +107,15 @@ const std::vector<SdkManager::HelperMethod>& SdkManager::HelperMethods()
         {"getIsEmulator", {}, JavaType::Boolean},
     };
     return methods;
+}
+
+std::string SdkManager::DeviceAccountId()
+{
+    if (JavaBridge::IsAvailable())
+    {
+        return Instance()->CallAndroidStaticString(kHelperClass, "jniGetUUID", {}).value_or("");
+    }
+    return ::Engine::SystemInfo::deviceUniqueIdentifier();
 }
 
 SdkManager::JavaArgs SdkManager::LuaArgs(const std::string& classPath, const std::string& methodName,

@@ -89,6 +89,12 @@ public:
     };
     static const std::vector<HelperMethod>& HelperMethods();
 
+    // The device's account id: on an Android player the helper's "jniGetUUID" (null read as ""),
+    // elsewhere the engine's device unique identifier. The bridge's errors reach the caller.
+    static std::string DeviceAccountId();
+    // What follows the account id where the analytics and attribution services carry it.
+    static constexpr const char* kAccountSuffix = ":vb3d";
+
     // The Android messages' texts beyond this are refused before parsing.
     static constexpr size_t kMaxMessageBytes = 1024 * 1024;
 

@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/device/Application.h"
 #include "engine/object/GlobalState.h"
 
 namespace Platform
@@ -27,6 +28,7 @@ struct AnalyticsState
     std::string accountId;
     std::set<std::string> firstNames;
     std::vector<AnalyticsSdk::Event> events;
+    rapidjson::Document superProperties{rapidjson::kObjectType};
 };
 
 AnalyticsState& State()
@@ -87,19 +89,29 @@ std::string PropertiesText(const rapidjson::Value& properties)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-void Keep(AnalyticsSdk::EventKind kind, const std::string& eventName, const rapidjson::Value& properties)
+void Keep(AnalyticsSdk::Event event, const rapidjson::Value& properties)
 {
-    std::string text = PropertiesText(properties);
+    event.propertiesJson = PropertiesText(properties);
     Locked(
         [&](AnalyticsState& state)
         {
-            if (kind == AnalyticsSdk::EventKind::First && !state.firstNames.insert(eventName).second)
+            if (event.kind == AnalyticsSdk::EventKind::First && !state.firstNames.insert(event.name).second)
             {
                 return;
             }
-            state.events.push_back(AnalyticsSdk::Event{kind, eventName, std::move(text),
-                                                       DistinctIdLocked(state), state.accountId});
+            event.distinctId = DistinctIdLocked(state);
+            event.accountId = state.accountId;
+            event.superPropertiesJson = PropertiesText(state.superProperties);
+            state.events.push_back(std::move(event));
         });
+}
+
+AnalyticsSdk::Event Named(AnalyticsSdk::EventKind kind, const std::string& eventName)
+{
+    AnalyticsSdk::Event event{};
+    event.kind = kind;
+    event.name = eventName;
+    return event;
 }
 
 [[maybe_unused]] const bool s_Joined = ::Engine::GlobalState::Join(&AnalyticsSdk::Reset);
@@ -138,12 +150,80 @@ bool AnalyticsSdk::IsAutoTrackEnabled()
 
 void AnalyticsSdk::Track(const std::string& eventName, const rapidjson::Value& properties)
 {
-    Keep(EventKind::Track, eventName, properties);
+    Keep(Named(EventKind::Track, eventName), properties);
 }
 
 void AnalyticsSdk::TrackFirst(const std::string& eventName, const rapidjson::Value& properties)
 {
-    Keep(EventKind::First, eventName, properties);
+    Keep(Named(EventKind::First, eventName), properties);
+}
+
+void AnalyticsSdk::TrackUpdatable(const std::string& eventName, const rapidjson::Value& properties,
+                                  const std::string& eventId, int64_t eventTime, const std::string& timeZone)
+{
+    Event event = Named(EventKind::Updatable, eventName);
+    event.eventId = eventId;
+    event.eventTime = eventTime;
+    event.timeZone = timeZone;
+    Keep(std::move(event), properties);
+}
+
+void AnalyticsSdk::TrackOverwritable(const std::string& eventName, const rapidjson::Value& properties,
+                                     const std::string& eventId)
+{
+    Event event = Named(EventKind::Overwritable, eventName);
+    event.eventId = eventId;
+    Keep(std::move(event), properties);
+}
+
+void AnalyticsSdk::SetSuperProperties(const rapidjson::Value& properties)
+{
+    if (!properties.IsObject())
+    {
+        throw std::invalid_argument("Super properties must be a JSON object.");
+    }
+    Locked(
+        [&properties](AnalyticsState& state)
+        {
+            auto& alloc = state.superProperties.GetAllocator();
+            for (const auto& member : properties.GetObject())
+            {
+                rapidjson::Value value(member.value, alloc);
+                if (auto found = state.superProperties.FindMember(member.name);
+                    found != state.superProperties.MemberEnd())
+                {
+                    found->value = value;
+                }
+                else
+                {
+                    state.superProperties.AddMember(rapidjson::Value(member.name, alloc), value, alloc);
+                }
+            }
+        });
+}
+
+void AnalyticsSdk::ClearSuperProperties()
+{
+    Locked([](AnalyticsState& state) { state.superProperties.SetObject(); });
+}
+
+std::string AnalyticsSdk::SuperPropertiesJson()
+{
+    return Locked([](AnalyticsState& state) { return PropertiesText(state.superProperties); });
+}
+
+std::string AnalyticsSdk::PresetPropertiesJson()
+{
+    const std::string platform = ::Engine::Application::platformName();
+    return Locked(
+        [&platform](AnalyticsState& state)
+        {
+            rapidjson::Document preset(rapidjson::kObjectType);
+            auto& alloc = preset.GetAllocator();
+            preset.AddMember("#distinct_id", rapidjson::Value(DistinctIdLocked(state).c_str(), alloc), alloc);
+            preset.AddMember("#os", rapidjson::Value(platform.c_str(), alloc), alloc);
+            return PropertiesText(preset);
+        });
 }
 
 std::string AnalyticsSdk::GetDistinctId()
@@ -183,6 +263,7 @@ void AnalyticsSdk::Reset()
             state.accountId.clear();
             state.firstNames.clear();
             state.events.clear();
+            state.superProperties.SetObject();
         });
 }
 

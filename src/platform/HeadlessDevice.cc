@@ -20,6 +20,15 @@ void HeadlessDevice::InstallHelperClass(int32_t versionCode)
     JavaBridge::InstallStatic(kHelperClass, "jniGetUUID", JavaType::String,
                               [](const std::vector<JavaValue>&)
                               { return JavaValue(Engine::SystemInfo::deviceUniqueIdentifier()); });
+    // A headless machine: no device facts, no apps, no VPN, and it is no phone.
+    JavaBridge::InstallStatic(kHelperClass, "getDeviceInfo", JavaType::String,
+                              [](const std::vector<JavaValue>&) { return JavaValue(); });
+    JavaBridge::InstallStatic(kHelperClass, "checkApkExist", JavaType::Boolean,
+                              [](const std::vector<JavaValue>&) { return JavaValue(false); });
+    JavaBridge::InstallStatic(kHelperClass, "getDeviceUseVPN", JavaType::Boolean,
+                              [](const std::vector<JavaValue>&) { return JavaValue(false); });
+    JavaBridge::InstallStatic(kHelperClass, "getIsEmulator", JavaType::Boolean,
+                              [](const std::vector<JavaValue>&) { return JavaValue(true); });
     JavaBridge::InstallStatic(kHelperClass, "appQuit", JavaType::Void,
                               [](const std::vector<JavaValue>&)
                               {

@@ -28,6 +28,14 @@ protected:
         Engine::SystemInfo::SetDeviceUniqueIdentifier("device-1");
         network = Engine::GameObject::Create("App")->AddComponent<NetworkManager>();
         network->SetTimeSource([this] { return now; });
+        network->SetMonotonicSource([this] { return steady; });
+    }
+
+    // Both clocks move on together, as they do unless someone sets the device's time.
+    void Advance(int64_t ms)
+    {
+        now += ms;
+        steady += ms;
     }
 
     struct Report
@@ -68,6 +76,7 @@ protected:
 
     NetworkManager* network = nullptr;
     int64_t now = 1'700'000'000'000;
+    int64_t steady = 5'000;
 };
 
 TEST_F(FunnelTest, AMilestoneCarriesTheMembersInOrder)
@@ -109,7 +118,7 @@ TEST_F(FunnelTest, StepsAndFailuresChainLastLoadIdAndCost)
     };
     for (const Step& step : steps)
     {
-        now += step.advance;
+        Advance(step.advance);
         network->SendTgaLoginLogData(step.loadId, step.result, step.reason);
     }
     const auto reports = Reports("gameload");
@@ -169,9 +178,9 @@ TEST_F(FunnelTest, TheDownloadBatchAppearsOnlyWithFilesAndRecordsTheirTimes)
 {
     network->StartDownLoadInfo();
     network->SendTgaLoginLogData(3, true, "");
-    now += 100;
+    Advance(100);
     network->AddDownLoadInfo("ui/main", 1024);
-    now += 300;
+    Advance(300);
     network->AddDownLoadInfo("lang/en", 20);
     network->SendTgaLoginLogData(4, true, "");
 
@@ -192,9 +201,9 @@ TEST_F(FunnelTest, TheDownloadBatchAppearsOnlyWithFilesAndRecordsTheirTimes)
     EXPECT_THAT(records, ElementsAre("ui/main-1024-100", "lang/en-20-300"));
 
     // A new batch starts empty: its report never carries the previous batch's records.
-    now += 50;
+    Advance(50);
     network->StartDownLoadInfo();
-    now += 7;
+    Advance(7);
     network->AddDownLoadInfo("big", 5'000'000'000);
     network->SendTgaLoginLogData(5, true, "");
     reports = Reports("gameload");
@@ -208,7 +217,7 @@ TEST_F(FunnelTest, TheDownloadBatchAppearsOnlyWithFilesAndRecordsTheirTimes)
 TEST_F(FunnelTest, TheSessionIdIsMadeOnceAndStored)
 {
     network->SendTgaLoginLogData(1, true, "");
-    now += 1000;
+    Advance(1000);
     network->SendTgaLoginLogData(2, true, "");
     const auto reports = Reports("gameload");
     const std::string expected = "device-1_login_" + std::to_string(1'700'000'000'000);
@@ -249,6 +258,47 @@ TEST_F(FunnelTest, NotificationsAreTrackedAndConversionDataIsNot)
     EXPECT_EQ(events[0].name, "notice_enter");
     EXPECT_EQ(events[0].propertiesJson,
               R"({"notice_content":"c","notice_type":"t","notice_title":"ti","notice_param":"p"})");
+}
+
+TEST_F(FunnelTest, DurationsFollowTheMonotonicClockWhenTheWallClockJumps)
+{
+    network->StartDownLoadInfo();
+    network->SendTgaLoginLogData(1, true, "");
+    EXPECT_EQ(network->GetLoginLastCost(), now);
+    // The device's time is set back an hour while 30 ms pass.
+    now -= 3'600'000;
+    steady += 30;
+    network->AddDownLoadInfo("a", 1);
+    network->SendTgaLoginLogData(2, true, "");
+    const auto reports = Reports("gameload");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].properties["cost"].GetInt64(), 30);
+    EXPECT_STREQ(reports[1].properties["download_info"][0].GetString(), "a-1-30");
+    // The last event's time itself stays the wall clock's.
+    EXPECT_EQ(network->GetLoginLastCost(), now);
+}
+
+TEST_F(FunnelTest, TheReasonTableHoldsAThousandTextsAndReportsNewOnesUncounted)
+{
+    for (size_t i = 0; i < NetworkManager::kMaxReasonTexts; ++i)
+    {
+        network->SendTgaLoginLogData(99, false, "reason " + std::to_string(i));
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        network->SendTgaLoginLogData(99, false, "reason 0");
+        network->SendTgaLoginLogData(99, false, "one too many");
+    }
+    int first = 0, extra = 0;
+    for (const Report& r : Reports("gameload"))
+    {
+        const std::string reason = Text(r.properties, "result");
+        first += reason == "reason 0";
+        extra += reason == "one too many";
+    }
+    // Texts already held keep their cap; a text past the bound is not remembered, so not capped.
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(extra, 12);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Values
     std::string deviceUniqueIdentifier;
     std::string operatingSystem = "Headless";
     bool is64Bit = sizeof(void*) == 8;
+    int systemMemorySize = 1024;
 };
 
 std::mutex& Mutex()
@@ -90,6 +91,15 @@ bool SystemInfo::is64BitOperatingSystem()
 void SystemInfo::SetIs64BitOperatingSystem(bool is64Bit)
 {
     Store(&Values::is64Bit, is64Bit);
+}
+
+int SystemInfo::systemMemorySize()
+{
+    return Read(&Values::systemMemorySize);
+}
+void SystemInfo::SetSystemMemorySize(int megabytes)
+{
+    Store(&Values::systemMemorySize, megabytes);
 }
 
 void SystemInfo::Reset()

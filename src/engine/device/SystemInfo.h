@@ -1,4 +1,4 @@
-// SystemInfo: what the device says about itself: its kind, model, id and operating system.
+// SystemInfo: what the device says about itself: its kind, model, id, operating system and memory.
 #pragma once
 
 #include <string>
@@ -25,6 +25,9 @@ public:
     static void SetOperatingSystem(std::string name);
     static bool is64BitOperatingSystem();
     static void SetIs64BitOperatingSystem(bool is64Bit);
+    // Megabytes of system memory; headless, 1024.
+    static int systemMemorySize();
+    static void SetSystemMemorySize(int megabytes);
 
     // The headless defaults again.
     static void Reset();
