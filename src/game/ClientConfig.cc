@@ -9,8 +9,10 @@
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "game/DottedVersion.h"
+#include "online/AIHelpManager.h"
 #include "online/AdjustSdk.h"
 #include "online/DataUtils.h"
+#include "online/NativeAppMarket.h"
 #include "script/LuaTypeRegistrar.h"
 
 namespace KTOV_Lumen::Slot
@@ -107,6 +109,34 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
         throw FormatException(
             "The deployment configuration's \"AdjustAppToken\" must be 12 lower-case letters and digits.");
     }
+    const std::optional<std::string> chatKey = OptionalString(document, "SupportChatAppKey");
+    const std::optional<std::string> chatDomain = OptionalString(document, "SupportChatDomain");
+    const std::optional<std::string> chatId = OptionalString(document, "SupportChatAppId");
+    if (chatKey.has_value() != chatDomain.has_value() || chatKey.has_value() != chatId.has_value())
+    {
+        throw FormatException(
+            "The deployment configuration's \"SupportChatAppKey\", \"SupportChatDomain\" and "
+            "\"SupportChatAppId\" go together.");
+    }
+    if (chatKey && !AIHelpManager::IsAppKey(*chatKey))
+    {
+        throw FormatException(
+            "The deployment configuration's \"SupportChatAppKey\" does not have the key's form.");
+    }
+    if (chatDomain && !AIHelpManager::IsDomain(*chatDomain))
+    {
+        throw FormatException("The deployment configuration's \"SupportChatDomain\" must be a host name.");
+    }
+    if (chatId && !AIHelpManager::IsAppId(*chatId))
+    {
+        throw FormatException(
+            "The deployment configuration's \"SupportChatAppId\" does not have the id's form.");
+    }
+    const std::optional<std::string> storeWebPage = OptionalString(document, "StoreWebPage");
+    if (storeWebPage && storeWebPage->rfind("https://", 0) != 0)
+    {
+        throw FormatException("The deployment configuration's \"StoreWebPage\" must be an https address.");
+    }
     DataUtils::LoadDeploymentSettings(document);
 
     if (appVersion)
@@ -132,6 +162,14 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     if (selfServerUrl)
     {
         SelfServerUrlSlot() = *selfServerUrl;
+    }
+    if (chatKey)
+    {
+        AIHelpManager::SetDeploymentSettings(*chatKey, *chatDomain, *chatId);
+    }
+    if (storeWebPage)
+    {
+        NativeAppMarket::SetStoreWebPage(*storeWebPage);
     }
 }
 

@@ -33,6 +33,9 @@ namespace KTOV_Lumen::Slot
 //   "SelfServerUrl"    default custom game-server address of the launch's debug menu
 //   "AdjustAppToken"   the attribution SDK's app token, 12 lower-case letters and digits
 //   "FacebookAppId"    the social-login app id handed to the attribution SDK
+//   "SupportChatAppKey", "SupportChatDomain", "SupportChatAppId"
+//                      the support-chat SDK's key, service host and app id, all three or none
+//   "StoreWebPage"     https address of the store's details page, the rating fallback
 // The secrets go to DataUtils (online services); no value of this file is ever logged. Server
 // addresses the first scene holds (GameEntry m_FirstServerUrl, m_GameServerUrl, m_GameServerPort,
 // the asset manager's m_UpdateServerRootUrls) stay scene fields.
@@ -65,7 +68,8 @@ public:
 
     // Applies a deployment configuration (schema above): the secrets and server URLs through
     // DataUtils::LoadDeploymentSettings, the app's version and identifier to the engine's
-    // Application, the attribution settings to AdjustSdk, the debug menu's default address here. Throws
+    // Application, the attribution settings to AdjustSdk, the support-chat settings to
+    // AIHelpManager, the store page to NativeAppMarket, the debug menu's default address here. Throws
     // FormatException or ArgumentException naming the member at fault (never its value); nothing is applied
     // then.
     static void LoadDeploymentConfiguration(std::string_view json);

@@ -1,8 +1,10 @@
 // GameTypes: the game library's registration entry: the composition root, the launch and the
-// launch screen's components, localisation's text component and the Lua-bound helpers.
+// launch screen's components, localisation's text component, the crash-report bridge and the
+// Lua-bound helpers.
 #pragma once
 
 #include "framework/core/TypeName.h"
+#include "game/BuglyManager.h"
 #include "game/ClientConfig.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
@@ -32,6 +34,7 @@ void RegisterGameTypes(R& r)
     r.template Component<TextId>(VEX::Kestrel::Core::TypeName<TextId>());
     r.template Component<::LangCmpt>("LangCmpt");
     r.template Component<::LangLuaCmpt>("LangLuaCmpt");
+    r.template Component<Bugly::BuglyManager>("Bugly.BuglyManager");
     r.Lua(&GameLuaBindings::Register);
     r.Lua(&::GameLuaBindingsLang::Register);
     r.Lua(&::GameUtilityLuaBindings::Register);

@@ -1,12 +1,15 @@
 // AdjustSdk: the attribution start with the analytics identities, and the advertising id.
 #include "online/AdjustSdk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/Log.h"
+#include "online/OnlineLog.h"
 #include "online/SdkManager.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
@@ -99,11 +102,13 @@ void AdjustSdk::InitAdjustSDK()
     config.fbAppId = FacebookAppId();
     Platform::AttributionSdk::Start(config);
 
-    // Held in locals: a format argument only views its text.
-    const std::string adid = Platform::AttributionSdk::GetAdid();
-    const std::string idfa = Platform::AttributionSdk::GetIdfa();
-    const std::string idfv = Platform::AttributionSdk::GetIdfv();
-    const std::vector<FormatArg> args{adid, idfa, idfv, distinctId, accountId};
+    // Identifiers never reach the log in the clear. Held in locals: a format argument only views
+    // its text.
+    const auto Shape = Networks::OnlineLog::IdentifierShape;
+    const std::string shapes[] = {
+        Shape(Platform::AttributionSdk::GetAdid()), Shape(Platform::AttributionSdk::GetIdfa()),
+        Shape(Platform::AttributionSdk::GetIdfv()), Shape(distinctId), Shape(accountId)};
+    const std::vector<FormatArg> args{shapes[0], shapes[1], shapes[2], shapes[3], shapes[4]};
     Log::InfoFormat("AdjustSdk adid: {0},idfa: {1},idfv: {2},distinctID: {3},accountID: {4}", &args);
 
     CheckGetGoogleAdid();
@@ -119,7 +124,62 @@ void AdjustSdk::CheckGetGoogleAdid()
             if (AdjustSdk* bridge = self.Get())
             {
                 bridge->GoogleAdid = googleAdId;
-                Log::InfoFormat("AdjustSdk GoogleAdid: {0}", googleAdId);
+                Log::InfoFormat("AdjustSdk GoogleAdid: {0}",
+                                Networks::OnlineLog::IdentifierShape(googleAdId));
             }
         });
+}
+
+std::string AdjustSdk::GetAdjustID() const
+{
+    return Platform::AttributionSdk::GetAdid();
+}
+
+std::string AdjustSdk::GetIDFA() const
+{
+    return Platform::AttributionSdk::GetIdfa();
+}
+
+std::string AdjustSdk::GetIDFV() const
+{
+    return Platform::AttributionSdk::GetIdfv();
+}
+
+std::string AdjustSdk::GetAmazonId() const
+{
+    return Platform::AttributionSdk::GetAmazonAdId();
+}
+
+void AdjustSdk::SendEvent(const std::string& _EventToken, const EventDict& _EventDict)
+{
+    Platform::AttributionSdk::Event event;
+    event.token = _EventToken;
+    for (const auto& [key, value] : _EventDict)
+    {
+        Log::InfoFormat("AdjustSdk SendEvent Tokent: {0}, Key: {1}, Value: {2}", _EventToken, key, value);
+        event.callbackParameters.emplace_back(key, value);
+    }
+    Platform::AttributionSdk::TrackEvent(event);
+}
+
+void AdjustSdk::SendRevenueEvent(const std::string& _EventToken, double revenue, const std::string& currency,
+                                 const EventDict& callbackDict, const EventDict& partnerDict)
+{
+    if (!std::isfinite(revenue) || revenue < 0)
+    {
+        throw VEX::Kestrel::Core::ArgumentOutOfRangeException(
+            "revenue", "The revenue must be a finite amount of 0 or more.");
+    }
+    if (currency.size() != 3 ||
+        !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    {
+        throw ArgumentException("The currency must be a three-letter code such as \"USD\".", "currency");
+    }
+    Platform::AttributionSdk::Event event;
+    event.token = _EventToken;
+    event.revenue = revenue;
+    event.currency = currency;
+    event.callbackParameters = callbackDict;
+    event.partnerParameters = partnerDict;
+    Platform::AttributionSdk::TrackEvent(event);
 }

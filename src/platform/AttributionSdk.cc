@@ -19,6 +19,8 @@ struct AttributionState
     std::string idfa;
     std::string idfv;
     std::string googleAdId;
+    std::string amazonAdId;
+    std::vector<AttributionSdk::Event> events;
 };
 
 AttributionState& State()
@@ -83,6 +85,21 @@ std::string AttributionSdk::GetIdfv()
     return State().idfv;
 }
 
+std::string AttributionSdk::GetAmazonAdId()
+{
+    return State().amazonAdId;
+}
+
+void AttributionSdk::TrackEvent(const Event& event)
+{
+    State().events.push_back(event);
+}
+
+std::vector<AttributionSdk::Event> AttributionSdk::TrackedEvents()
+{
+    return State().events;
+}
+
 void AttributionSdk::GetGoogleAdId(const std::function<void(const std::string&)>& onAnswer)
 {
     if (onAnswer)
@@ -94,13 +111,14 @@ void AttributionSdk::GetGoogleAdId(const std::function<void(const std::string&)>
 }
 
 void AttributionSdk::SetDeviceIds(std::string adid, std::string idfa, std::string idfv,
-                                  std::string googleAdId)
+                                  std::string googleAdId, std::string amazonAdId)
 {
     AttributionState& state = State();
     state.adid = std::move(adid);
     state.idfa = std::move(idfa);
     state.idfv = std::move(idfv);
     state.googleAdId = std::move(googleAdId);
+    state.amazonAdId = std::move(amazonAdId);
 }
 
 void AttributionSdk::Reset()

@@ -1,8 +1,9 @@
 // AttributionSdk: stands in for the attribution SDK (session parameters, start with a
-// configuration, device ids, the Google advertising id); records what it is asked.
+// configuration, device ids, the Google advertising id, event tracking); records what it is asked.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,17 @@ public:
         std::string fbAppId;
     };
 
+    // An event as tracked: its token, revenue with its currency when given, and its callback and
+    // partner parameters in the order added.
+    struct Event
+    {
+        std::string token;
+        std::optional<double> revenue;
+        std::string currency;
+        std::vector<std::pair<std::string, std::string>> callbackParameters;
+        std::vector<std::pair<std::string, std::string>> partnerParameters;
+    };
+
     static void AddSessionCallbackParameter(const std::string& key, const std::string& value);
     // In the order added.
     static std::vector<std::pair<std::string, std::string>> SessionCallbackParameters();
@@ -58,11 +70,17 @@ public:
     static std::string GetAdid();
     static std::string GetIdfa();
     static std::string GetIdfv();
+    static std::string GetAmazonAdId();
     // Calls onAnswer with the Google advertising id (empty on this device).
     static void GetGoogleAdId(const std::function<void(const std::string&)>& onAnswer);
 
+    // Tracks an event (kept in the record; nothing is sent).
+    static void TrackEvent(const Event& event);
+    static std::vector<Event> TrackedEvents();
+
     // Sets the ids the device reports (tests, host).
-    static void SetDeviceIds(std::string adid, std::string idfa, std::string idfv, std::string googleAdId);
+    static void SetDeviceIds(std::string adid, std::string idfa, std::string idfv, std::string googleAdId,
+                             std::string amazonAdId = {});
     // Forgets everything above.
     static void Reset();
 };

@@ -259,7 +259,11 @@ TEST(ClientConfigTest, TheDeploymentConfigurationIsCheckedWholeBeforeAnythingIsA
     ::Engine::Application::SetVersion("0.0.1");
     const std::string good =
         R"({"AccessKey": "abcdefghij", "AppVersion": "2.3.4", "AppIdentifier": "com.example.game",
-                                 "SelfServerUrl": "127.0.0.1:9000", "AdjustAppToken": "abcdef123456"})";
+                                 "SelfServerUrl": "127.0.0.1:9000", "AdjustAppToken": "abcdef123456",
+                                 "SupportChatAppKey": "KESTRELFIRMX_app_0123456789abcdef0123456789abcdef",
+                                 "SupportChatDomain": "help.example.com",
+                                 "SupportChatAppId": "kestrelfirmx_platform_0123456789abcdef0123456789abcdef",
+                                 "StoreWebPage": "https://store.example/details"})";
     ClientConfig::LoadDeploymentConfiguration(good);
     EXPECT_EQ(::Engine::Application::version(), "2.3.4");
     EXPECT_EQ(::Engine::Application::identifier(), "com.example.game");
@@ -275,6 +279,12 @@ TEST(ClientConfigTest, TheDeploymentConfigurationIsCheckedWholeBeforeAnythingIsA
         {R"({"AppVersion": "2", "AccessKey": "0123456789"})", "\"AppVersion\" must be a dotted version"},
         {R"({"AppIdentifier": 5, "AccessKey": "0123456789"})", "\"AppIdentifier\" must be a string"},
         {R"({"AdjustAppToken": "TOO-SHORT", "AccessKey": "0123456789"})", "\"AdjustAppToken\" must be 12"},
+        {R"({"SupportChatAppKey": "KESTRELFIRMX_app_0123456789abcdef0123456789abcdef", "AccessKey": "0123456789"})",
+         "go together"},
+        {R"({"SupportChatAppKey": "K_app_0123456789", "SupportChatDomain": "h.example", "SupportChatAppId": "x"})",
+         "\"SupportChatAppKey\" does not have"},
+        {R"({"StoreWebPage": "http://store.example", "AccessKey": "0123456789"})",
+         "\"StoreWebPage\" must be"},
         {R"({"AppVersion": "9.9", "AccessKey": "short"})", "ACCESS_KEY"},
         {"[]", "must be a JSON object"},
         {"{", "not valid JSON"},
