@@ -8,6 +8,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Utility.Text.h"
 #include "framework/core/engine/Log.h"
+#include "online/OnlineLog.h"
 
 using Platform::SupportChatSdk;
 using VEX::Kestrel::Core::ArgumentException;
@@ -189,10 +190,14 @@ void AIHelpManager::InitSdk()
     SupportChatSdk::SetOnInitializedCallback(
         [self]
         {
-            if (AIHelpManager* manager = self.Get())
-            {
-                manager->OnAIHelpInitializedCallback();
-            }
+            Networks::OnlineLog::AtPlatformEntry("[AIHelpManager OnAIHelpInitializedCallback]",
+                                                 [&]
+                                                 {
+                                                     if (AIHelpManager* manager = self.Get())
+                                                     {
+                                                         manager->OnAIHelpInitializedCallback();
+                                                     }
+                                                 });
         });
 }
 
@@ -207,10 +212,14 @@ void AIHelpManager::OnAIHelpInitializedCallback()
     SupportChatSdk::StartUnreadMessageCountPolling(
         [self](int count)
         {
-            if (AIHelpManager* manager = self.Get())
-            {
-                manager->OnMessageCountArrivedCallback(count);
-            }
+            Networks::OnlineLog::AtPlatformEntry("[AIHelpManager OnMessageCountArrived]",
+                                                 [&]
+                                                 {
+                                                     if (AIHelpManager* manager = self.Get())
+                                                     {
+                                                         manager->OnMessageCountArrivedCallback(count);
+                                                     }
+                                                 });
         });
 }
 
@@ -282,15 +291,9 @@ void AIHelpManager::OnMessageCountArrivedCallback(int msgCount)
     MessageCount = msgCount;
     if (OnMessageCountArrived)
     {
-        // The SDK's callback is a platform entry: Lua's error stays here.
-        try
-        {
-            OnMessageCountArrived(msgCount);
-        }
-        catch (const std::exception& e)
-        {
-            Log::Error(std::string("[AIHelpManager OnMessageCountArrived] ") + e.what());
-        }
+        // Lua's error must not skip the closing line.
+        Networks::OnlineLog::AtPlatformEntry("[AIHelpManager OnMessageCountArrived]",
+                                             [&] { OnMessageCountArrived(msgCount); });
     }
     Log::InfoFormat("收到消息结束{0}", msgCount);
 }

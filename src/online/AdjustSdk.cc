@@ -120,13 +120,18 @@ void AdjustSdk::CheckGetGoogleAdid()
     Platform::AttributionSdk::GetGoogleAdId(
         [self](const std::string& googleAdId)
         {
-            // The answer may come after the bridge is gone.
-            if (AdjustSdk* bridge = self.Get())
-            {
-                bridge->GoogleAdid = googleAdId;
-                Log::InfoFormat("AdjustSdk GoogleAdid: {0}",
-                                Networks::OnlineLog::IdentifierShape(googleAdId));
-            }
+            Networks::OnlineLog::AtPlatformEntry(
+                "[AdjustSdk CheckGetGoogleAdid]",
+                [&]
+                {
+                    // The answer may come after the bridge is gone.
+                    if (AdjustSdk* bridge = self.Get())
+                    {
+                        bridge->GoogleAdid = googleAdId;
+                        Log::InfoFormat("AdjustSdk GoogleAdid: {0}",
+                                        Networks::OnlineLog::IdentifierShape(googleAdId));
+                    }
+                });
         });
 }
 

@@ -42,53 +42,60 @@ void FireBaseSdk::Initialize()
     PushSdk::CheckAndFixDependencies(
         [self](PushSdk::DependencyStatus status)
         {
-            // The continuation is a platform entry: its errors stay here.
-            try
-            {
-                FireBaseSdk* bridge = self.Get();
-                if (bridge == nullptr)
+            Networks::OnlineLog::AtPlatformEntry(
+                "[FireBaseSdk Initialize]",
+                [&]
                 {
-                    return;
-                }
-                if (status != PushSdk::DependencyStatus::Available)
-                {
-                    bridge->Available = false;
-                    Log::Info("FireBaseSdk Initialize failed");
-                    Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                               Platform::ToString(status));
-                }
-                else
-                {
-                    bridge->AppInstance = PushSdk::DefaultApp();
-                    bridge->Available = true;
-                    // Subscribed once, however often Initialize runs.
-                    bridge->Unsubscribe();
-                    bridge->m_TokenHandler = PushSdk::AddTokenReceived(
-                        [self](const std::string& sender, const std::string& token)
-                        {
-                            if (FireBaseSdk* b = self.Get())
+                    FireBaseSdk* bridge = self.Get();
+                    if (bridge == nullptr)
+                    {
+                        return;
+                    }
+                    if (status != PushSdk::DependencyStatus::Available)
+                    {
+                        bridge->Available = false;
+                        Log::Info("FireBaseSdk Initialize failed");
+                        Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                                   Platform::ToString(status));
+                    }
+                    else
+                    {
+                        bridge->AppInstance = PushSdk::DefaultApp();
+                        bridge->Available = true;
+                        // Subscribed once, however often Initialize runs.
+                        bridge->Unsubscribe();
+                        bridge->m_TokenHandler = PushSdk::AddTokenReceived(
+                            [self](const std::string& sender, const std::string& token)
                             {
-                                b->OnTokenReceived(sender, token);
-                            }
-                        });
-                    bridge->m_MessageHandler = PushSdk::AddMessageReceived(
-                        [self](const std::string& sender, const PushSdk::Message& message)
-                        {
-                            if (FireBaseSdk* b = self.Get())
+                                Networks::OnlineLog::AtPlatformEntry("[FireBaseSdk OnTokenReceived]",
+                                                                     [&]
+                                                                     {
+                                                                         if (FireBaseSdk* b = self.Get())
+                                                                         {
+                                                                             b->OnTokenReceived(sender,
+                                                                                                token);
+                                                                         }
+                                                                     });
+                            });
+                        bridge->m_MessageHandler = PushSdk::AddMessageReceived(
+                            [self](const std::string& sender, const PushSdk::Message& message)
                             {
-                                b->OnMessageReceived(sender, message);
-                            }
-                        });
-                    PushSdk::RequestPermission([](const PushSdk::Task& task)
-                                               { LogTaskCompletion(task, "RequestPermissionAsync"); });
-                    Log::Info("FireBaseSdk Initialize success");
-                }
-                FirebaseAnalyticsSDK::Instance()->GetAnalyticsInstanceId();
-            }
-            catch (const std::exception& e)
-            {
-                Log::Error(std::string("[FireBaseSdk Initialize] ") + e.what());
-            }
+                                Networks::OnlineLog::AtPlatformEntry("[FireBaseSdk OnMessageReceived]",
+                                                                     [&]
+                                                                     {
+                                                                         if (FireBaseSdk* b = self.Get())
+                                                                         {
+                                                                             b->OnMessageReceived(sender,
+                                                                                                  message);
+                                                                         }
+                                                                     });
+                            });
+                        PushSdk::RequestPermission([](const PushSdk::Task& task)
+                                                   { LogTaskCompletion(task, "RequestPermissionAsync"); });
+                        Log::Info("FireBaseSdk Initialize success");
+                    }
+                    FirebaseAnalyticsSDK::Instance()->GetAnalyticsInstanceId();
+                });
         });
 }
 
