@@ -561,19 +561,6 @@ bool IsNullText(const std::optional<std::string>& text)
     return true;
 }
 
-void SetMember(rapidjson::Document& block, const char* name, rapidjson::Value value)
-{
-    auto& alloc = block.GetAllocator();
-    if (auto found = block.FindMember(name); found != block.MemberEnd())
-    {
-        found->value = value;
-    }
-    else
-    {
-        block.AddMember(rapidjson::StringRef(name), value, alloc);
-    }
-}
-
 }  // namespace
 
 NetworkManager::NetworkManager() : m_LastLoadId(-1), m_ReasonMaxCount(10) {}
@@ -772,7 +759,10 @@ std::string NetworkManager::GetLogData(const std::string& strAction, const std::
     }
     rapidjson::Document data;
     ParseJson(message, data);
-    rapidjson::Document& block = *m_LogData;
+    // Composed in a copy: the block's pool allocator never frees, so writing event and data into
+    // it on every record would grow it for the life of the component.
+    rapidjson::Document block;
+    block.CopyFrom(*m_LogData, block.GetAllocator());
     auto& alloc = block.GetAllocator();
     const int64_t timestamp = Now();
     rapidjson::Value event(rapidjson::kObjectType);
@@ -780,8 +770,8 @@ std::string NetworkManager::GetLogData(const std::string& strAction, const std::
     event.AddMember("time", JsonText(alloc, LocalTimeText(timestamp)), alloc);
     event.AddMember("tsp", timestamp, alloc);
     event.AddMember("rid", JsonText(alloc, GetRequestID()), alloc);
-    SetMember(block, "event", std::move(event));
-    SetMember(block, "data", rapidjson::Value(data, alloc));
+    block.AddMember("event", event, alloc);
+    block.AddMember("data", rapidjson::Value(data, alloc), alloc);
     return JsonOf(block);
 }
 

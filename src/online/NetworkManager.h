@@ -218,7 +218,8 @@ public:
     // shape only.
     void InitLogData();
     // The log block (built first when missing) with event {action, time, tsp, rid} and data (the
-    // parsed message, any JSON; FormatException when it is not JSON), as compact JSON text.
+    // parsed message, any JSON; FormatException when it is not JSON), as compact JSON text; each
+    // record carries only its own event and data.
     std::string GetLogData(const std::string& strAction, const std::string& message);
     // 32 symbols of "123456789abcdef" as 8-4-4-4-12.
     std::string GetRequestID();
