@@ -5,6 +5,14 @@ find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Protobuf REQUIRED)
+if(KESTREL_TSAN)
+  # Under -fsanitize=thread protobuf's map_field.h gives MapFieldBase two more members, so code
+  # built here and Debian's libprotobuf (built without ThreadSanitizer) would disagree on the
+  # layout of every map field, and map lookups crash. Whatever reads protobuf's headers reads them
+  # as the library was built; libstdc++'s ThreadSanitizer switch, keyed off the same macro, stays on.
+  set_property(TARGET protobuf::libprotobuf APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+    -U__SANITIZE_THREAD__ -D_GLIBCXX_TSAN=1)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KESTREL_LUA REQUIRED IMPORTED_TARGET lua5.4)
 find_package(PNG REQUIRED)

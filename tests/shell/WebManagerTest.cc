@@ -70,12 +70,14 @@ private:
     int m_Port = 0;
 };
 
-// What one request's callback received, and when each attempt was sent on the frame clock.
+// What one request's callback received, when each attempt was sent on the frame clock, and when
+// each line was logged while frames played (a failed attempt's retry or final error).
 struct Outcome
 {
     int calls = 0;
     std::shared_ptr<ResponseData> response;
     std::vector<float> sends;
+    std::vector<float> logged;
 
     WebManager::ResponseCallback Callback()
     {
@@ -115,12 +117,14 @@ protected:
         for (int frame = 0; frame < 4000 && !done(); ++frame)
         {
             const int before = Engine::WebRequest::InFlightCount();
+            const size_t linesBefore = Lines().size();
             Engine::WebRequest::WaitForNetwork(20);
             player().Tick(delta);
             if (Engine::WebRequest::InFlightCount() > before)
             {
                 run.sends.push_back(Engine::Time::unscaledTime());
             }
+            run.logged.insert(run.logged.end(), Lines().size() - linesBefore, Engine::Time::unscaledTime());
         }
         return done();
     }
@@ -156,19 +160,20 @@ TEST_F(WebManagerTest, AGetThatKeepsFailingIsTriedFiveTimesWithTheWaitsBetween)
     EXPECT_FALSE(run.response->data().has_value());
     EXPECT_EQ(server.Requests().size(), 5u);
 
-    // Each wait on the frame clock, plus at most a poll and a frame or two for the answer.
+    // Each wait runs on the frame clock from the frame that saw the failure to the next attempt,
+    // give or take a frame; how many frames the answer itself takes depends on the machine.
     ASSERT_EQ(run.sends.size(), 5u);
+    ASSERT_EQ(run.logged.size(), 5u);
     const int waits[] = {1, 2, 3, 5};
     for (size_t i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        const float gap = run.sends[i + 1] - run.sends[i];
-        EXPECT_GE(gap, static_cast<float>(waits[i]));
-        EXPECT_LE(gap, static_cast<float>(waits[i]) + 0.3f);
+        EXPECT_GE(run.sends[i + 1] - run.sends[i], static_cast<float>(waits[i]));
+        const float wait = run.sends[i + 1] - run.logged[i];
+        EXPECT_GE(wait, static_cast<float>(waits[i]) - 0.06f);
+        EXPECT_LE(wait, static_cast<float>(waits[i]) + 0.06f);
     }
-    const float total = Engine::Time::unscaledTime() - run.sends[0];
-    EXPECT_GE(total, 11.0f);
-    EXPECT_LE(total, 12.5f);
+    EXPECT_GE(Engine::Time::unscaledTime() - run.sends[0], 11.0f);
     // No more attempts and no second callback come later.
     Frames(200, 0.1f);
     EXPECT_EQ(server.Requests().size(), 5u);
