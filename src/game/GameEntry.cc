@@ -38,6 +38,7 @@
 #include "online/AdjustSdk.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
+#include "online/OnlineLog.h"
 #include "online/SdkManager.h"
 #include "platform/AnalyticsSdk.h"
 #include "script/LuaTypeRegistrar.h"
@@ -450,7 +451,8 @@ void GameEntry::ThinkingAnalyticsLogin()
     {
         ::Engine::PlayerPrefs::SetString("distinctId", distinctId);
     }
-    ::Engine::Debug::Log("GameEntry distinctId = " + distinctId);
+    // An account identifier: the log shows its shape, never its text.
+    ::Engine::Debug::Log("GameEntry distinctId = " + Networks::OnlineLog::IdentifierShape(distinctId));
     AdjustSdk::Instance()->InitAdjustSDK();
     Platform::AnalyticsSdk::Login("");
     Platform::AnalyticsSdk::EnableThirdPartySharing();

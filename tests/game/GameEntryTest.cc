@@ -98,7 +98,14 @@ TEST_F(GameEntryTest, SceneStartWiresTheManagersThenStartsTheSdkBridgeAndAnalyti
     const int sdk = LogIndexOf("SdkManager InitManual ...");
     const int callback = LogIndexOf("GameEntry SDKManagerInitCallback ...");
     const std::string distinctId = Platform::AnalyticsSdk::GetDistinctId();
-    const int login = LogIndexOf("GameEntry distinctId = " + distinctId);
+    ASSERT_FALSE(distinctId.empty());
+    // The analytics account id is logged by its shape only.
+    const int login =
+        LogIndexOf("GameEntry distinctId = present, " + std::to_string(distinctId.size()) + " characters");
+    for (const auto& line : AllLogged())
+    {
+        EXPECT_EQ(line.text.find(distinctId), std::string::npos) << line.text;
+    }
     ASSERT_GE(start, 0);
     EXPECT_LT(start, sdk);
     EXPECT_LT(sdk, callback);
