@@ -20,6 +20,7 @@
 #include "script/LuaTypeRegistrar.h"
 #include "shell/EngineExtension.h"
 #include "shell/ShellTypes.h"
+#include "support/ErrorOf.h"
 #include "support/ShellTest.h"
 
 namespace
@@ -59,15 +60,7 @@ protected:
     std::string Eval(const std::string& text) { return env.DoString(text).at(0).As<std::string>(); }
     std::string ErrorOf(const std::string& text)
     {
-        try
-        {
-            env.DoString(text);
-        }
-        catch (const Script::LuaException& e)
-        {
-            return e.what();
-        }
-        return "(no error)";
+        return KestrelTest::ErrorOf<Script::LuaException>([&] { env.DoString(text); });
     }
     size_t NotRectErrors()
     {

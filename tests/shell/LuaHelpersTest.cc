@@ -18,6 +18,7 @@
 #include "shell/HotInterface.h"
 #include "shell/ScrollEventForLua.h"
 #include "shell/ShellTypes.h"
+#include "support/ErrorOf.h"
 #include "support/ShellTest.h"
 
 namespace
@@ -41,15 +42,7 @@ protected:
     // The Lua error message of text.
     std::string ErrorOf(const std::string& text)
     {
-        try
-        {
-            env.DoString(text);
-        }
-        catch (const Script::LuaException& e)
-        {
-            return e.what();
-        }
-        return "(no error)";
+        return KestrelTest::ErrorOf<Script::LuaException>([&] { env.DoString(text); });
     }
 
     Script::LuaEnv env;

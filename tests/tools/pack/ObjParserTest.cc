@@ -9,6 +9,7 @@
 #include "framework/core/Exceptions.h"
 #include "pack/ObjParser.h"
 #include "support/EngineTest.h"
+#include "support/ErrorOf.h"
 
 namespace PackTest
 {
@@ -28,15 +29,7 @@ std::unique_ptr<Mesh> Parse(const std::string& text)
 
 std::string ErrorOf(const std::string& text)
 {
-    try
-    {
-        Parse(text);
-    }
-    catch (const VEX::Kestrel::Core::FormatException& e)
-    {
-        return e.what();
-    }
-    return "parsed";
+    return KestrelTest::ErrorOf<VEX::Kestrel::Core::FormatException>([&] { Parse(text); });
 }
 
 TEST(ObjParser, CornerFormsNegativeIndicesAndFansBecomeEngineTriangles)
@@ -136,7 +129,7 @@ TEST(ObjParser, MalformedLinesAreRefusedNamingTheFileAndLine)
         EXPECT_THAT(ErrorOf(text), HasSubstr(message));
     }
     // Windows line ends and trailing comments are fine.
-    EXPECT_EQ(ErrorOf("v 0 0 0\r\nv 1 0 0 # corner\r\nv 0 1 0\r\nf 1 2 3\r\n"), "parsed");
+    EXPECT_EQ(ErrorOf("v 0 0 0\r\nv 1 0 0 # corner\r\nv 0 1 0\r\nf 1 2 3\r\n"), KestrelTest::kNoError);
 }
 
 class PackedMeshTest : public EngineTesting::EngineTest
