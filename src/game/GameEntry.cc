@@ -63,7 +63,6 @@ using KC::InvalidOperationException;
 namespace
 {
 
-constexpr const char* kQmSdkCommon = "com/tarnwick/velbrook/QmSDKCommon";
 constexpr size_t kMaxSaveDataBytes = 1024 * 1024;
 
 ::Engine::Ref<GameEntry>& InstanceSlot()
@@ -412,7 +411,7 @@ void GameEntry::SendNotificationLogData()
     }
     SdkManager* sdk = SdkManager::Instance();
     const auto read = [sdk](const char* method)
-    { return sdk->CallAndroidStaticString(kQmSdkCommon, method, {}); };
+    { return sdk->CallAndroidStaticString(SdkManager::kHelperClass, method, {}); };
     const std::optional<std::string> content = read("getNotificationContent");
     const std::optional<std::string> type = read("getNotificationType");
     const std::optional<std::string> title = read("getNotificationTitle");

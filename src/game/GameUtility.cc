@@ -30,7 +30,6 @@ using VEX::Kestrel::Engine::Log;
 namespace
 {
 
-constexpr const char* kSdkCommonClass = "com/tarnwick/velbrook/QmSDKCommon";
 constexpr const char* kNotchHelperClass = "com/qm/notchscreenfit/NotchScreenHelper";
 constexpr const char* kUnityPlayerClass = "com/unity3d/player/UnityPlayer";
 constexpr const char* kProcessClass = "android/os/Process";
@@ -299,7 +298,7 @@ bool GameUtility::GetAndroidHasNotch()
 
 void GameUtility::AppQuit()
 {
-    SdkManager::Instance()->CallAndroidStaticVoid(kSdkCommonClass, "appQuit", {});
+    SdkManager::Instance()->CallAndroidStaticVoid(SdkManager::kHelperClass, "appQuit", {});
 }
 
 void GameUtility::ClearCache()
