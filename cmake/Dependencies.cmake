@@ -15,6 +15,8 @@ if(KESTREL_TSAN)
 endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KESTREL_LUA REQUIRED IMPORTED_TARGET lua5.4)
+# Arbitrary-precision integers for the number formatting.
+pkg_check_modules(KESTREL_GMP REQUIRED IMPORTED_TARGET gmp)
 find_package(PNG REQUIRED)
 if(KESTREL_TESTS)
   find_package(GTest REQUIRED)

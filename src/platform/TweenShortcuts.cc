@@ -123,6 +123,17 @@ std::shared_ptr<Tweener<float>> TweenShortcuts::DOFillAmount(Engine::Image& imag
                            image);
 }
 
+std::shared_ptr<PathTween> TweenShortcuts::DOPath(Engine::Transform& t,
+                                                  std::vector<Engine::Vector3> waypoints, float duration,
+                                                  PathMode mode, int resolution)
+{
+    Engine::Transform* p = &t;
+    return Targeted<Engine::Vector3>(
+        PathTween::To([p] { return p->position(); }, [p](const Engine::Vector3& v) { p->SetPosition(v); },
+                      std::move(waypoints), duration, mode, resolution),
+        t);
+}
+
 std::shared_ptr<VectorEffect> TweenShortcuts::DOPunchPosition(Engine::Transform& t, Engine::Vector3 punch,
                                                               float duration, int vibrato, float elasticity,
                                                               bool snapping)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "platform/PathTween.h"
 #include "platform/Sequence.h"
 #include "platform/Tweener.h"
 #include "platform/VectorEffect.h"
@@ -46,6 +48,9 @@ public:
     static std::shared_ptr<Tweener<float>> DOFade(Engine::Graphic& g, float end, float duration);
     static std::shared_ptr<Tweener<float>> DOFade(Engine::CanvasGroup& g, float end, float duration);
     static std::shared_ptr<Tweener<float>> DOFillAmount(Engine::Image& image, float end, float duration);
+    // The world position through the waypoints (see PathTween).
+    static std::shared_ptr<PathTween> DOPath(Engine::Transform& t, std::vector<Engine::Vector3> waypoints,
+                                             float duration, PathMode mode, int resolution);
     static std::shared_ptr<VectorEffect> DOPunchPosition(Engine::Transform& t, Engine::Vector3 punch,
                                                          float duration, int vibrato = 10,
                                                          float elasticity = 1, bool snapping = false);

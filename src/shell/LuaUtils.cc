@@ -1,9 +1,10 @@
-// LuaUtils: null checks and the code point encoding.
+// LuaUtils: null checks and the code point check.
 #include "shell/LuaUtils.h"
 
 #include "engine/math/ColorUtility.h"
 #include "engine/ui/Canvas.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -78,30 +79,8 @@ std::string LuaUtils::ConvertFromUtf32(int64_t utf32)
             "A valid UTF32 value is between 0x000000 and 0x10ffff, inclusive, and should not include "
             "surrogate codepoint values (0x00d800 ~ 0x00dfff).");
     }
-    const auto c = static_cast<uint32_t>(utf32);
     std::string text;
-    if (c < 0x80)
-    {
-        text += static_cast<char>(c);
-    }
-    else if (c < 0x800)
-    {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    VEX::Kestrel::Core::Utility::Text::AppendCodePoint(text, static_cast<char32_t>(utf32));
     return text;
 }
 

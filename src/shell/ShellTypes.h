@@ -1,18 +1,24 @@
 // ShellTypes: the shell's registration entry: the Lua host, the scene singletons, the tables, the
-// script services and their Lua-bound helpers.
+// script services and their Lua-bound helpers, the number formatting, the emoji filter and the
+// Bezier moves.
 #pragma once
 
 #include "framework/core/TypeName.h"
 #include "script/LuaEnv.h"
+#include "shell/BigInteger.h"
+#include "shell/CustomUtil.h"
 #include "shell/EngineExtension.h"
 #include "shell/EngineObjectExtention.h"
+#include "shell/ExTween.h"
 #include "shell/HotInterface.h"
+#include "shell/InputDelEmoji.h"
 #include "shell/LuaHelper.h"
 #include "shell/LuaHelpersLuaBindings.h"
 #include "shell/LuaManager.h"
 #include "shell/LuaMessenger.h"
 #include "shell/LuaUpdater.h"
 #include "shell/LuaUtils.h"
+#include "shell/NumberUtils.h"
 #include "shell/RawdataLuaBindings.h"
 #include "shell/ScriptServicesLuaBindings.h"
 #include "shell/ScrollEventForLua.h"
@@ -48,4 +54,13 @@ void RegisterShellTypes(R& r)
     r.Lua(&KTOV_Lumen::Slot::Common::Utility::EngineExtension::Register);
     r.Lua(&ShellLuaBindings::Register);
     r.Lua(&KTOV_Lumen::Slot::ScriptServicesLuaBindings::Register);
+    r.template Class<BigInteger>();
+    r.Lua(&KTOV_Lumen::Slot::NumberUtils::Register);
+    r.template Component<InputDelEmoji>("InputDelEmoji");
+    r.template Enum<InputDelEmoji::SplitType>({{"ASCII", InputDelEmoji::SplitType::ASCII},
+                                               {"GB", InputDelEmoji::SplitType::GB},
+                                               {"Unicode", InputDelEmoji::SplitType::Unicode},
+                                               {"UTF8", InputDelEmoji::SplitType::UTF8}});
+    r.template Class<CustomUtil>();
+    r.Lua(&ExTween::Register);
 }

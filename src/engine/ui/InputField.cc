@@ -1,6 +1,9 @@
 // InputField: the shown text follows the field's text; notification only on a change.
 #include "engine/ui/InputField.h"
 
+#include "framework/core/SaturatingCast.h"
+#include "framework/core/Utility.Text.h"
+
 namespace Engine
 {
 
@@ -17,6 +20,22 @@ void InputField::SetTextWithoutNotify(std::string text)
 void InputField::EndEdit()
 {
     m_OnEndEdit.Invoke(m_Text);
+}
+
+void InputField::TypeCharacter(char32_t c)
+{
+    using VEX::Kestrel::Core::Utility::Text;
+    if (m_OnValidateInput)
+    {
+        c = m_OnValidateInput(m_Text, VEX::Kestrel::Core::SaturatingCast<int>(Text::Utf16Length(m_Text)), c);
+    }
+    if (c == 0)
+    {
+        return;
+    }
+    std::string text = m_Text;
+    Text::AppendCodePoint(text, c);
+    Assign(std::move(text), true);
 }
 
 void InputField::Assign(std::string text, bool notify)

@@ -1,6 +1,7 @@
 // InputField: a UI control in which the player types a line of text.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/object/Ref.h"
@@ -14,6 +15,8 @@ namespace Engine
 // Stands for the engine's UI input field. SetText notifies onValueChanged when the text changes;
 // SetTextWithoutNotify never does; EndEdit (headless: the host or a test ends the editing)
 // invokes onEndEdit with the text. The text is shown in textComponent when one is set.
+// TypeCharacter is the player typing one character at the end of the text (headless: the host
+// or a test types); onValidateInput, when set, decides what is inserted.
 class InputField : public Selectable
 {
 public:
@@ -27,6 +30,9 @@ public:
 
     using OnChangeEvent = UIEvent<std::string>;
     using SubmitEvent = UIEvent<std::string>;
+    // (text, insertion index in UTF-16 units, typed code point) -> the code point to insert, or
+    // 0 to insert nothing.
+    using OnValidateInput = std::function<char32_t(const std::string&, int, char32_t)>;
 
     InputField() = default;
 
@@ -34,12 +40,17 @@ public:
     void SetText(std::string text);
     void SetTextWithoutNotify(std::string text);
     void EndEdit();
+    // Inserts what the validator returns (the character itself without one) and notifies as
+    // SetText does; a surrogate or a value past U+10FFFF inserts U+FFFD.
+    void TypeCharacter(char32_t c);
 
     Text* textComponent() const { return m_TextComponent.Get(); }
     void SetTextComponent(Text* text) { m_TextComponent = text; }
 
     OnChangeEvent& onValueChanged() { return m_OnValueChanged; }
     SubmitEvent& onEndEdit() { return m_OnEndEdit; }
+    const OnValidateInput& onValidateInput() const { return m_OnValidateInput; }
+    void SetOnValidateInput(OnValidateInput validator) { m_OnValidateInput = std::move(validator); }
 
 private:
     void Assign(std::string text, bool notify);
@@ -48,6 +59,7 @@ private:
     Ref<Text> m_TextComponent;
     OnChangeEvent m_OnValueChanged;
     SubmitEvent m_OnEndEdit;
+    OnValidateInput m_OnValidateInput;
 };
 
 }  // namespace Engine

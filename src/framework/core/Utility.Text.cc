@@ -321,6 +321,36 @@ char32_t Text::NextCodePoint(std::string_view text, size_t& pos)
     return cp;
 }
 
+void Text::AppendCodePoint(std::string& text, char32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    {
+        cp = 0xFFFD;
+    }
+    if (cp < 0x80)
+    {
+        text += static_cast<char>(cp);
+    }
+    else if (cp < 0x800)
+    {
+        text += static_cast<char>(0xC0 | (cp >> 6));
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        text += static_cast<char>(0xE0 | (cp >> 12));
+        text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        text += static_cast<char>(0xF0 | (cp >> 18));
+        text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 namespace
 {
 

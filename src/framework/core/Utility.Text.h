@@ -140,6 +140,8 @@ public:
     // Decodes the code point of the UTF-8 text at pos and moves pos past it; a malformed or cut
     // sequence gives U+FFFD for its first byte alone.
     static char32_t NextCodePoint(std::string_view text, size_t& pos);
+    // Appends the UTF-8 bytes of cp; a surrogate or a value past U+10FFFF appends U+FFFD.
+    static void AppendCodePoint(std::string& text, char32_t cp);
     // The text without the white space at both ends: the Unicode white-space characters (the
     // space separators such as U+00A0 and U+3000, U+2028, U+2029, the controls U+0009-U+000D and
     // U+0085).

@@ -163,6 +163,31 @@ TEST_F(UiWidgetTest, InputFieldNotifiesTextChangesAndEndOfEditing)
     EXPECT_EQ(ends, (std::vector<std::string>{"quiet"}));
 }
 
+TEST_F(UiWidgetTest, TypedCharactersPassTheValidatorAtTheEndOfTheText)
+{
+    auto* field = Engine::GameObject::Create("Input")->AddComponent<Engine::InputField>();
+    std::vector<std::string> changes;
+    field->onValueChanged().AddListener(Engine::InputField::OnChangeEvent::Listener::FromCallable(
+        [&](std::string t) { changes.push_back(t); }));
+    field->TypeCharacter(U'a');
+    field->TypeCharacter(0xD800);
+    std::vector<int> indexes;
+    field->SetOnValidateInput(
+        [&](const std::string& text, int index, char32_t c) -> char32_t
+        {
+            indexes.push_back(index);
+            return c == U'x' ? 0 : (c == U'u' ? U'U' : c);
+        });
+    field->TypeCharacter(U'x');
+    field->TypeCharacter(U'u');
+    field->TypeCharacter(U'\U0001F600');
+    field->TypeCharacter(U'b');
+    EXPECT_EQ(field->text(), "a\uFFFDU\U0001F600b");
+    // Positions in UTF-16 units: the emoji counts two.
+    EXPECT_EQ(indexes, (std::vector<int>{2, 2, 3, 5}));
+    EXPECT_EQ(changes.size(), 5u);
+}
+
 TEST_F(UiWidgetTest, RectSizeFollowsAnchorsOverTheParentAndOffsetsMoveEdges)
 {
     auto* parentGo = Engine::GameObject::Create("Parent");
