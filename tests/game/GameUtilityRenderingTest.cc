@@ -27,6 +27,7 @@
 #include "engine/rendering/Texture2D.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
 #include "game/GameUtilityLuaBindings.h"
@@ -161,6 +162,16 @@ TEST_F(GameUtilityRenderingTest, ScreenShotSizesAndOffsetAreCheckedAgainstTheTar
     EXPECT_THROW(GameUtility::CreateScreenShot(nullptr, 10, 10, 0, 64, 64), Core::NullReferenceException);
 }
 
+TEST_F(GameUtilityRenderingTest, ScreenShotsAreTheEnginesUntilDestroyed)
+{
+    Engine::Ref<Engine::Texture2D> shot(GameUtility::CreateScreenShot(MakeCamera(), 4, 4, 0, 8, 8));
+    Frames(1);
+    ASSERT_TRUE(shot);
+    Engine::Object::Destroy(shot.Get());
+    Frames(1);
+    EXPECT_FALSE(shot);
+}
+
 TEST_F(GameUtilityRenderingTest, ScreenShotPixelsSurviveAPngFileAndALoadIntoARawImage)
 {
     Engine::Texture2D* shot = GameUtility::CreateScreenShot(MakeCamera(), 60, 40, 3, 128, 96);
@@ -209,7 +220,6 @@ TEST_F(GameUtilityRenderingTest, TextureLoadFailuresAreLoggedAndLeaveTheImageAlo
     ClearLog();
     Engine::GameObject* gone = Engine::GameObject::Create("Gone");
     auto* image = gone->AddComponent<Engine::RawImage>();
-    GameUtility::CreateScreenShot(MakeCamera(), 4, 4, 0, 4, 4);
     GameUtility::SaveTextureToLocalFile(GameUtility::CreateScreenShot(MakeCamera(), 4, 4, 0, 4, 4), "a.png");
     GameUtility::LoadLocalTextureToRawImage("a.png", image, false);
     Engine::Object::DestroyImmediate(gone);
@@ -462,6 +472,17 @@ TEST_F(GameUtilityRenderingTest, PhysicMaterialAndRaycast)
     EXPECT_FLOAT_EQ(hit.distance, 4.5f);
     const Engine::RaycastHit miss = GameUtility::LuaCallHostRaycast({0, 0, 0}, {0, 1, 0});
     EXPECT_EQ(miss.collider, nullptr);
+}
+
+TEST_F(GameUtilityRenderingTest, CalculateLengthOfTextKeepsTheTextAndMeasuresItsWidestLine)
+{
+    auto* text = Engine::GameObject::Create("Label")->AddComponent<Engine::Text>();
+    text->SetFontSize(20);
+    EXPECT_EQ(GameUtility::CalculateLengthOfText(text, "Tyres"), 50);
+    EXPECT_EQ(text->text(), "Tyres");
+    EXPECT_EQ(GameUtility::CalculateLengthOfText(text, "ab\n轮胎轮胎x"), 50);  // code points, not bytes
+    EXPECT_EQ(GameUtility::CalculateLengthOfText(text, ""), 0);
+    EXPECT_THROW(GameUtility::CalculateLengthOfText(nullptr, "x"), Core::NullReferenceException);
 }
 
 // ---- Timelines and geometry ----
