@@ -11,6 +11,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/device/Application.h"
+#include "engine/device/Screen.h"
 #include "engine/math/Color32.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -531,6 +532,25 @@ TEST_F(GameUtilityRenderingTest, GeometryAboutWorldUp)
     EXPECT_TRUE(near(side * Engine::Vector3{0, 0, 1}, {1, 0, 0}));
 }
 
+TEST_F(GameUtilityRenderingTest, WorldPointsLandInTheRectsLocalCoordinates)
+{
+    Engine::Screen::SetSize(800, 600);
+    Engine::Camera* camera = MakeCamera();
+    camera->SetOrthographic(true);
+    Engine::GameObject* panel = Engine::GameObject::Create("Panel");
+    auto* rect = panel->AddComponent<Engine::RectTransform>();
+    rect->SetPosition({1, 1, 10});
+    rect->SetLocalScale({2, 2, 2});
+    const Engine::Vector3 local = GameUtility::CalWorldPositionToLocalRect(rect, camera, {3, 5, 40});
+    EXPECT_NEAR(local.x, 1, 1e-4f);
+    EXPECT_NEAR(local.y, 2, 1e-4f);
+    EXPECT_EQ(local.z, 0);
+    // An overlay canvas: screen and world points are one.
+    const Engine::Vector3 overlay = GameUtility::CalWorldPositionToLocalRect(rect, nullptr, {5, 7, 0});
+    EXPECT_NEAR(overlay.x, 2, 1e-4f);
+    EXPECT_NEAR(overlay.y, 3, 1e-4f);
+}
+
 // ---- Lua export ----
 
 TEST_F(GameUtilityRenderingTest, LuaTakesScreenShotsParsesColoursAndSwitchesQuality)
@@ -549,6 +569,7 @@ TEST_F(GameUtilityRenderingTest, LuaTakesScreenShotsParsesColoursAndSwitchesQual
         "local c = U.ParseColor('#FF000080')\n"
         "local bad = U.ParseColor('nope')\n"
         "Q.SetMsaa(true)\n"
+        "Q.SetShadows(CS.Engine.ShadowQuality.HardOnly)\n"
         "local ok, err = pcall(U.SaveTextureToLocalFile, shot, '../out.png')\n"
         "local okSize = pcall(U.CreateScreenShot, camera, 2000, 10, 0, 1024, 768)\n"
         "return shot.width .. 'x' .. shot.height, tostring(U.IsExsitLocalFile('shot.png', '')),\n"
@@ -562,6 +583,7 @@ TEST_F(GameUtilityRenderingTest, LuaTakesScreenShotsParsesColoursAndSwitchesQual
     EXPECT_EQ(result[4].As<std::string>(), "false false");
     EXPECT_THAT(result[5].As<std::string>(), HasSubstr("../out.png"));
     EXPECT_EQ(Engine::QualitySettings::antiAliasing(), 2);
+    EXPECT_EQ(Engine::QualitySettings::shadows(), Engine::ShadowQuality::HardOnly);
     EXPECT_FALSE(fs::exists(DataPath().parent_path() / "out.png"));
 
     Engine::Texture2D decoded(0, 0);
