@@ -1,15 +1,17 @@
 // GameUtility, rendering half: hierarchy walks, textures through render targets, PNG files in the
 // app's data folder, light maps, timelines, geometry and the bloom settings.
+#include "game/GameUtility.h"
+
 #include <charconv>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "engine/device/Application.h"
 #include "engine/math/ColorUtility.h"
-#include "engine/math/Mathf.h"
 #include "engine/math/Plane.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
@@ -34,7 +36,6 @@
 #include "framework/core/AtomicFileWriter.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/SafePath.h"
-#include "game/GameUtility.h"
 #include "platform/Bloom.h"
 #include "platform/TimelineAsset.h"
 #include "shell/LuaManager.h"
