@@ -27,10 +27,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/playables/PlayableAsset.h"
+#include "engine/playables/PlayableDirector.h"
 #include "engine/rendering/AnimationClip.h"
 #include "engine/rendering/Animator.h"
 #include "engine/rendering/Camera.h"
@@ -41,6 +44,8 @@
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/ParticleSystemRenderer.h"
+#include "engine/rendering/QualitySettings.h"
+#include "engine/rendering/RenderTexture.h"
 #include "engine/rendering/SkinnedMeshRenderer.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/Texture2D.h"
@@ -94,6 +99,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<SphereCollider>("SphereCollider");
     r.template Component<MeshCollider>("MeshCollider");
     r.template Component<Rigidbody>("Rigidbody");
+    r.template Component<PlayableDirector>("PlayableDirector");
     r.template Class<Physics>();
     r.template Class<RaycastHit>();
     r.template Class<LayerMask>();
@@ -101,6 +107,9 @@ void RegisterEngineTypes(R& r)
     r.template Class<ScriptableObject>();
     r.template Class<TextAsset>();
     r.template Class<Texture2D>();
+    r.template Class<RenderTexture>();
+    r.template Class<PlayableAsset>();
+    r.template Class<PhysicMaterial>();
     r.template Class<Sprite>();
     r.template Class<Font>();
     r.template Class<Mesh>();
@@ -127,6 +136,9 @@ void RegisterEngineTypes(R& r)
             d.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
         });
     r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
+    r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},
+                                    {"HardOnly", ShadowQuality::HardOnly},
+                                    {"All", ShadowQuality::All}});
     r.template Enum<ScreenOrientation>({
         {"Unknown", ScreenOrientation::Unknown},
         {"Portrait", ScreenOrientation::Portrait},

@@ -1,5 +1,7 @@
 // GameUtility: the game's static utilities: messages between the car scene and Lua, UI sort
-// orders, file helpers that never throw, device, clock and touch queries, quitting and clearing.
+// orders, file helpers that never throw, device, clock and touch queries, quitting and clearing;
+// and its rendering half: hierarchy search, layers and materials, textures and screenshots,
+// light maps, timelines, geometry and the bloom settings.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +11,36 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/object/Coroutine.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/RaycastHit.h"
 #include "framework/core/Files.h"
 #include "framework/core/engine/AppFiles.h"
 #include "shell/CarSceneMessages.h"
 
 namespace Engine
 {
+class BoxCollider;
+class Camera;
 class GameObject;
+class Object;
+class PlayableDirector;
+class RawImage;
+class RectTransform;
+class Sprite;
+class Text;
+class Texture2D;
+class Transform;
 }  // namespace Engine
+
+namespace Platform
+{
+class TimelineAsset;
+class TrackAsset;
+}  // namespace Platform
 
 // Called by the launch shell and exported to Lua, which calls nearly every member; the messages
 // and sort orders forward to CarSceneMessages and UIOrder, which the car scene and the UI toolkit
@@ -25,6 +49,10 @@ class GameObject;
 //
 // Calls into Lua by name are protected: a Lua error is logged, never thrown. The file helpers that
 // change files or folders act only below the app's persistent-data and temporary-cache folders.
+// Texture file names are plain relative names (SafePath::IsRelative; a sub-folder must exist)
+// under the persistent-data folder, which they may not leave through links either; anything else
+// is an ArgumentException before a file is touched. Textures and sprites made here are the
+// engine's (Object::Adopt) until destroyed.
 class GameUtility : private VEX::Kestrel::Core::Files, private VEX::Kestrel::Engine::AppFiles
 {
 public:
@@ -138,7 +166,86 @@ public:
     // Does nothing.
     static void SetLogUdid(const std::string& udid);
 
+    // ---- Scene hierarchy and rendering ----
+
+    // Null when parent is missing or has no children; else the first of parent and everything
+    // below it, depth first, inactive ones too, named exactly name.
+    static ::Engine::Transform* FindTransInChildren(::Engine::Transform* parent, const std::string& name);
+    // Nothing for a missing object; throws EngineException for a layer outside 0..31 (so for a
+    // name no layer has, too).
+    static void SetLayerRecursively(::Engine::GameObject* obj, int layer);
+    static void SetLayerRecursivelyWithName(::Engine::GameObject* obj, const std::string& layerName);
+    // "_TintColor" / "_ZWrite" on the own material copies of every renderer at or below obj.
+    static void ChangeParticleColor(::Engine::GameObject* obj, ::Engine::Color color);
+    static void SetShaderVisiable(::Engine::GameObject* obj, int value);
+    // Entry i of the scene's light maps gets lm[i] as its colour map; entries past the current
+    // list are left empty.
+    static void UpdateLightMapData(const std::vector<::Engine::Texture2D*>& lm);
+    // The collider's own physic material gets both frictions.
+    static void SetTransformPhysicMaterial(::Engine::BoxCollider* collider, float friction);
+    // Unlimited length, default layers; an empty record when nothing is hit.
+    static ::Engine::RaycastHit LuaCallHostRaycast(::Engine::Vector3 origin, ::Engine::Vector3 direction);
+    // 13 fields split at ";" onto the main camera's bloom (see the .cc). Fewer fields apply nothing
+    // and log the count; a field that does not parse is a FormatException, with nothing applied.
+    static void SetBloomParam(const std::string& bloomParam);
+    // Sets the text (a lasting change) and answers its preferred width in units.
+    static float CalculateLengthOfText(::Engine::Text* text, const std::string& message);
+    // HTML colour notation; anything else logs "解析颜色值失败 " + the text and gives opaque white.
+    static ::Engine::Color ParseColor(const std::string& htmlString);
+
+    // ---- Textures and files ----
+
+    // A sprite unchanged, a texture as a new whole-texture sprite pivoted at (0, 0); another
+    // object is an InvalidCastException, a missing one a NullReferenceException.
+    static ::Engine::Sprite* TextureCovertSprite(::Engine::Object* asset);
+    // rootPath (empty: the persistent-data folder) must be at or below the data or cache folder.
+    static bool IsExsitLocalFile(const std::string& fileName, const std::string& rootPath);
+    // Loads the PNG file over the frames that follow, hosted by LuaManager; see SetLocalTexture.
+    static void LoadLocalTextureToRawImage(const std::string& fileName, ::Engine::RawImage* img,
+                                           bool isNativeSize);
+    // PNG of the (readable) texture to the file, creating or replacing it.
+    static void SaveTextureToLocalFile(::Engine::Texture2D* texture, const std::string& fileName);
+    // The same for a copy made readable by DeCompress; the copy is not kept.
+    static void SaveTextureToFile(::Engine::Object* asset, const std::string& fileName);
+    // A readable copy of any texture, through a temporary render target.
+    static ::Engine::Texture2D* DeCompress(::Engine::Texture2D* source);
+    // The centred width x height block of one render of camera at DefRTWidth x DefRTHeight
+    // (RGB565), with a transparent frame offset pixels wide when offset > 0. Sizes outside
+    // 1..the render target and an offset past the shot's width or height are an
+    // ArgumentOutOfRangeException, before anything is rendered.
+    static ::Engine::Texture2D* CreateScreenShot(::Engine::Camera* camera, int width, int height, int offset,
+                                                 int DefRTWidth, int DefRTHeight);
+
+    // ---- Timelines ----
+
+    // The director's asset as a timeline (null for none) after reading its root tracks once;
+    // InvalidCastException for another kind of asset.
+    static Platform::TimelineAsset* ConverseToTimeLineAsset(::Engine::PlayableDirector* director);
+    static bool ISAudioTrackType(Platform::TrackAsset* track);
+    // Applies the timeline's end state at once, then stops; nothing for a missing director.
+    static void PlayTimelineToEnd(::Engine::PlayableDirector* director);
+    static void SetTimeLineSpeed(::Engine::PlayableDirector* director, double speed);
+
+    // ---- Geometry (degrees; world up is +Y) ----
+
+    static ::Engine::Vector3 RotateRound(::Engine::Vector3 position, ::Engine::Vector3 center, float angle);
+    static ::Engine::Vector3 RotatePointAroundPivot(::Engine::Vector3 point, ::Engine::Vector3 pivot,
+                                                    ::Engine::Vector3 euler);
+    // Forward along from - to, up towards world up.
+    static ::Engine::Quaternion FromToRotation(::Engine::Vector3 from, ::Engine::Vector3 to);
+    // The world point seen through uiCamera (none for an overlay canvas), in the rect's local
+    // coordinates, z 0; zero when the view ray misses the rect's plane.
+    static ::Engine::Vector3 CalWorldPositionToLocalRect(::Engine::RectTransform* rect,
+                                                         ::Engine::Camera* uiCamera,
+                                                         ::Engine::Vector3 worldPosition);
+
 private:
+    static ::Engine::Coroutine SetLocalTexture(std::string path, ::Engine::Ref<::Engine::RawImage> img,
+                                               bool isNativeSize);
+    static void CreateTransparentPixelArea(::Engine::Texture2D& texture, int width, int height, int offset);
+    static void CreateTransparentPixelAreaLogic(::Engine::Texture2D& texture, int x, int y, int blockWidth,
+                                                int blockHeight);
+
     // The screen diagonal is at least 7 inches; never with an unknown (0) dpi.
     static bool CheckIsTablet();
     static void RestartAndroid();

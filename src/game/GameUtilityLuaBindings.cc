@@ -7,8 +7,19 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/playables/PlayableDirector.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture2D.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Exceptions.h"
 #include "game/GameUtility.h"
+#include "game/QualitySettingUtility.h"
+#include "platform/TimelineAsset.h"
 #include "script/ClassBinder.h"
 #include "script/LuaEnv.h"
 #include "script/LuaValue.h"
@@ -118,7 +129,43 @@ void GameUtilityLuaBindings::Register(Script::LuaEnv& env)
         .Static("AppQuit", &GameUtility::AppQuit)
         .Static("ClearCache", &GameUtility::ClearCache)
         .Static("RestartApp", &GameUtility::RestartApp)
-        .Static("SetLogUdid", &GameUtility::SetLogUdid);
+        .Static("SetLogUdid", &GameUtility::SetLogUdid)
+        // Scene hierarchy and rendering
+        .Static("FindTransInChildren", &GameUtility::FindTransInChildren)
+        .Static("SetLayerRecursively", &GameUtility::SetLayerRecursively)
+        .Static("SetLayerRecursivelyWithName", &GameUtility::SetLayerRecursivelyWithName)
+        .Static("ChangeParticleColor", &GameUtility::ChangeParticleColor)
+        .Static("SetShaderVisiable", &GameUtility::SetShaderVisiable)
+        .Static("UpdateLightMapData", &GameUtility::UpdateLightMapData)
+        .Static("SetTransformPhysicMaterial", &GameUtility::SetTransformPhysicMaterial)
+        .Static("LuaCallHostRaycast", &GameUtility::LuaCallHostRaycast)
+        .Static("SetBloomParam", &GameUtility::SetBloomParam)
+        .Static("CalculateLengthOfText", &GameUtility::CalculateLengthOfText)
+        .Static("ParseColor", &GameUtility::ParseColor)
+        // Textures and files
+        .Static("TextureCovertSprite", &GameUtility::TextureCovertSprite)
+        .Static("IsExsitLocalFile", &GameUtility::IsExsitLocalFile)
+        .Static("LoadLocalTextureToRawImage", &GameUtility::LoadLocalTextureToRawImage)
+        .Static("SaveTextureToLocalFile", &GameUtility::SaveTextureToLocalFile)
+        .Static("SaveTextureToFile", &GameUtility::SaveTextureToFile)
+        .Static("DeCompress", &GameUtility::DeCompress)
+        .Static("CreateScreenShot", &GameUtility::CreateScreenShot)
+        // Timelines
+        .Static("ConverseToTimeLineAsset", &GameUtility::ConverseToTimeLineAsset)
+        .Static("ISAudioTrackType", &GameUtility::ISAudioTrackType)
+        .Static("PlayTimelineToEnd", &GameUtility::PlayTimelineToEnd)
+        .Static("SetTimeLineSpeed", &GameUtility::SetTimeLineSpeed)
+        // Geometry
+        .Static("RotateRound", &GameUtility::RotateRound)
+        .Static("RotatePointAroundPivot", &GameUtility::RotatePointAroundPivot)
+        .Static("FromToRotation", &GameUtility::FromToRotation)
+        .Static("CalWorldPositionToLocalRect", &GameUtility::CalWorldPositionToLocalRect);
+
+    ClassBinder<QualitySettingUtility>(env)
+        .Static("SetMotionBlurActive", &QualitySettingUtility::SetMotionBlurActive)
+        .Static("SetShadows", &QualitySettingUtility::SetShadows)
+        .Static("SetMsaa", &QualitySettingUtility::SetMsaa)
+        .Static("SetFog", &QualitySettingUtility::SetFog);
 
     ClassBinder<TimeZoneInfo>(env, "GameUtility.TimeZoneInfo")
         .Field("StandardName", &TimeZoneInfo::StandardName)

@@ -1,4 +1,5 @@
-// GameUtilityLuaBindings: exposes GameUtility to Lua (CS.GameUtility) with its time-zone record.
+// GameUtilityLuaBindings: exposes GameUtility to Lua (CS.GameUtility) with its time-zone record,
+// and QualitySettingUtility (CS.QualitySettingUtility).
 #pragma once
 
 namespace Script
@@ -6,7 +7,8 @@ namespace Script
 class LuaEnv;
 }
 
-// Scene objects are passed as the bound engine GameObject; string arrays are Lua sequences.
+// Scene objects are passed as the bound engine GameObject; string and texture arrays are Lua
+// sequences. The engine's and the platform's types must be registered in the VM first.
 // OnCleanCarProgressCallback can be set from Lua but reads as nil.
 class GameUtilityLuaBindings
 {

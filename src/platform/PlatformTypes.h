@@ -2,10 +2,13 @@
 // scripts reach.
 #pragma once
 
+#include "platform/Bloom.h"
+#include "platform/PostProcessVolume.h"
 #include "platform/Sequence.h"
 #include "platform/SkeletonGraphic.h"
 #include "platform/TMP_FontAsset.h"
 #include "platform/TextMeshProUGUI.h"
+#include "platform/TimelineAsset.h"
 #include "platform/Tween.h"
 #include "platform/TweenManager.h"
 
@@ -18,7 +21,12 @@ void RegisterPlatformTypes(R& r)
 {
     r.template Component<TextMeshProUGUI>("Platform.TextMeshProUGUI");
     r.template Component<Spine::SkeletonGraphic>("Platform.Spine.SkeletonGraphic");
+    r.template Component<Bloom>("Platform.Bloom");
+    r.template Component<PostProcessVolume>("Platform.PostProcessVolume");
     r.template Class<TMP_FontAsset>();
+    r.template Class<TrackAsset>();
+    r.template Class<AudioTrack>();
+    r.template Class<TimelineAsset>();
     r.template Class<Tween>();
     r.template Class<Sequence>();
     r.template Class<TweenManager>();

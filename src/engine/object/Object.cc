@@ -28,6 +28,11 @@ void Object::DestroyImmediate(Object* object)
     detail::World::Get().DestroyImmediate(object);
 }
 
+void Object::AdoptObject(std::unique_ptr<Object> asset)
+{
+    detail::World::Get().Adopt(std::move(asset));
+}
+
 void Object::DontDestroyOnLoad(Object* object)
 {
     detail::World::Get().DontDestroyOnLoad(object);

@@ -53,6 +53,16 @@ public:
     // Keeps a root game object (or the object of a component on a root) across scene loads.
     static void DontDestroyOnLoad(Object* object);
 
+    // Hands an asset made from code (a texture, a sprite) to the engine, which keeps it until it
+    // is destroyed or the world ends, as the engine owns the objects scripts create.
+    template <class T>
+    static T* Adopt(std::unique_ptr<T> asset)
+    {
+        T* object = asset.get();
+        AdoptObject(std::unique_ptr<Object>(std::move(asset)));
+        return object;
+    }
+
     // The first component (or game object, for T = GameObject) of type T on an active game object
     // of a loaded scene, in creation order; inactive ones too when asked. Defined in GameObject.h.
     template <class T>
@@ -62,6 +72,9 @@ public:
 
 protected:
     explicit Object(std::string name = {});
+
+private:
+    static void AdoptObject(std::unique_ptr<Object> asset);
 
 private:
     friend class detail::World;

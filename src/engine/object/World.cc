@@ -364,6 +364,21 @@ void World::DestroyImmediate(Object* object)
     {
         TearDownComponent(*component, true);
     }
+    else
+    {
+        m_Adopted.erase(object->GetInstanceID());
+    }
+}
+
+Object* World::Adopt(std::unique_ptr<Object> asset)
+{
+    Object* object = asset.get();
+    if (object == nullptr || dynamic_cast<GameObject*>(object) || dynamic_cast<Component*>(object))
+    {
+        throw EngineException("Adopt takes an asset; game objects and components belong to their scene.");
+    }
+    m_Adopted.emplace(object->GetInstanceID(), std::move(asset));
+    return object;
 }
 
 void World::TearDown(GameObject& go)
@@ -507,6 +522,7 @@ void World::DestroyAll()
         TearDown(*root);
     }
     m_DestroyQueue.clear();
+    m_Adopted.clear();
     m_PendingStarts.clear();
     m_Coroutines.Clear();
     m_Behaviours.clear();

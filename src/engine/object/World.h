@@ -39,6 +39,9 @@ public:
     // the old one is destroyed at once.
     void ReplaceTransform(GameObject& go, std::unique_ptr<Transform> replacement);
     const std::map<int, std::unique_ptr<GameObject>>& objects() const { return m_Objects; }
+    // An asset made from code at run time (a texture, a sprite), kept until destroyed or the
+    // world ends.
+    Object* Adopt(std::unique_ptr<Object> asset);
 
     // --- lifecycle
     // After a change of activeSelf, of the parent, or a teardown start.
@@ -121,6 +124,7 @@ private:
     int m_Iterating = 0;
     std::vector<Ref<ScriptBehaviour>> m_PendingStarts;
     std::vector<Ref<Object>> m_DestroyQueue;
+    std::map<int, std::unique_ptr<Object>> m_Adopted;
     int m_TearingDown = 0;
     int m_Loading = 0;
     CoroutineScheduler m_Coroutines;

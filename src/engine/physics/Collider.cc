@@ -82,3 +82,31 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) c
 }
 
 }  // namespace Engine
+
+namespace Engine
+{
+
+void Collider::SetSharedMaterial(PhysicMaterial* material)
+{
+    m_SharedMaterial = material;
+}
+
+PhysicMaterial* Collider::material()
+{
+    if (!m_OwnMaterial || m_SharedMaterial.Get() != m_OwnMaterial.get())
+    {
+        const PhysicMaterial* shared = m_SharedMaterial.Get();
+        auto own =
+            std::make_unique<PhysicMaterial>(shared ? shared->name() + " (Instance)" : "Default (Instance)");
+        if (shared)
+        {
+            own->dynamicFriction = shared->dynamicFriction;
+            own->staticFriction = shared->staticFriction;
+        }
+        m_OwnMaterial = std::move(own);
+        m_SharedMaterial = m_OwnMaterial.get();
+    }
+    return m_OwnMaterial.get();
+}
+
+}  // namespace Engine

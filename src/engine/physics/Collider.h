@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "engine/math/Ray.h"
 #include "engine/object/Component.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/PhysicMaterial.h"
 
 namespace Engine
 {
@@ -45,6 +48,13 @@ public:
     // object inactive). Faces of meshes are hit from their front only.
     bool Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) const;
 
+    // The material as assigned (null for the default); destroyed materials read as null.
+    PhysicMaterial* sharedMaterial() const { return m_SharedMaterial.Get(); }
+    void SetSharedMaterial(PhysicMaterial* material);
+    // This collider's own copy of the shared material (of the default when none), made on first
+    // use, so changing it changes this collider only. It lives as long as the collider.
+    PhysicMaterial* material();
+
     // Whether it takes part in queries now.
     bool isActiveAndEnabled() const;
 
@@ -63,6 +73,8 @@ private:
     bool m_Enabled = true;
     bool m_IsTrigger = false;
     size_t m_Slot = 0;
+    Ref<PhysicMaterial> m_SharedMaterial;
+    std::unique_ptr<PhysicMaterial> m_OwnMaterial;
 };
 
 }  // namespace Engine

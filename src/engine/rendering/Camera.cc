@@ -7,6 +7,7 @@
 
 #include "engine/device/Screen.h"
 #include "engine/object/GameObject.h"
+#include "engine/rendering/RenderTexture.h"
 
 namespace Engine
 {
@@ -44,6 +45,28 @@ Camera* Camera::main()
         }
     }
     return nullptr;
+}
+
+void Camera::Render()
+{
+    RenderTexture* target = m_TargetTexture.Get();
+    if (target == nullptr)
+    {
+        return;
+    }
+    for (int y = 0; y < target->height(); ++y)
+    {
+        for (int x = 0; x < target->width(); ++x)
+        {
+            target->SetPixel(x, y, TestCardPixel(x, y));
+        }
+    }
+}
+
+Color32 Camera::TestCardPixel(int x, int y)
+{
+    return Color32{static_cast<uint8_t>(x & 0xff), static_cast<uint8_t>(y & 0xff),
+                   static_cast<uint8_t>((x ^ y) & 0xff), 255};
 }
 
 int Camera::pixelWidth() const

@@ -2,10 +2,13 @@
 // and screen points.
 #pragma once
 
+#include "engine/math/Color32.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/rendering/RenderTexture.h"
 
 namespace Engine
 {
@@ -17,6 +20,7 @@ namespace Engine
 // pixels from the lower-left corner, viewport points 0..1 across the view; for both, z is the
 // distance in front of the camera along its forward, in world units. A point in the camera's
 // own plane (z 0) has no screen point in perspective (its coordinates come out infinite).
+// Render paints a fixed test card into the target texture instead of the scene (see Render).
 // Main thread only.
 class Camera final : public Behaviour
 {
@@ -47,6 +51,8 @@ public:
             .Property("projectionMatrix", &Camera::projectionMatrix)
             .Property("worldToCameraMatrix", &Camera::worldToCameraMatrix)
             .Property("cameraToWorldMatrix", &Camera::cameraToWorldMatrix)
+            .Property("targetTexture", &Camera::targetTexture, &Camera::SetTargetTexture)
+            .Method("Render", &Camera::Render)
             .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
             .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
             .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
@@ -83,6 +89,16 @@ public:
     int cullingMask() const { return m_CullingMask; }
     void SetCullingMask(int value) { m_CullingMask = value; }
 
+    // Where Render draws; null is the screen.
+    RenderTexture* targetTexture() const { return m_TargetTexture.Get(); }
+    void SetTargetTexture(RenderTexture* texture) { m_TargetTexture = texture; }
+    // Draws one frame into the target texture, through its format's precision: the pixel at
+    // (x, y) from the bottom left is red x mod 256, green y mod 256, blue (x xor y) mod 256, opaque.
+    // Headless the screen shows nothing, so without a target nothing changes.
+    void Render();
+    // What Render paints at (x, y), before the target's precision.
+    static Color32 TestCardPixel(int x, int y);
+
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
@@ -118,6 +134,7 @@ private:
     float m_OrthographicSize = 5;
     float m_Depth = 0;
     int m_CullingMask = -1;
+    Ref<RenderTexture> m_TargetTexture;
 };
 
 }  // namespace Engine

@@ -42,6 +42,7 @@ std::vector<uint8_t> ImageConversion::EncodeToPNG(const Texture2D& tex)
     {
         throw EngineException("EncodeToPNG: the texture '" + tex.name() + "' has no pixels.");
     }
+    tex.CheckReadable("EncodeToPNG");
     png_image image = NewImage();
     image.width = static_cast<png_uint_32>(tex.width());
     image.height = static_cast<png_uint_32>(tex.height());

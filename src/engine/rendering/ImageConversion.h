@@ -18,7 +18,8 @@ public:
     ImageConversion() = delete;
 
     // The texture's pixels as an 8-bit RGBA PNG file, top row first. Throws EngineException for a
-    // texture without pixels or when libpng fails.
+    // texture without pixels, one that is not
+    // readable, or when libpng fails.
     static std::vector<uint8_t> EncodeToPNG(const Texture2D& tex);
 
     // Replaces the texture's size and pixels with the decoded image (any PNG colour type and bit

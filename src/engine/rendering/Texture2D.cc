@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/object/EngineException.h"
+#include "engine/rendering/RenderTexture.h"
 
 namespace Engine
 {
@@ -67,6 +68,76 @@ void Texture2D::SetPixel(int x, int y, Color32 color)
     m_Pixels[at + 1] = color.g;
     m_Pixels[at + 2] = color.b;
     m_Pixels[at + 3] = color.a;
+}
+
+namespace
+{
+
+// The block lies wholly within a width x height area (no overflow: every value is an int).
+bool BlockInside(int x, int y, int w, int h, int width, int height)
+{
+    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x <= width - w && y <= height - h;
+}
+
+std::string BlockText(int x, int y, int w, int h)
+{
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
+           std::to_string(h) + ")";
+}
+
+}  // namespace
+
+void Texture2D::SetPixelsBlock(int x, int y, int blockWidth, int blockHeight, Color32 color)
+{
+    if (!BlockInside(x, y, blockWidth, blockHeight, m_Width, m_Height))
+    {
+        throw EngineException("Block " + BlockText(x, y, blockWidth, blockHeight) + " is outside the " +
+                              std::to_string(m_Width) + "x" + std::to_string(m_Height) + " texture.");
+    }
+    for (int row = y; row < y + blockHeight; ++row)
+    {
+        for (int col = x; col < x + blockWidth; ++col)
+        {
+            SetPixel(col, row, color);
+        }
+    }
+}
+
+void Texture2D::ReadPixels(int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destX, int destY)
+{
+    const RenderTexture* source = RenderTexture::active();
+    if (source == nullptr)
+    {
+        throw EngineException("ReadPixels: no render target is active.");
+    }
+    if (!BlockInside(sourceX, sourceY, sourceWidth, sourceHeight, source->width(), source->height()))
+    {
+        throw EngineException("ReadPixels: block " + BlockText(sourceX, sourceY, sourceWidth, sourceHeight) +
+                              " is outside the " + std::to_string(source->width()) + "x" +
+                              std::to_string(source->height()) + " render target.");
+    }
+    if (!BlockInside(destX, destY, sourceWidth, sourceHeight, m_Width, m_Height))
+    {
+        throw EngineException("ReadPixels: a " + std::to_string(sourceWidth) + "x" +
+                              std::to_string(sourceHeight) + " block at (" + std::to_string(destX) + ", " +
+                              std::to_string(destY) + ") does not fit the " + std::to_string(m_Width) + "x" +
+                              std::to_string(m_Height) + " texture.");
+    }
+    for (int row = 0; row < sourceHeight; ++row)
+    {
+        for (int col = 0; col < sourceWidth; ++col)
+        {
+            SetPixel(destX + col, destY + row, source->GetPixel(sourceX + col, sourceY + row));
+        }
+    }
+}
+
+void Texture2D::CheckReadable(const char* operation) const
+{
+    if (!m_Readable)
+    {
+        throw EngineException(std::string(operation) + ": the texture '" + name() + "' is not readable.");
+    }
 }
 
 }  // namespace Engine

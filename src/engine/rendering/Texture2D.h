@@ -16,7 +16,10 @@ namespace Engine
 // Stands for the engine's 2D texture. Pixels are 4 bytes each (r, g, b, a), rows from the
 // bottom row up (row 0 is the bottom of the image, as the engine keeps textures; an image file
 // whose first row is its top is flipped on the way in and out). Nothing is uploaded anywhere,
-// so Apply does nothing. Made from code (new, or Create) and owned by whoever made it.
+// so Apply does nothing. A texture that is not readable (as compressed assets come) keeps its
+// pixels for drawing and copying on the GPU side (Graphics::Blit) but refuses reads and PNG
+// encoding. Made from code (new, or Create) and owned by whoever made it (or the engine, once
+// adopted; see Object::Adopt).
 class Texture2D final : public Object
 {
 public:
@@ -51,6 +54,20 @@ public:
     // Throws EngineException for a point outside the texture.
     Color32 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color32 color);
+    // Every pixel of the block (x, y, blockWidth, blockHeight) set to color; throws
+    // EngineException, changing nothing, for a block not wholly inside the texture.
+    void SetPixelsBlock(int x, int y, int blockWidth, int blockHeight, Color32 color);
+    // Copies the block `source` (whole pixels: x, y, width, height) of the active render target
+    // to (destX, destY). Throws EngineException, changing nothing, without an active target, for
+    // a block not wholly inside it, or one that does not fit here at that place.
+    void ReadPixels(int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destX, int destY);
+    // Nothing to upload headless.
+    void Apply() {}
+
+    bool isReadable() const { return m_Readable; }
+    void SetReadable(bool readable) { m_Readable = readable; }
+    // Throws EngineException naming the texture when it is not readable.
+    void CheckReadable(const char* operation) const;
 
 private:
     static void CheckSize(int width, int height);
@@ -59,6 +76,7 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     std::vector<uint8_t> m_Pixels;
+    bool m_Readable = true;
 };
 
 }  // namespace Engine

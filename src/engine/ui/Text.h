@@ -34,6 +34,8 @@ public:
     int fontSize() const { return m_FontSize; }
     void SetFontSize(int size) { m_FontSize = size; }
     bool supportRichText() const { return m_SupportRichText; }
+    // Pixels per world unit of the text; headless canvases do not scale, so 1.
+    float pixelsPerUnit() const { return 1; }
     void SetSupportRichText(bool value) { m_SupportRichText = value; }
 
 private:
