@@ -33,4 +33,34 @@ GameNotificationChannel::GameNotificationChannel(const std::string& id, const st
     }
 }
 
+namespace
+{
+
+std::optional<std::vector<int64_t>> Pattern(const Script::LuaTable& table)
+{
+    if (table.IsNil())
+    {
+        return std::nullopt;
+    }
+    std::vector<int64_t> steps;
+    const int64_t count = table.Length();
+    for (int64_t i = 1; i <= count; ++i)
+    {
+        steps.push_back(table.Get<int64_t>(i));
+    }
+    return steps;
+}
+
+}  // namespace
+
+GameNotificationChannel::GameNotificationChannel(const std::string& id, const std::string& name,
+                                                 const std::string& description, NotificationStyle style,
+                                                 bool showsBadge, bool showLights, bool vibrates,
+                                                 bool highPriority, PrivacyMode privacy,
+                                                 const Script::LuaTable& vibrationPattern)
+    : GameNotificationChannel(id, name, description, style, showsBadge, showLights, vibrates, highPriority,
+                              privacy, Pattern(vibrationPattern))
+{
+}
+
 }  // namespace SlotNotification

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "script/LuaTable.h"
+
 namespace SlotNotification
 {
 
@@ -35,7 +37,7 @@ struct GameNotificationChannel
         d.template Constructor<const std::string&, const std::string&, const std::string&>()
             .template Constructor<const std::string&, const std::string&, const std::string&,
                                   NotificationStyle, bool, bool, bool, bool, PrivacyMode,
-                                  const std::optional<std::vector<int64_t>>&>()
+                                  const Script::LuaTable&>()
             .Field("Id", &C::Id)
             .Field("Name", &C::Name)
             .Field("Description", &C::Description)
@@ -57,6 +59,10 @@ struct GameNotificationChannel
                             NotificationStyle style, bool showsBadge, bool showLights, bool vibrates,
                             bool highPriority, PrivacyMode privacy,
                             const std::optional<std::vector<int64_t>>& vibrationPattern);
+    // The same from Lua: the pattern is an array of integers, or nil for none.
+    GameNotificationChannel(const std::string& id, const std::string& name, const std::string& description,
+                            NotificationStyle style, bool showsBadge, bool showLights, bool vibrates,
+                            bool highPriority, PrivacyMode privacy, const Script::LuaTable& vibrationPattern);
 
     std::string Id;
     std::string Name;

@@ -15,6 +15,7 @@
 #include "online/DefaultSerializer.h"
 #include "online/OnlineLog.h"
 #include "platform/DeviceNotifications.h"
+#include "script/LuaFunction.h"
 
 using VEX::Kestrel::Core::InvalidOperationException;
 using VEX::Kestrel::Engine::Log;
@@ -65,6 +66,28 @@ uint32_t Hash32(const std::string& text)
 }
 
 }  // namespace
+
+std::optional<std::vector<GameNotificationChannel>> GameNotificationsManager::LuaChannels(
+    const Script::LuaTable& channels)
+{
+    if (channels.IsNil())
+    {
+        return std::nullopt;
+    }
+    std::vector<GameNotificationChannel> list;
+    const int64_t count = channels.Length();
+    for (int64_t i = 1; i <= count; ++i)
+    {
+        const auto* channel = channels.Get<GameNotificationChannel*>(i);
+        if (channel == nullptr)
+        {
+            throw VEX::Kestrel::Core::ArgumentException("Every entry must be a notification channel.",
+                                                        "channels");
+        }
+        list.push_back(*channel);
+    }
+    return list;
+}
 
 int64_t GameNotificationsManager::LocalNow()
 {
@@ -345,6 +368,14 @@ void GameNotificationsManager::OnForegrounding()
     if (!saved)
     {
         return;
+    }
+    // A saved id may still stand for a notification on the device: it is not handed out again.
+    for (const auto& n : *saved)
+    {
+        if (n->Id() > 0)
+        {
+            m_IssuedIds.insert(n->Id());
+        }
     }
     const int64_t now = LocalNow();
     if (!Has(OperatingMode::ClearOnForegrounding))

@@ -15,6 +15,7 @@
 #include "online/IGameNotificationsPlatform.h"
 #include "online/IPendingNotificationsSerializer.h"
 #include "online/PendingNotification.h"
+#include "script/LuaTable.h"
 
 namespace SlotNotification
 {
@@ -29,9 +30,9 @@ enum class OperatingMode : int
     QueueClearAndReschedule = 7,
 };
 
-// Ids are unique among the notifications handed out since Initialize and those still pending,
-// and always in 1..2^31-1. Handlers of the two events run one by one: an error of one is logged
-// and the others still run. A damaged save file leaves the manager initialised and empty. Local
+// Ids are unique among the notifications handed out or read back since Initialize and those still
+// pending, and always in 1..2^31-1. Handlers of the two events run one by one: an error of one is
+// logged and the others still run. A damaged save file leaves the manager initialised and empty. Local
 // time comes from the device's clock (Platform::DeviceNotifications::Now). Main thread only.
 class GameNotificationsManager : public ::Engine::ScriptBehaviour
 {
@@ -53,7 +54,9 @@ public:
             .Property("AutoBadging", &M::AutoBadging)
             .Property("Initialized", &M::Initialized)
             .Property("PendingNotifications", &M::PendingNotifications)
-            .Method("Initialize", &M::Initialize)
+            .Method(
+                "Initialize",
+                +[](M& m, const Script::LuaTable& channels) { m.Initialize(LuaChannels(channels)); })
             .Method("CreateNotification", &M::CreateNotification)
             .Method("ScheduleNotification", &M::ScheduleNotification)
             .Method("CancelNotification", &M::CancelNotification)
@@ -67,6 +70,9 @@ public:
     }
 
     static constexpr const char* DefaultFilename = "notificationsEx.bin";
+
+    // Lua's array of channels (nil for none); ArgumentException for an entry that is no channel.
+    static std::optional<std::vector<GameNotificationChannel>> LuaChannels(const Script::LuaTable& channels);
     // Queued notifications due sooner than this are dropped when the game goes to the background.
     static constexpr int64_t MinimumNotificationTicks = 2 * 10'000'000;
 

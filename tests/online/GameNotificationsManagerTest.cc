@@ -243,6 +243,32 @@ TEST_F(GameNotificationsManagerTest, DeliveryAndExpiryReachLuaOnlyInTheForegroun
     EXPECT_THAT(Titles(*queued), ElementsAre("in background"));
 }
 
+TEST_F(GameNotificationsManagerTest, LuaInitialisesWithChannels)
+{
+    Script::LuaEnv env;
+    Script::LuaTypeRegistrar lua(env);
+    Engine::RegisterEngineTypes(lua);
+    Networks::RegisterOnlineTypes(lua);
+    env.SetGlobal("manager", Engine::GameObject::Create("N")->AddComponent<GameNotificationsManager>());
+    env.DoString(
+        "local C = CS.SlotNotification.GameNotificationChannel\n"
+        "manager:Initialize({ C('news', 'News', 'What is new'),\n"
+        "    C('quiet', 'Quiet', 'No sound', CS.SlotNotification.NotificationStyle.NoSound, false, true, "
+        "false,\n"
+        "      true, CS.SlotNotification.PrivacyMode.Secret, { 100, 5000000000 }) })\n"
+        "n = manager:CreateNotification()");
+    const auto channels = DeviceNotifications::Channels();
+    ASSERT_THAT(channels, SizeIs(2));
+    EXPECT_EQ(channels[1].importance, 2);
+    EXPECT_TRUE(channels[1].canBypassDnd);
+    EXPECT_EQ(channels[1].lockScreenVisibility, -1);
+    // The pattern is narrowed to 32 bits, then widened again for the package.
+    EXPECT_EQ(channels[1].vibrationPattern, (std::vector<int64_t>{100, 2147483647}));
+    // The first channel is the default one.
+    EXPECT_EQ(env.DoString("return n.Group").at(0).As<std::string>(), "news");
+    EXPECT_THROW(env.DoString("manager:Initialize(nil)"), Script::LuaException);
+}
+
 TEST_F(GameNotificationsManagerTest, CancelRemovesOnePendingEntryPerCall)
 {
     GameNotificationsManager* manager = Make();
@@ -268,6 +294,12 @@ TEST_F(GameNotificationsManagerTest, IdsNeverCollideAndStayPositive)
     }
     EXPECT_THAT(ids, SizeIs(200));
     EXPECT_THAT(DeviceNotifications::Scheduled(), SizeIs(200));
+    // Nor with the ones read back after a restart, the clock still standing.
+    player().SendApplicationFocus(false);
+    RestartPlayer();
+    GameNotificationsManager* restarted = Make();
+    ASSERT_THAT(restarted->PendingNotifications(), SizeIs(200));
+    EXPECT_FALSE(ids.contains(Schedule(*restarted, "n", 60)->Notification()->Id()));
 }
 
 // A valid file of one record, then damaged in each way a reader must refuse.
