@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/device/Application.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Time.h"
 #include "framework/core/engine/Log.h"
@@ -20,6 +21,9 @@ namespace
 
 using Sdk = Platform::SocialLoginSdk;
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+[[maybe_unused]] const bool s_Joined =
+    ::Engine::GlobalState::Join([] { FacebookManager::isLoginning = false; });
 
 // Fetched at each call, so a global Lua defines or replaces later is the one called.
 void CallLuaGlobal(const char* name, const std::string& json)

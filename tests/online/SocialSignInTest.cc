@@ -78,6 +78,8 @@ TEST_F(FacebookManagerTest, LoginResultsReachTheLuaGlobals)
         std::string seen;
     };
     const std::vector<Case> cases = {
+        {"success without a token", Result{"", std::nullopt, false, std::nullopt},
+         R"(status:{"fbtoken":""} login:{"state":1})"},
         {"success", Result{"", std::nullopt, false, SocialLoginSdk::AccessToken{"u1", "tok"}},
          R"(status:{"fbuserid":"u1","fbtoken":"tok"} login:{"state":1})"},
         {"cancel", Result{"", std::nullopt, true, std::nullopt}, R"(login:{"state":0})"},
@@ -109,6 +111,17 @@ TEST_F(FacebookManagerTest, LoginResultsReachTheLuaGlobals)
     {
         EXPECT_THAT(line, Not(HasSubstr("tok")));
     }
+}
+
+TEST_F(FacebookManagerTest, AnIPhoneLogsInWithLimitedTrackingAndTheFixedPermissions)
+{
+    FacebookManager* facebook = FacebookManager::Instance();
+    facebook->Login();
+    RunOn("IPhonePlayer");
+    facebook->Login();
+    EXPECT_THAT(SocialLoginSdk::Calls(),
+                ::testing::IsSupersetOf({"LogInWithReadPermissions:public_profile,email,user_friends",
+                                         "LogInWithLimitedTracking:3,no nonce"}));
 }
 
 TEST_F(FacebookManagerTest, StatusBeforeLoginAndLogout)
