@@ -36,6 +36,7 @@
 #include "game/LogCollectorWriteToFile.h"
 #include "game/UILaunch.h"
 #include "online/AdjustSdk.h"
+#include "online/AppleManager.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineLog.h"
@@ -292,6 +293,8 @@ void GameEntry::Awake()
             GameEntry* entry = Instance();
             return entry ? entry->AssetExtension() : nullptr;
         });
+    // A revoked Apple credential restarts the game (the bridge sits below the game utilities).
+    AppleManager::SetRestartApp(&GameUtility::RestartApp);
 }
 
 void GameEntry::Start()

@@ -4,9 +4,15 @@
 
 #include "online/AIHelpManager.h"
 #include "online/AdjustSdk.h"
+#include "online/AndroidGameNotification.h"
+#include "online/AppleManager.h"
 #include "online/CustomDataStructHelper.h"
+#include "online/FacebookManager.h"
 #include "online/FireBaseSdk.h"
 #include "online/FirebaseAnalyticsSDK.h"
+#include "online/GameNotificationsManager.h"
+#include "online/IronSourceManager.h"
+#include "online/MaxSdkManager.h"
 #include "online/NativeCallbackManager.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineLuaBindings.h"
@@ -26,6 +32,32 @@ void RegisterOnlineTypes(R& r)
     r.template Component<FirebaseAnalyticsSDK>("FirebaseAnalyticsSDK");
     r.template Component<AIHelpManager>("AIHelpManager");
     r.template Component<NativeCallbackManager>("NativeCallbackManager");
+    r.template Component<IronSourceManager>("IronSourceManager");
+    r.template Class<MaxSdkManager>();
+    r.template Component<FacebookManager>("FacebookManager");
+    r.template Class<Platform::SocialLoginSdk::Profile>();
+    r.template Component<AppleManager>("AppleManager");
+    r.template Component<SlotNotification::GameNotificationsManager>("GameNotificationsManager");
+    r.template Class<SlotNotification::IGameNotification>();
+    r.template Class<SlotNotification::Android::AndroidGameNotification>();
+    r.template Class<SlotNotification::PendingNotification>();
+    r.template Class<SlotNotification::GameNotificationChannel>();
+    r.template Enum<SlotNotification::OperatingMode>(
+        {{"NoQueue", SlotNotification::OperatingMode::NoQueue},
+         {"Queue", SlotNotification::OperatingMode::Queue},
+         {"ClearOnForegrounding", SlotNotification::OperatingMode::ClearOnForegrounding},
+         {"RescheduleAfterClearing", SlotNotification::OperatingMode::RescheduleAfterClearing},
+         {"QueueAndClear", SlotNotification::OperatingMode::QueueAndClear},
+         {"QueueClearAndReschedule", SlotNotification::OperatingMode::QueueClearAndReschedule}});
+    r.template Enum<SlotNotification::NotificationStyle>(
+        {{"None", SlotNotification::NotificationStyle::None},
+         {"NoSound", SlotNotification::NotificationStyle::NoSound},
+         {"Default", SlotNotification::NotificationStyle::Default},
+         {"Popup", SlotNotification::NotificationStyle::Popup}});
+    r.template Enum<SlotNotification::PrivacyMode>({{"Secret", SlotNotification::PrivacyMode::Secret},
+                                                    {"Private", SlotNotification::PrivacyMode::Private},
+                                                    {"Public", SlotNotification::PrivacyMode::Public}});
+    r.template Enum<LuaStrTypeE>({{"Default", LuaStrTypeE::Default}, {"UseJson", LuaStrTypeE::UseJson}});
     r.template Component<CustomDataStruct::CustomDataStructHelper>("CustomDataStructHelper");
     r.Lua(&OnlineLuaBindings::Register);
 }

@@ -21,6 +21,7 @@ struct AttributionState
     std::string googleAdId;
     std::string amazonAdId;
     std::vector<AttributionSdk::Event> events;
+    std::vector<AttributionSdk::AdRevenue> adRevenues;
 };
 
 AttributionState& State()
@@ -98,6 +99,16 @@ void AttributionSdk::TrackEvent(const Event& event)
 std::vector<AttributionSdk::Event> AttributionSdk::TrackedEvents()
 {
     return State().events;
+}
+
+void AttributionSdk::TrackAdRevenue(const AdRevenue& adRevenue)
+{
+    State().adRevenues.push_back(adRevenue);
+}
+
+std::vector<AttributionSdk::AdRevenue> AttributionSdk::TrackedAdRevenues()
+{
+    return State().adRevenues;
 }
 
 void AttributionSdk::GetGoogleAdId(const std::function<void(const std::string&)>& onAnswer)

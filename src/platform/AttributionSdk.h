@@ -1,5 +1,6 @@
 // AttributionSdk: stands in for the attribution SDK (session parameters, start with a
-// configuration, device ids, the Google advertising id, event tracking); records what it is asked.
+// configuration, device ids, the Google advertising id, event and ad-revenue tracking); records
+// what it is asked.
 #pragma once
 
 #include <functional>
@@ -56,6 +57,21 @@ public:
         std::vector<std::pair<std::string, std::string>> partnerParameters;
     };
 
+    // The SDK's revenue-source identifier for the ad-mediation SDK.
+    static constexpr const char* kAdRevenueSourceMediation = "ad_mediation_sdk";
+
+    // One paid ad impression as tracked: where it came from, its revenue and currency, and the
+    // network, ad unit and placement that showed it.
+    struct AdRevenue
+    {
+        std::string source;
+        double revenue = 0;
+        std::string currency;
+        std::string adRevenueNetwork;
+        std::string adRevenueUnit;
+        std::string adRevenuePlacement;
+    };
+
     static void AddSessionCallbackParameter(const std::string& key, const std::string& value);
     // In the order added.
     static std::vector<std::pair<std::string, std::string>> SessionCallbackParameters();
@@ -77,6 +93,9 @@ public:
     // Tracks an event (kept in the record; nothing is sent).
     static void TrackEvent(const Event& event);
     static std::vector<Event> TrackedEvents();
+    // Tracks an ad impression's revenue (kept in the record; nothing is sent).
+    static void TrackAdRevenue(const AdRevenue& adRevenue);
+    static std::vector<AdRevenue> TrackedAdRevenues();
 
     // Sets the ids the device reports (tests, host).
     static void SetDeviceIds(std::string adid, std::string idfa, std::string idfv, std::string googleAdId,

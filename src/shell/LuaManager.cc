@@ -127,6 +127,13 @@ void LuaManager::SetScriptKeyProvider(KeyProvider provider)
     m_KeyProvider = std::move(provider);
 }
 
+std::shared_ptr<Script::LuaEnv> LuaManager::FindOpenLuaEnv()
+{
+    LuaManager* host = ::Engine::Object::FindObjectOfType<LuaManager>(true);
+    std::shared_ptr<Script::LuaEnv> env = host ? host->GetLuaEnv() : nullptr;
+    return env && !env->IsDisposed() ? env : nullptr;
+}
+
 void LuaManager::Init()
 {
     ComponentSingleton<LuaManager>::Init();

@@ -73,6 +73,8 @@ public:
     void Init() override;
     void InitLuaEnv();
     std::shared_ptr<Script::LuaEnv> GetLuaEnv() const { return luaEnv; }
+    // The open VM of the Lua host when both exist, else null; asking never creates the host.
+    static std::shared_ptr<Script::LuaEnv> FindOpenLuaEnv();
 
     // Loads the list "Assets/LuaScripts/" + listFileName and every script in it. onProgress gets
     // (files arrived before this one, files listed) per file; onSuccess follows the last file (at

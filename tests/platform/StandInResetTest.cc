@@ -5,10 +5,15 @@
 #include <rapidjson/document.h>
 
 #include "engine/object/GlobalState.h"
+#include "platform/AdMediationSdk.h"
 #include "platform/AnalyticsSdk.h"
+#include "platform/AppleSignInPlugin.h"
 #include "platform/AttributionSdk.h"
+#include "platform/DeviceNotifications.h"
 #include "platform/JavaBridge.h"
 #include "platform/Messenger.h"
+#include "platform/SecureCredentialStorage.h"
+#include "platform/SocialLoginSdk.h"
 #include "support/EngineTest.h"
 
 namespace
@@ -30,6 +35,14 @@ TEST_F(StandInResetTest, EveryPlatformStandInStartsOverAtTheEngineReset)
     Platform::AnalyticsSdk::Start();
     Platform::AnalyticsSdk::Track("launch", rapidjson::Value(rapidjson::kObjectType));
     Platform::AttributionSdk::AddSessionCallbackParameter("channel", "test");
+    Platform::AttributionSdk::TrackAdRevenue({});
+    Platform::AdMediationSdk::AddListeners({});
+    Platform::AdMediationSdk::SetMuted(true);
+    Platform::SocialLoginSdk::SetCurrentAccessToken(Platform::SocialLoginSdk::AccessToken{"u", "t"});
+    Platform::AppleSignInPlugin::SetSupported(false);
+    Platform::SecureCredentialStorage::Set("key", "value");
+    Platform::DeviceNotifications::SendNotification({}, "channel");
+    Platform::DeviceNotifications::SetClock(42);
     EndPlayer();
 
     Engine::GlobalState::Reset();
@@ -40,6 +53,14 @@ TEST_F(StandInResetTest, EveryPlatformStandInStartsOverAtTheEngineReset)
     EXPECT_FALSE(Platform::AnalyticsSdk::IsStarted());
     EXPECT_TRUE(Platform::AnalyticsSdk::Events().empty());
     EXPECT_TRUE(Platform::AttributionSdk::SessionCallbackParameters().empty());
+    EXPECT_TRUE(Platform::AttributionSdk::TrackedAdRevenues().empty());
+    EXPECT_EQ(Platform::AdMediationSdk::ListenerCount(), 0u);
+    EXPECT_TRUE(Platform::AdMediationSdk::Calls().empty());
+    EXPECT_FALSE(Platform::SocialLoginSdk::IsLoggedIn());
+    EXPECT_TRUE(Platform::AppleSignInPlugin::IsCurrentPlatformSupported());
+    EXPECT_FALSE(Platform::SecureCredentialStorage::Get("key"));
+    EXPECT_TRUE(Platform::DeviceNotifications::Scheduled().empty());
+    EXPECT_NE(Platform::DeviceNotifications::Now(), 42);
 }
 
 }  // namespace
