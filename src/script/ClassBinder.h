@@ -197,6 +197,14 @@ public:
         Add(Kind::Static, name, 0, &Detail::VarargsThunk, fn);
         return *this;
     }
+    // A static function taking `arity` arguments that is a Lua C function already, called without
+    // the exception boundary of bound calls: for the few hot paths (vector math) whose frames hold
+    // nothing to destroy and which raise with luaL_error.
+    ClassBinder& StaticRaw(const std::string& name, int arity, lua_CFunction fn)
+    {
+        Add(Kind::Static, name, arity, fn, fn);
+        return *this;
+    }
     // The same as a method: the object is argument 1.
     ClassBinder& MethodVarargs(const std::string& name, int (*fn)(lua_State*))
     {

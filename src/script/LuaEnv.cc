@@ -1,8 +1,13 @@
 // LuaEnv: VM creation, the require searcher for custom loaders, DoString, Tick and Dispose.
 #include "script/LuaEnv.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "framework/core/Exceptions.h"
 #include "script/ClassRegistry.h"
+#include "script/LuaAllocator.h"
 #include "script/LuaBoundary.h"
 
 namespace Script
@@ -67,18 +72,67 @@ int SearchLoaders(lua_State* L)
         });
 }
 
+// What luaL_newstate would install beside its allocator: a panic that reports the error (an error
+// outside any protected call; the VM cannot go on), and warnings that are off until a script
+// sends "@on".
+int Panic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n",
+                 message != nullptr ? message : "error object is not a string");
+    std::fflush(stderr);
+    return 0;
+}
+
+struct Warnings
+{
+    bool on = false;
+    bool continuing = false;
+};
+
+void Warn(void* ud, const char* message, int toContinue)
+{
+    auto* state = static_cast<Warnings*>(ud);
+    if (!state->continuing && !toContinue && message[0] == '@')
+    {
+        if (std::strcmp(message, "@on") == 0)
+        {
+            state->on = true;
+        }
+        else if (std::strcmp(message, "@off") == 0)
+        {
+            state->on = false;
+        }
+        return;
+    }
+    if (state->on)
+    {
+        std::fprintf(stderr, "%s%s%s", state->continuing ? "" : "Lua warning: ", message,
+                     toContinue ? "" : "\n");
+        std::fflush(stderr);
+    }
+    state->continuing = toContinue != 0;
+}
+
 }  // namespace
 
 LuaEnv::LuaEnv()
 {
-    lua_State* L = luaL_newstate();
+    auto allocator = std::make_unique<LuaAllocator>();
+    lua_State* L = lua_newstate(&LuaAllocator::Allocate, allocator.get());
     if (L == nullptr)
     {
         throw LuaException("not enough memory");
     }
-    m_State = std::make_shared<LuaState>(L);
+    lua_atpanic(L, &Panic);
+    m_State = std::make_shared<LuaState>(L, std::move(allocator));
     auto open = [](lua_State* L) noexcept -> int
     {
+        // The warning switch lives in the VM's own memory, as long as the VM does.
+        static const char kWarningsKey = 0;
+        auto* warnings = new (lua_newuserdatauv(L, sizeof(Warnings), 0)) Warnings{};
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kWarningsKey);
+        lua_setwarnf(L, &Warn, warnings);
         luaL_openlibs(L);
         // package.searchers: preload, the custom loaders, then Lua's file searchers.
         lua_getglobal(L, "package");

@@ -3,13 +3,15 @@
 
 #include "framework/core/ThreadId.h"
 #include "script/ClassRegistry.h"
+#include "script/LuaAllocator.h"
 #include "script/LuaException.h"
 
 namespace Script
 {
 
-LuaState::LuaState(lua_State* L)
-    : m_L(L),
+LuaState::LuaState(lua_State* L, std::unique_ptr<LuaAllocator> allocator)
+    : m_Allocator(std::move(allocator)),
+      m_L(L),
       m_OwnerThread(VEX::Kestrel::Core::CurrentThreadId()),
       m_Classes(std::make_unique<ClassRegistry>())
 {

@@ -15,6 +15,7 @@ namespace Script
 {
 
 class ClassRegistry;
+class LuaAllocator;
 
 // One Lua VM and what the binding layer keeps beside it (require loaders, bound classes). LuaEnv
 // owns it; LuaValue, LuaFunction and LuaTable share it, so they read it as closed after Dispose
@@ -26,8 +27,9 @@ public:
     // the rewritten name), returns the chunk's bytes, or nothing to let the next searcher try.
     using Loader = std::function<std::optional<std::vector<uint8_t>>(std::string& moduleName)>;
 
-    // Takes ownership of L (a fresh main thread) and records itself in L's extra space.
-    explicit LuaState(lua_State* L);
+    // Takes ownership of L (a fresh main thread) and of the allocator it was made with, which must
+    // outlive it, and records itself in L's extra space.
+    LuaState(lua_State* L, std::unique_ptr<LuaAllocator> allocator);
     ~LuaState();
     LuaState(const LuaState&) = delete;
     LuaState& operator=(const LuaState&) = delete;
@@ -73,6 +75,8 @@ public:
 private:
     void CloseNow() noexcept;
 
+    // Declared first: the VM's blocks live in it until lua_close.
+    std::unique_ptr<LuaAllocator> m_Allocator;
     lua_State* m_L;
     int m_OwnerThread;
     int m_Depth = 0;

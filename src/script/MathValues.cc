@@ -476,6 +476,22 @@ int Combine(lua_State* L)
     return 1;
 }
 
+// T.Dot(a, b) without the bound-call boundary: the loops of scripts call it per element.
+template <class T>
+int DotOf(lua_State* L)
+{
+    const T* a = ValueBox<T>::At(L, 1);
+    const T* b = ValueBox<T>::At(L, 2);
+    if (a == nullptr || b == nullptr)
+    {
+        const int bad = a == nullptr ? 1 : 2;
+        return luaL_error(L, "bad argument #%d to %s.Dot: %s expected, got %s", bad, Value<T>::kName,
+                          Value<T>::kName, Convert::TypeNameAt(L, bad));
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(T::Dot(*a, *b)));
+    return 1;
+}
+
 template <class T>
 int Negate(lua_State* L)
 {
@@ -650,7 +666,7 @@ void BindVectors(LuaEnv& env)
         .Property("sqrMagnitude", &Vector2::sqrMagnitude)
         .Property("normalized", &Vector2::normalized)
         .Method("Normalize", &Vector2::Normalize)
-        .Static("Dot", &Vector2::Dot)
+        .StaticRaw("Dot", 2, &DotOf<Vector2>)
         .Static("Scale", &Vector2::Scale)
         .Static("Min", &Vector2::Min)
         .Static("Max", &Vector2::Max)
@@ -692,7 +708,7 @@ void BindVectors(LuaEnv& env)
         .Property("sqrMagnitude", &Vector3::sqrMagnitude)
         .Property("normalized", &Vector3::normalized)
         .Method("Normalize", &Vector3::Normalize)
-        .Static("Dot", &Vector3::Dot)
+        .StaticRaw("Dot", 2, &DotOf<Vector3>)
         .Static("Cross", &Vector3::Cross)
         .Static("Scale", &Vector3::Scale)
         .Static("Min", &Vector3::Min)
@@ -730,7 +746,7 @@ void BindVectors(LuaEnv& env)
         .Property("sqrMagnitude", &Vector4::sqrMagnitude)
         .Property("normalized", &Vector4::normalized)
         .Method("Normalize", &Vector4::Normalize)
-        .Static("Dot", &Vector4::Dot)
+        .StaticRaw("Dot", 2, &DotOf<Vector4>)
         .Static("Scale", &Vector4::Scale)
         .Static("Min", &Vector4::Min)
         .Static("Max", &Vector4::Max)
@@ -763,7 +779,7 @@ void BindRotations(LuaEnv& env)
         .Static("RotateTowards", &Quaternion::RotateTowards)
         .Static("Angle", &Quaternion::Angle)
         .Static("Inverse", &Quaternion::Inverse)
-        .Static("Dot", &Quaternion::Dot)
+        .StaticRaw("Dot", 2, &DotOf<Quaternion>)
         .Static("Normalize", static_cast<Quaternion (*)(Quaternion)>(&Quaternion::Normalize));
 
     Bind<Matrix4x4>(env)
