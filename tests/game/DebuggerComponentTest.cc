@@ -6,10 +6,12 @@
 
 #include <ctime>
 
+#include "engine/device/Input.h"
 #include "engine/device/PlayerPrefs.h"
 #include "engine/gui/GUI.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "engine/rendering/Texture2D.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/engine/DefaultLogCallbackRegistrar.h"
@@ -20,6 +22,7 @@
 #include "game/AllTypes.h"
 #include "game/DebuggerComponent.InformationWindows.h"
 #include "game/DebuggerComponent.h"
+#include "game/UIDebuggerWindow.h"
 #include "support/EngineTest.h"
 
 namespace
@@ -598,6 +601,83 @@ TEST_F(DebuggerTest, AMemorySampleListsLiveObjectsLargestFirstAndMarksLikelyDupl
     {
         EXPECT_EQ(DebuggerComponent::RuntimeMemoryInformationWindow::GetByteLengthString(bytes), text);
     }
+}
+
+TEST_F(DebuggerTest, TheConsoleScenesSettingsApplyAndABadCapIsRefused)
+{
+    DebuggerComponent& d = Make();
+    ::Engine::TypeRegistry::SetField(d, "m_ConsoleWindow.m_MaxLine", ::Engine::FieldValue(3));
+    ::Engine::TypeRegistry::SetField(d, "m_ConsoleWindow.m_DateTimeFormat",
+                                     ::Engine::FieldValue(std::string("")));
+    for (int bad : {0, -5})
+    {
+        EXPECT_THROW(
+            ::Engine::TypeRegistry::SetField(d, "m_ConsoleWindow.m_MaxLine", ::Engine::FieldValue(bad)),
+            VEX::Kestrel::Core::ArgumentOutOfRangeException);
+    }
+    EXPECT_EQ(d.Console().m_MaxLine, 3);
+    for (const char* text : {"1", "2", "3", "4"})
+    {
+        ::Engine::Debug::Log(text);
+    }
+    EXPECT_THAT(Held(d), ElementsAre("2", "3", "4"));
+    ShowConsole();
+    EXPECT_THAT(Rows(), ElementsAre("<color=#ffffffff>2</color>", "<color=#ffffffff>3</color>",
+                                    "<color=#ffffffff>4</color>"));
+}
+
+TEST_F(DebuggerTest, EveryInformationWindowDrawsItsRowsWithoutFailing)
+{
+    DebuggerComponent& d = Make();
+    d.SetShowFullWindow(true);
+    const char* paths[] = {
+        "Information/System",           "Information/Environment",
+        "Information/Screen",           "Information/Graphics",
+        "Information/Input/Summary",    "Information/Input/Touch",
+        "Information/Input/Location",   "Information/Input/Acceleration",
+        "Information/Input/Gyroscope",  "Information/Input/Compass",
+        "Information/Other/Scene",      "Information/Other/Path",
+        "Information/Other/Time",       "Information/Other/Quality",
+        "Information/Other/Web Player", "Profiler/Summary",
+        "Profiler/Memory/All",          "Profiler/Memory/AudioClip",
+    };
+    for (const char* path : paths)
+    {
+        ASSERT_TRUE(d.SelectDebuggerWindow(path)) << path;
+        Frames(1);
+        EXPECT_GE(Texts(GUIControl::Label).size(), 2u) << path;
+    }
+    EXPECT_TRUE(Messages(LogType::Exception).empty());
+    ASSERT_TRUE(d.SelectDebuggerWindow("Information/Input/Touch"));
+    player().AddTouches({::Engine::Touch{7, {1, 2}, {0, 1}, ::Engine::TouchPhase::Moved, 1}});
+    Frames(1);
+    EXPECT_THAT(Texts(GUIControl::Label), testing::Contains("Moved at (1, 2), moved (0, 1), taps 1"));
+}
+
+TEST_F(DebuggerTest, TheGameUiWindowsButtonsReachTheConsole)
+{
+    VEX::Kestrel::Engine::Log::SetLogger(std::make_shared<VEX::Kestrel::Engine::LoggerImpl>());
+    DebuggerComponent& d = Make();
+    auto ui = std::make_shared<KTOV_Lumen::Slot::UIDebuggerWindow>();
+    d.RegisterDebuggerWindow("Game/UI", ui);
+    d.SetShowFullWindow(true);
+    ASSERT_TRUE(d.SelectDebuggerWindow("Game/UI"));
+    for (const char* press :
+         {"Open Simple Dialog", "Open Simple Dialog", "Trigger Error", "Trigger Exception"})
+    {
+        GUI::QueuePress(press);
+        Frames(1);
+    }
+    EXPECT_EQ(ui->SimpleDialogCount(), 2);
+    EXPECT_THAT(Held(d), testing::Contains("This is an intentionally triggered error."));
+    EXPECT_EQ(d.Console().ErrorCount(), 1);
+    // The exception leaves the GUI pass; the engine reports it and the console holds it as Fatal.
+    EXPECT_EQ(d.Console().FatalCount(), 1);
+    EXPECT_THAT(Held(d).back(), HasSubstr("This is an intentionally triggered exception."));
+    Frames(1);
+    EXPECT_THAT(Texts(GUIControl::Button),
+                testing::IsSupersetOf({"Debug_CancelOne", "DumpIosNotifications"}));
+    VEX::Kestrel::Engine::Log::SetLogger(nullptr);
 }
 
 }  // namespace
