@@ -108,13 +108,6 @@ void NoSensor(const std::string& title, const std::string& sensor)
     GUILayout::EndVertical();
 }
 
-std::string TwoDecimals(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    return std::string(text, result.ptr);
-}
-
 }  // namespace
 
 void DebuggerComponent::SystemInformationWindow::OnDrawScrollableWindow()

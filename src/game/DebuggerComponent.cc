@@ -30,14 +30,6 @@ using ::Engine::GUILayout;
 
 constexpr float kFpsUpdateInterval = 0.5f;
 
-// The figure with two decimals, locale-independent.
-std::string TwoDecimals(float value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.00");
-}
-
 // Lua form of GetRecentLogs: (count or nothing) -> array of {LogType, LogMessage, StackTrack}.
 int LuaGetRecentLogs(lua_State* L)
 {
@@ -108,6 +100,13 @@ void DebuggerComponent::Describe(D& d)
 
 template void DebuggerComponent::Describe(::Engine::ComponentTypeBuilder<DebuggerComponent>&);
 template void DebuggerComponent::Describe(Script::LuaDescriber<DebuggerComponent>&);
+
+std::string DebuggerComponent::TwoDecimals(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.00");
+}
 
 DebuggerComponent::DebuggerComponent()
     : m_ConsoleWindow(std::make_shared<ConsoleWindow>()), m_SettingsWindow(std::make_shared<SettingsWindow>())

@@ -5,6 +5,7 @@
 #include <any>
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,12 +137,14 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The figure with two decimals, locale-independent (frame rates, memory sizes).
+    static std::string TwoDecimals(double value);
     void DrawWindow(int windowId);
     void DrawDebuggerWindowGroup(IDebuggerWindowGroup& group, bool isRoot);
     void DrawDebuggerWindowIcon(int windowId);
 
     std::unique_ptr<IDebuggerManager> m_DebuggerManager;
-    ::Engine::Rect m_DragRect{0, 0, 3.40282347e+38f, 25};
+    ::Engine::Rect m_DragRect{0, 0, std::numeric_limits<float>::max(), 25};
     ::Engine::Rect m_IconRect = DefaultIconRect;
     ::Engine::Rect m_WindowRect = DefaultWindowRect;
     float m_WindowScale = DefaultWindowScale;
