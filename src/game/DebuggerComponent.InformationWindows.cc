@@ -405,22 +405,25 @@ void DebuggerComponent::RuntimeMemoryInformationWindow::OnDrawScrollableWindow()
     }
     else
     {
+        // The arguments only view their texts, so the texts are held here.
         const std::string when = ConsoleWindow::FormatLogTime("yyyy-MM-dd HH:mm:ss", m_SampleTime);
+        const std::string total = GetByteLengthString(m_SampleSize);
+        const std::string duplicated = GetByteLengthString(m_DuplicateSampleSize);
         if (m_DuplicateSampleCount > 0)
         {
             const std::vector<Core::FormatArg> args{static_cast<int64_t>(m_Samples.size()),
                                                     kind,
-                                                    GetByteLengthString(m_SampleSize),
+                                                    total,
                                                     when,
                                                     m_DuplicateSampleCount,
-                                                    GetByteLengthString(m_DuplicateSampleSize)};
+                                                    duplicated};
             GUILayout::Label(Text::Format(
                 "<b>{0} {1}s ({2}) obtained at {3}, while {4} {1}s ({5}) might be duplicated.</b>", &args));
         }
         else
         {
-            const std::vector<Core::FormatArg> args{static_cast<int64_t>(m_Samples.size()), kind,
-                                                    GetByteLengthString(m_SampleSize), when};
+            const std::vector<Core::FormatArg> args{static_cast<int64_t>(m_Samples.size()), kind, total,
+                                                    when};
             GUILayout::Label(Text::Format("<b>{0} {1}s ({2}) obtained at {3}.</b>", &args));
         }
         const size_t shown = std::min(m_Samples.size(), ShowSampleCount);
