@@ -29,6 +29,24 @@ void SaveSwitch(const char* key, bool value, bool& last)
     }
 }
 
+// The console's kinds in order: Info, Warning, Error (with Assert), Fatal.
+size_t KindOf(LogType logType)
+{
+    switch (logType)
+    {
+        case LogType::Log:
+            return 0;
+        case LogType::Warning:
+            return 1;
+        case LogType::Error:
+        case LogType::Assert:
+            return 2;
+        case LogType::Exception:
+            return 3;
+    }
+    return 0;
+}
+
 bool ReadSwitch(const char* key)
 {
     return PlayerPrefs::GetInt(key, 1) == 1;
@@ -243,19 +261,8 @@ Color32 DebuggerComponent::ConsoleWindow::GetHighestLogColor() const
 
 Color32 DebuggerComponent::ConsoleWindow::GetLogStringColor(LogType logType) const
 {
-    switch (logType)
-    {
-        case LogType::Log:
-            return m_InfoColor;
-        case LogType::Warning:
-            return m_WarningColor;
-        case LogType::Error:
-        case LogType::Assert:
-            return m_ErrorColor;
-        case LogType::Exception:
-            return m_FatalColor;
-    }
-    return m_InfoColor;
+    const Color32 colors[] = {m_InfoColor, m_WarningColor, m_ErrorColor, m_FatalColor};
+    return colors[KindOf(logType)];
 }
 
 std::string DebuggerComponent::ConsoleWindow::GetLogString(const LogNode& logNode) const
@@ -362,43 +369,21 @@ std::string DebuggerComponent::ConsoleWindow::FormatLogTime(std::string_view pat
 
 bool DebuggerComponent::ConsoleWindow::Listed(LogType logType) const
 {
-    switch (logType)
-    {
-        case LogType::Log:
-            return m_InfoFilter;
-        case LogType::Warning:
-            return m_WarningFilter;
-        case LogType::Error:
-        case LogType::Assert:
-            return m_ErrorFilter;
-        case LogType::Exception:
-            return m_FatalFilter;
-    }
-    return false;
+    const bool filters[] = {m_InfoFilter, m_WarningFilter, m_ErrorFilter, m_FatalFilter};
+    return filters[KindOf(logType)];
 }
 
 void DebuggerComponent::ConsoleWindow::RefreshCount()
 {
-    m_InfoCount = m_WarningCount = m_ErrorCount = m_FatalCount = 0;
+    int counts[4] = {};
     for (const std::unique_ptr<LogNode>& node : m_LogNodes)
     {
-        switch (node->LogType())
-        {
-            case LogType::Log:
-                ++m_InfoCount;
-                break;
-            case LogType::Warning:
-                ++m_WarningCount;
-                break;
-            case LogType::Error:
-            case LogType::Assert:
-                ++m_ErrorCount;
-                break;
-            case LogType::Exception:
-                ++m_FatalCount;
-                break;
-        }
+        ++counts[KindOf(node->LogType())];
     }
+    m_InfoCount = counts[0];
+    m_WarningCount = counts[1];
+    m_ErrorCount = counts[2];
+    m_FatalCount = counts[3];
 }
 
 void DebuggerComponent::ConsoleWindow::Recycle(std::unique_ptr<LogNode> node)
