@@ -680,4 +680,34 @@ TEST_F(DebuggerTest, TheGameUiWindowsButtonsReachTheConsole)
     VEX::Kestrel::Engine::Log::SetLogger(nullptr);
 }
 
+TEST_F(DebuggerTest, TheConsoleFollowsAManagerGivenAfterItsStartAndLeavesWhenDestroyed)
+{
+    ::Engine::GameObject* managers = ::Engine::GameObject::Create("Managers");
+    auto* first = managers->AddComponent<VEX::Kestrel::Engine::LogCollectionManager>();
+    auto* second = managers->AddComponent<VEX::Kestrel::Engine::LogCollectionManager>();
+    for (auto* manager : {first, second})
+    {
+        manager->SetLogCallbackRegistrar(
+            std::make_shared<VEX::Kestrel::Engine::DefaultLogCallbackRegistrar>());
+        manager->Init();
+    }
+    ::Engine::GameObject* go = ::Engine::GameObject::Create("Debugger");
+    auto* d = go->AddComponent<DebuggerComponent>();
+    Frames(1);
+    ::Engine::Debug::Log("before any manager");
+    d->SetLogCollectionManager(first);
+    ::Engine::Debug::Log("through the first");
+    d->SetLogCollectionManager(second);
+    ::Engine::Debug::Log("through the second");
+    // Without a pool the nodes are made and dropped; each entry arrives once.
+    EXPECT_THAT(Held(*d), ElementsAre("through the first", "through the second"));
+
+    // Destroyed, the overlay takes its console out of the collection, which then lets it go.
+    const std::weak_ptr<Console> console = d->Console().shared_from_this();
+    ::Engine::Object::Destroy(go);
+    Frames(1);
+    EXPECT_TRUE(console.expired());
+    ::Engine::Debug::Log("after the overlay");
+}
+
 }  // namespace
