@@ -6,6 +6,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/device/ScreenOrientation.h"
+#include "engine/gui/GUISkin.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Mathf.h"
@@ -105,6 +106,7 @@ void RegisterEngineTypes(R& r)
     r.template Class<LayerMask>();
 
     r.template Class<ScriptableObject>();
+    r.template Asset<GUISkin>("GUISkin");
     r.template Class<TextAsset>();
     r.template Class<Texture2D>();
     r.template Class<RenderTexture>();

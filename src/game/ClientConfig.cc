@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/device/Application.h"
+#include "engine/object/GlobalState.h"
 #include "engine/object/TypeRegistry.h"
 #include "framework/core/Exceptions.h"
 #include "game/DottedVersion.h"
@@ -34,6 +35,16 @@ std::optional<int>& VersionCodeSlot()
     static std::optional<int> s_Code;
     return s_Code;
 }
+
+bool& DebuggerEnabledSlot()
+{
+    static bool s_Enabled = false;
+    return s_Enabled;
+}
+
+// Off again with the rest of the engine's process-wide state, so no run inherits it.
+[[maybe_unused]] const bool s_DebuggerReset =
+    ::Engine::GlobalState::Join([] { DebuggerEnabledSlot() = false; });
 
 // A member that must be a string when present. Messages name the member, never its value.
 std::optional<std::string> OptionalString(const rapidjson::Document& document, const char* name)
@@ -137,6 +148,15 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     {
         throw FormatException("The deployment configuration's \"StoreWebPage\" must be an https address.");
     }
+    std::optional<bool> enableDebugger;
+    if (const auto found = document.FindMember("EnableDebugger"); found != document.MemberEnd())
+    {
+        if (!found->value.IsBool())
+        {
+            throw FormatException("The deployment configuration's \"EnableDebugger\" must be true or false.");
+        }
+        enableDebugger = found->value.GetBool();
+    }
     DataUtils::LoadDeploymentSettings(document);
 
     if (appVersion)
@@ -171,6 +191,10 @@ void ClientConfig::LoadDeploymentConfiguration(std::string_view json)
     {
         NativeAppMarket::SetStoreWebPage(*storeWebPage);
     }
+    if (enableDebugger)
+    {
+        DebuggerEnabledSlot() = *enableDebugger;
+    }
 }
 
 std::optional<int> ClientConfig::AppVersionCode()
@@ -181,6 +205,11 @@ std::optional<int> ClientConfig::AppVersionCode()
 const std::string& ClientConfig::DefaultSelfServerUrl()
 {
     return SelfServerUrlSlot();
+}
+
+bool ClientConfig::DebuggerEnabled()
+{
+    return DebuggerEnabledSlot();
 }
 
 }  // namespace KTOV_Lumen::Slot

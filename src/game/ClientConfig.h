@@ -36,6 +36,8 @@ namespace KTOV_Lumen::Slot
 //   "SupportChatAppKey", "SupportChatDomain", "SupportChatAppId"
 //                      the support-chat SDK's key, service host and app id, all three or none
 //   "StoreWebPage"     https address of the store's details page, the rating fallback
+//   "EnableDebugger"   true lets the debugger overlay's Lua console run code (default false; the
+//                      scene's debug-server button does not enable it)
 // The secrets go to DataUtils (online services); no value of this file is ever logged. Server
 // addresses the first scene holds (GameEntry m_FirstServerUrl, m_GameServerUrl, m_GameServerPort,
 // the asset manager's m_UpdateServerRootUrls) stay scene fields.
@@ -77,6 +79,8 @@ public:
     static std::optional<int> AppVersionCode();
     // The deployment's "SelfServerUrl"; empty when none was given.
     static const std::string& DefaultSelfServerUrl();
+    // The deployment's "EnableDebugger"; false unless it says true.
+    static bool DebuggerEnabled();
 
     // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
     // defined with the class for the registry's and the script layer's describers.

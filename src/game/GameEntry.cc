@@ -28,6 +28,7 @@
 #include "framework/core/engine/RefPoolManager.h"
 #include "game/AllTypes.h"
 #include "game/ClientConfig.h"
+#include "game/DebuggerComponent.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/GameLaunch.h"
 #include "game/GameUtility.h"
@@ -124,6 +125,7 @@ void GameEntry::Describe(D& d)
         .Field("assetManager", &GameEntry::assetManager)
         .Field("logCollectionManager", &GameEntry::logCollectionManager)
         .Field("clientConfig", &GameEntry::clientConfig)
+        .Field("debuggerComponent", &GameEntry::debuggerComponent)
         .Field("screenSafeAreaAdaptionManager", &GameEntry::screenSafeAreaAdaptionManager)
         .Field("tableManager", &GameEntry::tableManager)
         .Field("nativeCallbackManager", &GameEntry::nativeCallbackManager)
@@ -160,6 +162,7 @@ void GameEntry::Describe(D& d)
         .Property("AssetManager", &GameEntry::AssetManager)
         .Property("LogCollectionManager", &GameEntry::LogCollectionManager)
         .Property("ClientConfig", &GameEntry::ClientConfig)
+        .Property("Debugger", &GameEntry::Debugger)
         .Property("ScreenSafeAreaAdaptionManager", &GameEntry::ScreenSafeAreaAdaptionManager)
         .Property("TableManager", &GameEntry::TableManager)
         .Property("NativeCallbackManager", &GameEntry::NativeCallbackManager)
@@ -234,6 +237,10 @@ KE::LogCollectionManager* GameEntry::LogCollectionManager() const
 Slot::ClientConfig* GameEntry::ClientConfig() const
 {
     return clientConfig.Get();
+}
+KE::DebuggerComponent* GameEntry::Debugger() const
+{
+    return debuggerComponent.Get();
 }
 Slot::ScreenSafeAreaAdaptionManager* GameEntry::ScreenSafeAreaAdaptionManager() const
 {
@@ -349,7 +356,13 @@ void GameEntry::Start()
     m_AssetExtension = std::make_shared<Slot::AssetExtension>(&assets);
     m_TextManager = std::make_shared<::TextManager>(&tables);
     LangManager::Initialize();
-    // The debugger overlay's console pool would be made here; the overlay is not part of this build.
+    if (KE::DebuggerComponent* debugger = debuggerComponent.Get())
+    {
+        const int capacity = clientConfig.Get() ? clientConfig.Get()->Debugger().LogNodePoolCapacity
+                                                : Slot::ClientConfig::DebuggerConfig{}.LogNodePoolCapacity;
+        debugger->SetLogNodePool(refPools.Add<KE::DebuggerComponent::LogNode>(capacity));
+        debugger->SetLogCollectionManager(&logs);
+    }
     tables.SetAssetManager(&assets);
     tables.SetRefPoolManager(&refPools);
     SdkManager::Instance()->InitManual();

@@ -26,6 +26,7 @@ class RefPoolManager;
 class IRefPoolManager;
 class DownloadManager;
 class LogCollectionManager;
+class DebuggerComponent;
 }  // namespace VEX::Kestrel::Engine
 
 namespace VEX::Kestrel::Engine::Asset
@@ -58,8 +59,8 @@ class UIBlockPool;
 // asset facade and the text service, starts localisation, the SDK bridge and analytics. The
 // launch (GameLaunch) begins two frames later. Main thread only.
 //
-// The debugger overlay, the UI particle canvas and the analytics SDK's API object are not part of
-// this build: Debugger(), UiParticleCanvas() and ThinkingAnalyticsAPI() are absent.
+// The UI particle canvas and the analytics SDK's API object are not part of this build:
+// UiParticleCanvas() and ThinkingAnalyticsAPI() are absent.
 class GameEntry final : public VEX::Kestrel::Engine::ComponentEx
 {
 public:
@@ -84,6 +85,7 @@ public:
     ::Engine::Ref<VEX::Kestrel::Engine::Asset::AssetManager> assetManager;
     ::Engine::Ref<VEX::Kestrel::Engine::LogCollectionManager> logCollectionManager;
     ::Engine::Ref<KTOV_Lumen::Slot::ClientConfig> clientConfig;
+    ::Engine::Ref<VEX::Kestrel::Engine::DebuggerComponent> debuggerComponent;
     ::Engine::Ref<KTOV_Lumen::Slot::ScreenSafeAreaAdaptionManager> screenSafeAreaAdaptionManager;
     ::Engine::Ref<::TableManager> tableManager;
     ::Engine::Ref<::NativeCallbackManager> nativeCallbackManager;
@@ -127,6 +129,8 @@ public:
     VEX::Kestrel::Engine::Asset::AssetManager* AssetManager() const;
     VEX::Kestrel::Engine::LogCollectionManager* LogCollectionManager() const;
     KTOV_Lumen::Slot::ClientConfig* ClientConfig() const;
+    // The debugger overlay; null when the scene has none.
+    VEX::Kestrel::Engine::DebuggerComponent* Debugger() const;
     KTOV_Lumen::Slot::ScreenSafeAreaAdaptionManager* ScreenSafeAreaAdaptionManager() const;
     ::TableManager* TableManager() const;
     ::NativeCallbackManager* NativeCallbackManager() const;
@@ -173,6 +177,8 @@ public:
     void SwitchLandscapeMode() {}
     void OnPostprocessAsset(const std::string& assetPath, const std::any& asset) {}
     static void ResetShader(::Engine::Object* object) {}
+    // The engine's low-memory warning (also raised by the debugger's test button).
+    void OnLowMemory();
 
     // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h);
     // defined with the class for the registry's and the script layer's describers.
@@ -188,7 +194,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnLowMemory();
     void StartThinkingAnalytics();
     void ThinkingAnalyticsLogin();
 

@@ -26,13 +26,16 @@
 #include "framework/core/engine/IEventManager.h"
 #include "framework/core/engine/IRefPoolManager.h"
 #include "framework/core/engine/Log.h"
+#include "game/DebuggerComponent.h"
 #include "game/DecimalField.h"
 #include "game/DottedVersion.h"
 #include "game/GameEntry.h"
 #include "game/GameUtility.h"
 #include "game/LangManager.h"
+#include "game/LuaDebuggerWindow.h"
 #include "game/SimpleDialog.h"
 #include "game/SimpleDialogData.h"
+#include "game/UIDebuggerWindow.h"
 #include "game/UILaunch.h"
 #include "game/UINoticeTip.h"
 #include "online/CustomDataStructHelper.h"
@@ -151,6 +154,7 @@ void GameLaunch::Describe(D& d)
         .Property("CommonResourceGroupSizeToUpdate", &GameLaunch::CommonResourceGroupSizeToUpdate)
         .Property("CommonResourceGroupSizeDownloaded", &GameLaunch::CommonResourceGroupSizeDownloaded)
         .Static("GetPlatformForVersionCheck", &GameLaunch::GetPlatformForVersionCheck)
+        .Static("RegisterDebuggerWindows", &GameLaunch::RegisterDebuggerWindows)
         .Method("Init", &GameLaunch::Init)
         .Method("CheckDebugVersion", &GameLaunch::CheckDebugVersion)
         .Method("ShowNetWorkError", &GameLaunch::ShowNetWorkError)
@@ -167,6 +171,19 @@ template void GameLaunch::Describe(Script::LuaDescriber<GameLaunch>&);
 GameLaunch* GameLaunch::Instance()
 {
     return InstanceSlot().Get();
+}
+
+void GameLaunch::RegisterDebuggerWindows()
+{
+    GameEntry* entry = GameEntry::Instance();
+    VEX::Kestrel::Engine::DebuggerComponent* debugger = entry ? entry->Debugger() : nullptr;
+    if (debugger == nullptr)
+    {
+        return;
+    }
+    debugger->gameObject()->SetActive(true);
+    debugger->RegisterDebuggerWindow("Game/UI", std::make_shared<KTOV_Lumen::Slot::UIDebuggerWindow>());
+    debugger->RegisterDebuggerWindow("Game/Lua", std::make_shared<KTOV_Lumen::Slot::LuaDebuggerWindow>());
 }
 
 std::string GameLaunch::GetPlatformForVersionCheck()

@@ -95,6 +95,9 @@ public:
 
     // "iOS" or "Android" on those devices, "Unknown" elsewhere (the editor included).
     static std::string GetPlatformForVersionCheck();
+    // Activates the debugger overlay's object and adds the game's windows "Game/UI" and
+    // "Game/Lua"; nothing without an overlay. No part of the system calls it.
+    static void RegisterDebuggerWindows();
 
     // The launch steps from the funnel's step 1; started by the launch screen's splash callback.
     void Init();

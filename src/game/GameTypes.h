@@ -6,6 +6,7 @@
 #include "framework/core/TypeName.h"
 #include "game/BuglyManager.h"
 #include "game/ClientConfig.h"
+#include "game/DebuggerComponent.h"
 #include "game/GameEntry.h"
 #include "game/GameLaunch.h"
 #include "game/GameLuaBindings.h"
@@ -27,6 +28,13 @@ void RegisterGameTypes(R& r)
 {
     r.template Component<GameEntry>("KTOV_Lumen.Slot.GameEntry");
     r.template Component<ClientConfig>("KTOV_Lumen.Slot.ClientConfig");
+    r.template Component<VEX::Kestrel::Engine::DebuggerComponent>(
+        VEX::Kestrel::Core::TypeName<VEX::Kestrel::Engine::DebuggerComponent>());
+    r.template Enum<VEX::Kestrel::Engine::DebuggerActiveWindowType>({
+        {"Auto", VEX::Kestrel::Engine::DebuggerActiveWindowType::Auto},
+        {"Close", VEX::Kestrel::Engine::DebuggerActiveWindowType::Close},
+        {"Open", VEX::Kestrel::Engine::DebuggerActiveWindowType::Open},
+    });
     r.template Component<::GameLaunch>("GameLaunch");
     r.template Component<::UILaunch>("UILaunch");
     r.template Component<::UINoticeTip>("UINoticeTip");

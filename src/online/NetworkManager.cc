@@ -23,6 +23,7 @@
 #include "engine/device/PlayerPrefs.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/object/Debug.h"
+#include "framework/asset/Url.h"
 #include "framework/core/Exceptions.h"
 #include "online/DataUtils.h"
 #include "online/Digest.h"
@@ -92,32 +93,6 @@ std::string AsciiOfText(const std::string& text)
     return out;
 }
 
-bool IsLoopbackHost(const std::string& host)
-{
-    if (host == "localhost" || host == "::1" || host == "[::1]")
-    {
-        return true;
-    }
-    // 127.0.0.0/8 in dotted form.
-    if (host.rfind("127.", 0) != 0)
-    {
-        return false;
-    }
-    int parts = 2;  // "127" and what follows its dot
-    for (char c : host.substr(4))
-    {
-        if (c == '.')
-        {
-            ++parts;
-        }
-        else if (c < '0' || c > '9')
-        {
-            return false;
-        }
-    }
-    return parts == 4;
-}
-
 // True when url is https, or http to a loopback host.
 bool IsSafeForCredentials(const std::string& url)
 {
@@ -134,7 +109,7 @@ bool IsSafeForCredentials(const std::string& url)
         curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK)
     {
         std::string s = scheme;
-        safe = s == "https" || (s == "http" && IsLoopbackHost(host));
+        safe = s == "https" || (s == "http" && VEX::Kestrel::Core::Asset::Url::IsLoopbackHost(host));
     }
     curl_free(scheme);
     curl_free(host);

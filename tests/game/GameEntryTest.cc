@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "LaunchRig.h"
+#include "engine/gui/GUI.h"
 #include "engine/object/Player.h"
 #include "framework/asset/AssetModule.h"
 #include "framework/asset/Url.h"
@@ -15,8 +16,11 @@
 #include "framework/core/engine/EventManager.h"
 #include "framework/core/engine/RefPoolManager.h"
 #include "game/ClientConfig.h"
+#include "game/DebuggerComponent.h"
 #include "game/ErrorTriggerSimpleDialog.h"
 #include "game/LogCollectorWriteToFile.h"
+#include "game/LuaDebuggerWindow.h"
+#include "game/UIDebuggerWindow.h"
 #include "online/AdjustSdk.h"
 #include "online/SdkManager.h"
 #include "shell/AssetExtension.h"
@@ -313,6 +317,48 @@ TEST(ClientConfigTest, TheDeploymentConfigurationIsCheckedWholeBeforeAnythingIsA
         EXPECT_EQ(DataUtils::AccessKey(), "abcdefghij") << test.json;
     }
     DataUtils::ClearDeploymentSettings();
+}
+
+TEST_F(GameEntryTest, SceneStartGivesTheDebuggerItsNodePoolAndTheLogCollection)
+{
+    SceneOptions options;
+    options.debugger = true;
+    Boot(options);
+    using VEX::Kestrel::Engine::DebuggerComponent;
+    DebuggerComponent* debugger = entry->Debugger();
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(debugger->LogCollectionManager(), entry->LogCollectionManager());
+    ASSERT_NE(debugger->LogNodePool(), nullptr);
+    EXPECT_EQ(debugger->LogNodePool()->Capacity(), ClientConfig::DebuggerConfig{}.LogNodePoolCapacity);
+    EXPECT_TRUE(entry->RefPoolManager()->Contains<DebuggerComponent::LogNode>());
+
+    ::Engine::Debug::LogWarning("seen by the console");
+    std::vector<DebuggerComponent::LogNode> logs;
+    debugger->GetRecentLogs(&logs, 1);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].LogMessage(), "seen by the console");
+
+    // The game's two windows join the tree; the second registration is refused.
+    GameLaunch::RegisterDebuggerWindows();
+    EXPECT_NE(dynamic_cast<KTOV_Lumen::Slot::UIDebuggerWindow*>(debugger->GetDebuggerWindow("Game/UI")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<KTOV_Lumen::Slot::LuaDebuggerWindow*>(debugger->GetDebuggerWindow("Game/Lua")),
+              nullptr);
+    EXPECT_THROW(GameLaunch::RegisterDebuggerWindows(), VEX::Kestrel::Core::InvalidOperationException);
+
+    // "Trigger Low Memory" reaches the composition root's handler.
+    debugger->SetShowFullWindow(true);
+    ASSERT_TRUE(debugger->SelectDebuggerWindow("Game/UI"));
+    ::Engine::GUI::QueuePress("Trigger Low Memory");
+    Tick(1);
+    EXPECT_THAT(Logged(::Engine::LogType::Warning), testing::Contains("[GameEntry OnLowMemory] !!!"));
+}
+
+TEST_F(GameEntryTest, WithoutADebuggerTheSceneStartSkipsItsPool)
+{
+    Boot();
+    EXPECT_EQ(entry->Debugger(), nullptr);
+    EXPECT_FALSE(entry->RefPoolManager()->Contains<VEX::Kestrel::Engine::DebuggerComponent::LogNode>());
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ struct SceneOptions
     bool isShowDebugButton = false;
     int internalResourceVersion = 1;
     std::string environment = "production";
+    bool debugger = false;  // a debugger overlay (shown) on "Boot/Debugger"
 };
 
 class LaunchRig : public ::testing::Test
@@ -376,7 +377,8 @@ public:
                o.environment + R"(", "m_IsShowDebugButton": )" + flag(o.isShowDebugButton) + R"(,
       "eventManager": "Boot", "refPoolManager": "Boot", "downloadManager": "Boot", "assetManager": "Boot",
       "logCollectionManager": "Boot", "clientConfig": "Boot", "screenSafeAreaAdaptionManager": "Boot",
-      "tableManager": "Boot", "nativeCallbackManager": "Boot", "networkManager": "Boot"}},
+      "tableManager": "Boot", "nativeCallbackManager": "Boot", "networkManager": "Boot")" +
+               (o.debugger ? R"(, "debuggerComponent": "Boot/Debugger")" : "") + R"(}},
     {"type": "GameLaunch", "fields": {
       "m_forceUpdateGO": "Boot/ForceUpdate", "m_errorDialog": "Boot/NetworkError",
       "m_ScreenSafeAreaAdaptionConfigAssetPath": ")" +
@@ -391,7 +393,12 @@ public:
                std::to_string(remoteIndexSize) + R"(,
       "m_ResourceUpdateInfo.IndexCrc32": ")" +
                std::to_string(remoteIndexCrc) + R"("}}],
-   "children": [
+   "children": [)" +
+               (o.debugger ? R"(
+    {"name": "Debugger", "components": [
+      {"type": "VEX.Kestrel.Engine.DebuggerComponent", "fields": {"m_ActiveWindow": 2}}]},)"
+                           : "") +
+               R"(
     {"name": "ForceUpdate", "active": false},
     {"name": "NetworkError", "active": false},
     {"name": "Launch", "active": false, "components": [

@@ -19,6 +19,7 @@ namespace
 {
 
 std::atomic<LogEcho> g_Echo{LogEcho::All};
+std::atomic<bool> g_IsDebugBuild{false};
 std::mutex g_EchoMutex;
 // The echo's time stamps count from the process's start on the steady clock, which never jumps
 // with the wall clock. A function's static, so an entry written during another file's static
@@ -46,7 +47,12 @@ bool Shows(LogEcho echo, LogType type)
     return false;
 }
 
-[[maybe_unused]] const bool s_Joined = GlobalState::Join([] { Debug::SetEcho(LogEcho::All); });
+[[maybe_unused]] const bool s_Joined = GlobalState::Join(
+    []
+    {
+        Debug::SetEcho(LogEcho::All);
+        Debug::SetIsDebugBuild(false);
+    });
 
 }  // namespace
 
@@ -133,6 +139,16 @@ void Debug::SetEcho(LogEcho echo)
 LogEcho Debug::Echo()
 {
     return g_Echo.load(std::memory_order_relaxed);
+}
+
+bool Debug::isDebugBuild()
+{
+    return g_IsDebugBuild.load();
+}
+
+void Debug::SetIsDebugBuild(bool value)
+{
+    g_IsDebugBuild.store(value);
 }
 
 }  // namespace Engine

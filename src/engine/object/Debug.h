@@ -46,6 +46,10 @@ public:
 
     static void SetEcho(LogEcho echo);
     static LogEcho Echo();
+
+    // Whether the build is a development build; false unless the host or a test says so.
+    static bool isDebugBuild();
+    static void SetIsDebugBuild(bool value);
 };
 
 }  // namespace Engine

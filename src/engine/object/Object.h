@@ -70,6 +70,9 @@ public:
     template <class T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
+    // Every live object in creation order; the profiler's find-all query reads it.
+    static std::vector<Object*> LiveObjects();
+
 protected:
     explicit Object(std::string name = {});
 

@@ -1,6 +1,7 @@
 // Player: one frame in the engine's order; a real-clock loop around it for the host.
 #include "engine/object/Player.h"
 
+#include "engine/gui/GUI.h"
 #include "engine/ui/Canvas.h"
 
 #include <chrono>
@@ -118,6 +119,9 @@ void Player::Tick(float deltaSeconds)
     world.RunUpdate();
     world.coroutines().Step();
     world.RunLateUpdate();
+    GUI::BeginPass();
+    world.RunOnGUI();
+    GUI::EndPass();
     Canvas::SendWillRenderCanvases();
     world.ProcessDestroyQueue();
     world.inFrame = false;

@@ -14,7 +14,7 @@ struct PhysicsEventsDelivery;
 // The player calls the hooks on the main thread, in its order: Awake once when the game object
 // is first active (even while the component is disabled), OnEnable/OnDisable as the component
 // becomes active and enabled or stops being so, Start once before the first FixedUpdate or
-// Update, then FixedUpdate per fixed step, Update and LateUpdate per frame, and OnDestroy when
+// Update, then FixedUpdate per fixed step, Update, LateUpdate and OnGUI per frame, and OnDestroy when
 // it is destroyed (only if it was awake). What a hook throws is logged as an exception entry.
 class ScriptBehaviour : public Behaviour
 {
@@ -42,6 +42,8 @@ protected:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
+    // The immediate-mode GUI pass, once per frame after LateUpdate (see engine/gui/GUI.h).
+    virtual void OnGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) {}

@@ -603,6 +603,10 @@ void World::RunLateUpdate()
 {
     RunPhase(&ScriptBehaviour::LateUpdate, "LateUpdate");
 }
+void World::RunOnGUI()
+{
+    RunPhase(&ScriptBehaviour::OnGUI, "OnGUI");
+}
 
 void World::Compact()
 {

@@ -86,6 +86,7 @@ public:
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
+    void RunOnGUI();
     // Calls fn(behaviour) on every awake behaviour of an active game object (application events).
     template <class Fn>
     void ForEachAwake(const char* hookName, Fn&& fn);

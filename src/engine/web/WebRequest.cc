@@ -181,6 +181,12 @@ void WebRequest::SetLowSpeedTimeout(int seconds, int bytesPerSecond)
     m_LowSpeedLimit = bytesPerSecond > 0 ? bytesPerSecond : 1;
 }
 
+void WebRequest::SetRedirectLimit(int limit)
+{
+    EnsureNotSent();
+    m_RedirectLimit = std::clamp<long>(limit, 0, MaxRedirects);
+}
+
 void WebRequest::SendWebRequest()
 {
     EnsureNotSent();
@@ -214,8 +220,8 @@ void WebRequest::SendWebRequest()
     // Only the web: no file://, ftp:// or other schemes, neither asked for nor reached by redirect.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_RedirectLimit > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, m_RedirectLimit);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Loopback never goes through a proxy taken from the environment.

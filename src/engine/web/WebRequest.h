@@ -75,6 +75,10 @@ public:
     // Fails the request when fewer than bytesPerSecond arrive for `seconds` whole seconds; 0 is off.
     void SetLowSpeedTimeout(int seconds, int bytesPerSecond = 1);
 
+    // Redirects followed at most (the engine's redirect limit), 0 to MaxRedirects; with 0 a
+    // redirect answer is the final one.
+    void SetRedirectLimit(int limit);
+
     // Starts the transfer; it advances in Pump. A request is sent once.
     void SendWebRequest();
     // Stops a running transfer: the request becomes done with a connection error "Request aborted".
@@ -124,6 +128,7 @@ private:
     double m_ConnectTimeout = 0;
     int m_LowSpeedTime = 0;
     int m_LowSpeedLimit = 1;
+    long m_RedirectLimit = MaxRedirects;
 
     std::unique_ptr<Transfer> m_Transfer;  // libcurl's side while the request is in flight
     bool m_Sent = false;

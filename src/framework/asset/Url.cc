@@ -176,6 +176,38 @@ std::string Url::Host() const
     return host;
 }
 
+bool Url::IsHttpsOrLoopback() const
+{
+    const std::string scheme = Scheme();
+    return scheme == "https" || (scheme == "http" && IsLoopbackHost(Part(CURLUPART_HOST).value_or("")));
+}
+
+bool Url::IsLoopbackHost(std::string_view host)
+{
+    if (host == "localhost" || host == "::1" || host == "[::1]")
+    {
+        return true;
+    }
+    // 127.0.0.0/8 in dotted form.
+    if (host.substr(0, 4) != "127.")
+    {
+        return false;
+    }
+    int parts = 2;  // "127" and what follows its dot
+    for (char c : host.substr(4))
+    {
+        if (c == '.')
+        {
+            ++parts;
+        }
+        else if (c < '0' || c > '9')
+        {
+            return false;
+        }
+    }
+    return parts == 4;
+}
+
 std::string Url::Path() const
 {
     return Part(CURLUPART_PATH).value_or("/");

@@ -39,6 +39,11 @@ public:
     std::optional<std::string> Query() const;
     std::optional<std::string> Fragment() const;
 
+    // True for an https URL, or an http one to a loopback host.
+    bool IsHttpsOrLoopback() const;
+    // "localhost", "::1" (bracketed or not) or a dotted 127.0.0.0/8 address; host without a port.
+    static bool IsLoopbackHost(std::string_view host);
+
     std::string ToString() const;
     // The same without the user information, for logs and messages.
     std::string ToDisplayString() const;

@@ -137,3 +137,23 @@ TEST(AssetModuleUrlTest, WithoutUserInfoCutsOnlyTheUserInformation)
     EXPECT_EQ(Url::WithoutUserInfo("no url"), "no url");
     EXPECT_EQ(Url::WithoutUserInfo("http://u:secret@h/a b"), "http://h/a b");
 }
+
+TEST(AssetModuleUrlTest, OnlyHttpsOrHttpToALoopbackHostCountsAsSafe)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/a", true},
+        {"http://127.0.0.1:8000/test.lua", true},
+        {"http://127.1.2.3/x", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:80/x", true},
+        {"http://example.com/a", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://128.0.0.1/", false},
+        {"http://127.0.0/x", true} /* the parser writes it 127.0.0.0 */,
+        {"http://user:pw@localhost.evil.com/", false},
+    };
+    for (const auto& [text, safe] : cases)
+    {
+        EXPECT_EQ(VEX::Kestrel::Core::Asset::Url::Parse(text).IsHttpsOrLoopback(), safe) << text;
+    }
+}

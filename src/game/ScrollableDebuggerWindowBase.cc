@@ -1,0 +1,26 @@
+// ScrollableDebuggerWindowBase: the scroll view and the title-and-content row.
+#include "game/ScrollableDebuggerWindowBase.h"
+
+#include "engine/gui/GUI.h"
+
+namespace VEX::Kestrel::Engine
+{
+
+using ::Engine::GUILayout;
+
+void ScrollableDebuggerWindowBase::OnDraw()
+{
+    m_ScrollPosition = GUILayout::BeginScrollView(m_ScrollPosition);
+    OnDrawScrollableWindow();
+    GUILayout::EndScrollView();
+}
+
+void ScrollableDebuggerWindowBase::DrawItem(const std::string& title, const std::string& content)
+{
+    GUILayout::BeginHorizontal();
+    GUILayout::Label(title, {GUILayout::Width(TitleWidth)});
+    GUILayout::Label(content);
+    GUILayout::EndHorizontal();
+}
+
+}  // namespace VEX::Kestrel::Engine
