@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "online/IMessageQueue.h"
+#include "kestrel/online/IMessageQueue.h"
 
 namespace Networks
 {

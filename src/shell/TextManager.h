@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Ref.h"
 
 class TableManager;
 

@@ -1,8 +1,8 @@
 // SkeletonGraphicExtension: the pose reset and the track-0 play.
-#include "ui/SkeletonGraphicExtension.h"
+#include "kestrel/ui/SkeletonGraphicExtension.h"
 
-#include "framework/core/Exceptions.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/SkeletonGraphic.h"
 
 namespace KTOV_Lumen::Slot
 {

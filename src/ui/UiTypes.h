@@ -2,19 +2,19 @@
 // blocking, sort depth, the launch bar and the skeletal-animation driver.
 #pragma once
 
-#include "ui/AvoidClick.h"
-#include "ui/BlockTag.h"
-#include "ui/CanvasScalerAdapter.h"
-#include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
-#include "ui/ScreenSafeAreaAdaptionData.h"
-#include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/ScreenUiLuaBindings.h"
-#include "ui/SlotProgressBar.h"
-#include "ui/SlotUiLuaBindings.h"
-#include "ui/SpineController.h"
-#include "ui/UIBlockPool.h"
-#include "ui/UIDepth.h"
-#include "ui/UIImageWrap.h"
+#include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BlockTag.h"
+#include "kestrel/ui/CanvasScalerAdapter.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SlotProgressBar.h"
+#include "kestrel/ui/SlotUiLuaBindings.h"
+#include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UIDepth.h"
+#include "kestrel/ui/UIImageWrap.h"
 
 namespace KTOV_Lumen::Slot
 {

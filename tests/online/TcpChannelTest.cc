@@ -6,9 +6,9 @@
 
 #include <climits>
 
-#include "framework/core/Exceptions.h"
-#include "online/KtovRc4.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/KtovRc4.h"
+#include "kestrel/online/StreamBufferPool.h"
 #include "support/ChannelTestSupport.h"
 #include "support/LoopbackPeer.h"
 

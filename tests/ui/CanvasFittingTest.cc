@@ -1,17 +1,17 @@
 // Canvas scaler choice by screen shape, and the image that switches a companion with itself.
 #include <gtest/gtest.h>
 
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/CanvasScaler.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/ui/CanvasScalerAdapter.h"
+#include "kestrel/ui/UIImageWrap.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/CanvasScalerAdapter.h"
-#include "ui/UIImageWrap.h"
-#include "ui/UiTypes.h"
 
 namespace UiTesting
 {

@@ -1,17 +1,17 @@
 // The Lua exports of the launch bar and the skeletal-animation drivers, driven from Lua.
 #include <gtest/gtest.h>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "platform/PlatformTypes.h"
-#include "platform/SkeletonGraphic.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/ui/SlotProgressBar.h"
+#include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/SlotProgressBar.h"
-#include "ui/SpineController.h"
-#include "ui/UiTypes.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/device/KeyCode.h"
-#include "engine/device/Touch.h"
+#include "kestrel/engine/device/KeyCode.h"
+#include "kestrel/engine/device/Touch.h"
 
 namespace Engine
 {

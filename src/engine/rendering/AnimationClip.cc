@@ -1,5 +1,5 @@
 // RuntimeAnimatorController: clip lookups that skip destroyed clips.
-#include "engine/rendering/AnimationClip.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
 
 namespace Engine
 {

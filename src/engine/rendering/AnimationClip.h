@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

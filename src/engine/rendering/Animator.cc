@@ -1,5 +1,5 @@
 // Animator: Play is recorded, nothing animates headless.
-#include "engine/rendering/Animator.h"
+#include "kestrel/engine/rendering/Animator.h"
 
 namespace Engine
 {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/AnimationClip.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
 
 namespace Engine
 {

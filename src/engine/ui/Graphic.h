@@ -1,8 +1,8 @@
 // Graphic: the base of drawn UI elements: a colour, a ray-cast flag and a rect.
 #pragma once
 
-#include "engine/math/Color.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {
