@@ -52,7 +52,8 @@ public:
     void SendErrorMsg(const std::string& msg) const;
     static int GetMessageConstLen() { return 16; }
 
-    // The frame SendMessage queues, as a pool array of exactly 20 + payload bytes.
+    // A frame as SendMessage builds it, in a pool array of exactly 20 + payload bytes (SendMessage
+    // itself packs small frames into the send queue's chunks).
     std::vector<uint8_t> GetKtovBuffer(int msgID, int sendSeqIndex,
                                        std::span<const uint8_t> orgResponse) const;
 
