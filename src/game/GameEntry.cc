@@ -345,6 +345,7 @@ void GameEntry::Start()
 
     m_AssetExtension = std::make_shared<Slot::AssetExtension>(&assets);
     m_TextManager = std::make_shared<::TextManager>(&tables);
+    ::TextManager::SetCurrent(m_TextManager);
     LangManager::Initialize();
     // The debugger overlay's console pool would be made here; the overlay is not part of this build.
     tables.SetAssetManager(&assets);
