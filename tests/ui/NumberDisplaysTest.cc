@@ -294,7 +294,7 @@ TEST_F(NumberDisplaysTest, NumbersTable)
 TEST_F(NumberDisplaysTest, RefusedSettingsWarnAndChangeNothing)
 {
     number->SetCurrentNumberTimes(0);
-    number->SetCurrentNumberTimes(-3);
+    Set(number, "m_CurrentNumberTimes", Engine::FieldValue(-3));
     EXPECT_EQ(number->CurrentNumberTimes(), 10);
     EXPECT_EQ(Messages(Engine::LogType::Warning).size(), 2u);
     number->SetNumber(12, false);
@@ -427,6 +427,18 @@ TEST_F(NumberDisplaysTest, RollDownFiresAtOrBelowTriggers)
     EXPECT_LE(fired[0].shown, 200);
     EXPECT_LE(fired[1].shown, 100);
     EXPECT_EQ(reports, (std::vector<std::string>{"300", "0"}));
+}
+
+TEST_F(NumberDisplaysTest, AStillRollKeepsItsValueAndEndsAfterItsTravel)
+{
+    number->scrollTextType = 2;
+    number->SetNumber(1000, false);
+    Frames(30, kFrame60);
+    EXPECT_EQ(number->CurrentNumber().ToString(), "0");
+    EXPECT_EQ(number->Status(), UIFormattedIntegerStatus::Changing);
+    EXPECT_EQ(RollOut(), 31);  // 10000 stored units at 166 a frame
+    EXPECT_EQ(text->text(), "1,000");
+    EXPECT_EQ(reports, (std::vector<std::string>{"1000"}));
 }
 
 TEST_F(NumberDisplaysTest, TextsThroughTheFormat)
