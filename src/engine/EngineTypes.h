@@ -60,6 +60,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace Engine
@@ -90,6 +91,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<Image>("Image");
     r.template Component<RawImage>("RawImage");
     r.template Component<Text>("Text");
+    r.template Component<Slider>("Slider");
     r.template Component<Button>("Button");
     r.template Component<Dropdown>("Dropdown");
     r.template Component<InputField>("InputField");
