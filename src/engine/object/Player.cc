@@ -119,6 +119,7 @@ void Player::Tick(float deltaSeconds)
     world.coroutines().Step();
     world.RunLateUpdate();
     Canvas::SendWillRenderCanvases();
+    world.coroutines().StepEndOfFrame();
     world.ProcessDestroyQueue();
     world.inFrame = false;
     SceneManager::RunPendingLoads();
