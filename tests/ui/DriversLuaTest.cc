@@ -8,6 +8,8 @@
 #include "script/LuaEnv.h"
 #include "script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
+#include "ui/AnimatorController.h"
+#include "ui/AnimatorListener.h"
 #include "ui/ClickBorderCheck.h"
 #include "ui/SlotUIEventTrigger.h"
 #include "ui/UiLuaTest.h"
@@ -101,6 +103,32 @@ TEST_F(DriversLuaTest, LuaManagesEventTriggerEntries)
     trigger->OnPointerDown(e);
     EXPECT_TRUE(trigger->triggers.empty());
     EXPECT_EQ(Eval("return tostring(count)"), "22");
+}
+
+TEST_F(DriversLuaTest, LuaHearsStateChangesAndPlaysStatesByName)
+{
+    Engine::RuntimeAnimatorController controller;
+    Engine::AnimationClip spin("Spin", 0.5f);
+    controller.AddClip(&spin);
+    KTOV_Lumen::Slot::AnimatorStateMachineBehavior onSpin;
+    controller.AddBehaviour("Spin", &onSpin);
+    GameObject* go = GameObject::Create("Wheel");
+    go->SetActive(false);
+    go->AddComponent<Engine::Animator>()->SetRuntimeAnimatorController(&controller);
+    env.SetGlobal("listener", go->AddComponent<KTOV_Lumen::Slot::AnimatorListener>());
+    env.SetGlobal("wrapper", go->AddComponent<KTOV_Lumen::Slot::AnimatorController>());
+    go->SetActive(true);
+    EXPECT_EQ(Eval(R"(
+        local heard = {}
+        listener:SetOnStateEnter(function(animator, info, layer)
+            heard[#heard + 1] = tostring(info:IsName('Spin')) .. ' ' .. info.length .. ' ' .. layer ..
+                ' ' .. tostring(animator == listener.Animator)
+        end)
+        local length = wrapper:Play('Spin', false)
+        return table.concat(heard, ',') .. ' | ' .. length .. ' ' .. tostring(wrapper:IsName('Spin')) ..
+            ' ' .. wrapper:Play(nil, true)
+    )"),
+              "true 0.5 0 true | 0.5 true -1.0");
 }
 
 }  // namespace UiTesting
