@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ExecuteEvents.h"
+#include "engine/ui/Text.h"
 #include "support/EngineTest.h"
 #include "ui/Hole.h"
 #include "ui/HoleImage.h"
+#include "ui/ResetText.h"
+#include "ui/SlotUIEventTrigger.h"
 #include "ui/UIEventListener.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UiRig.h"
@@ -139,6 +142,36 @@ TEST_F(PointerEventsTest, TheDownUpTriggerRunsItsTwoCallbacks)
     trigger->OnPointerDown(e);
     trigger->OnPointerUp(e);
     EXPECT_EQ(heard, "du");
+}
+
+TEST_F(PointerEventsTest, TheSlotTriggerFindsTheFirstEntryOfATypeAndTheTextResets)
+{
+    auto* trigger = MakeImage("T", canvas, 0, 0, 10, 10)->AddComponent<KTOV_Lumen::Slot::UIEventTrigger>();
+    EXPECT_EQ(trigger->GetTriggerEvent(Engine::EventTriggerType::PointerClick), nullptr);
+    int clicks = 0;
+    const auto count = KTOV_Lumen::Slot::UIEventTrigger::Callback::FromCallable(
+        [&](Engine::BaseEventData* data) { clicks += data != nullptr; });
+    trigger->AddListener(Engine::EventTriggerType::PointerClick, count);
+    auto second = std::make_shared<Engine::EventTrigger::Entry>();
+    second->eventID = Engine::EventTriggerType::PointerClick;
+    trigger->triggers.push_back(second);
+    EXPECT_EQ(trigger->GetTriggerEvent(Engine::EventTriggerType::PointerClick),
+              &trigger->triggers.front()->callback);
+    auto e = PointerOn(nullptr, 0, 0, 0);
+    trigger->OnPointerClick(e);
+    trigger->RemoveListener(Engine::EventTriggerType::PointerClick, count);
+    trigger->OnPointerClick(e);
+    EXPECT_EQ(clicks, 1);
+
+    GameObject* label = MakeRect("Label", canvas, 0, 0, 10, 10);
+    auto* reset = label->AddComponent<ResetText>();
+    reset->Reset("lost");
+    EXPECT_EQ(Messages(Engine::LogType::Warning),
+              std::vector<std::string>{"ResetText on 'Label' has no text."});
+    reset->text = label->AddComponent<Engine::Text>();
+    reset->text->SetText("99,999");
+    reset->Reset("0");
+    EXPECT_EQ(reset->text->text(), "0");
 }
 
 }  // namespace UiTesting
