@@ -37,6 +37,7 @@
 #include "engine/playables/PlayableDirector.h"
 #include "engine/rendering/AnimationClip.h"
 #include "engine/rendering/Animator.h"
+#include "engine/rendering/AnimatorStateInfo.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Font.h"
 #include "engine/rendering/Material.h"
@@ -49,15 +50,20 @@
 #include "engine/rendering/RenderTexture.h"
 #include "engine/rendering/SkinnedMeshRenderer.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/rendering/StateMachineBehaviour.h"
 #include "engine/rendering/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -95,6 +101,12 @@ void RegisterEngineTypes(R& r)
     r.template Component<Button>("Button");
     r.template Component<Dropdown>("Dropdown");
     r.template Component<InputField>("InputField");
+    r.template Component<EventSystem>("EventSystem");
+    r.template Component<EventTrigger>("EventTrigger");
+    r.template Component<Mask>("Mask");
+    r.template Class<BaseEventData>();
+    r.template Class<PointerEventData>();
+    r.template Class<RaycastResult>();
     r.template Component<Animator>("Animator");
     r.template Component<AudioSource>("AudioSource");
     r.template Component<Camera>("Camera");
@@ -120,6 +132,8 @@ void RegisterEngineTypes(R& r)
     r.template Class<Material>();
     r.template Class<AnimationClip>();
     r.template Class<RuntimeAnimatorController>();
+    r.template Class<AnimatorStateInfo>();
+    r.template Class<StateMachineBehaviour>();
 
     // The math types: the script layer holds them by value, with their operators and members.
     r.template Class<Vector2>();
@@ -143,6 +157,25 @@ void RegisterEngineTypes(R& r)
     r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},
                                     {"HardOnly", ShadowQuality::HardOnly},
                                     {"All", ShadowQuality::All}});
+    r.template Enum<EventTriggerType>({
+        {"PointerEnter", EventTriggerType::PointerEnter},
+        {"PointerExit", EventTriggerType::PointerExit},
+        {"PointerDown", EventTriggerType::PointerDown},
+        {"PointerUp", EventTriggerType::PointerUp},
+        {"PointerClick", EventTriggerType::PointerClick},
+        {"Drag", EventTriggerType::Drag},
+        {"Drop", EventTriggerType::Drop},
+        {"Scroll", EventTriggerType::Scroll},
+        {"UpdateSelected", EventTriggerType::UpdateSelected},
+        {"Select", EventTriggerType::Select},
+        {"Deselect", EventTriggerType::Deselect},
+        {"Move", EventTriggerType::Move},
+        {"InitializePotentialDrag", EventTriggerType::InitializePotentialDrag},
+        {"BeginDrag", EventTriggerType::BeginDrag},
+        {"EndDrag", EventTriggerType::EndDrag},
+        {"Submit", EventTriggerType::Submit},
+        {"Cancel", EventTriggerType::Cancel},
+    });
     r.template Enum<ScreenOrientation>({
         {"Unknown", ScreenOrientation::Unknown},
         {"Portrait", ScreenOrientation::Portrait},

@@ -14,30 +14,13 @@
 #include "ui/SlotProgressBar.h"
 #include "ui/SpineController.h"
 #include "ui/UIFormattedInteger.h"
+#include "ui/UiLuaTest.h"
 #include "ui/UiTypes.h"
 
 namespace
 {
 
-class SlotUiLuaBindingsTest : public EngineTesting::EngineTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Engine::SceneTypeRegistrar scene;
-        KTOV_Lumen::Slot::RegisterUiTypes(scene);
-        Script::LuaTypeRegistrar lua(env);
-        Engine::RegisterEngineTypes(lua);
-        Platform::RegisterPlatformTypes(lua);
-        RegisterShellTypes(lua);
-        KTOV_Lumen::Slot::RegisterUiTypes(lua);
-    }
-
-    std::string Eval(const std::string& chunk) { return env.DoString(chunk).at(0).As<std::string>(); }
-
-    Script::LuaEnv env;
-};
+using SlotUiLuaBindingsTest = UiTesting::UiLuaTest;
 
 TEST_F(SlotUiLuaBindingsTest, LuaDrivesTheBarAndHearsItFinish)
 {
