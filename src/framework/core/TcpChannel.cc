@@ -535,10 +535,21 @@ void TcpChannel::Close()
     const bool onIoThread = OnIoThread();
     std::thread ioThread;
     {
-        std::lock_guard lock(m_StateLock);
+        std::unique_lock lock(m_StateLock);
         NetChannelState state = m_State.load();
+        if (state == NetChannelState::Closing && !onIoThread)
+        {
+            // The I/O thread is closing the channel itself (a refused connect, a peer that went
+            // away): the caller gets a closed channel back, as from any other Close.
+            ioThread = std::move(m_IoThread);
+        }
         if (state != NetChannelState::Connecting && state != NetChannelState::Connected)
         {
+            lock.unlock();
+            if (ioThread.joinable())
+            {
+                ioThread.join();
+            }
             return;
         }
         m_State.store(NetChannelState::Closing);
