@@ -3,8 +3,13 @@
 include(GNUInstallDirs)
 
 # Where the public headers go: one folder of ours, so a consumer's own engine/ or ui/ folders never
-# meet them.
+# meet them. They are included as "kestrel/<path below src>", in the tree as in the installed
+# package: the tree's include root holds kestrel/ as a link to src/ (scripts/prefix-includes turns
+# other forms into that one).
 set(KESTREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/kestrel)
+set(KESTREL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${KESTREL_INCLUDE_ROOT})
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src ${KESTREL_INCLUDE_ROOT}/kestrel SYMBOLIC)
 set(KESTREL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrel)
 set(KESTREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/kestrel)
 
@@ -25,7 +30,7 @@ if(KESTREL_TSAN)
   target_compile_options(kestrel_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kestrel_options INTERFACE -fsanitize=thread)
 endif()
-target_include_directories(kestrel_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(kestrel_options INTERFACE ${KESTREL_INCLUDE_ROOT})
 
 # The .cc files of the calling folder, or of its whole subtree when recurse is true.
 macro(kestrel_sources out recurse)
@@ -73,7 +78,7 @@ function(kestrel_library name)
   endif()
   target_compile_features(${name} ${scope} cxx_std_20)
   target_include_directories(${name} ${scope}
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${KESTREL_INSTALL_INCLUDEDIR}>)
+    $<BUILD_INTERFACE:${KESTREL_INCLUDE_ROOT}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
   file(RELATIVE_PATH below_src ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   if(below_src MATCHES "^\\.\\.")

@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/JsonFile.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneManager.h"
-#include "game/AllTypes.h"
-#include "game/ClientConfig.h"
-#include "game/GameLaunch.h"
-#include "platform/HeadlessDevice.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/platform/HeadlessDevice.h"
 
 namespace
 {
