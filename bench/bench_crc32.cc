@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Bench.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/TempDir.h"
 
 using namespace VEX::Kestrel::Core;

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "Bench.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "engine/web/WebRequest.h"
-#include "framework/asset/engine/DownloadManager.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/RefPoolModule.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/web/WebRequest.h"
+#include "kestrel/framework/asset/engine/DownloadManager.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/RefPoolModule.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
 

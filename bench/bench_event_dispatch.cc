@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Bench.h"
-#include "framework/core/EventIdToTypeMap.h"
-#include "framework/core/EventModule.h"
-#include "framework/core/ThreadId.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventModule.h"
+#include "kestrel/framework/core/ThreadId.h"
 
 namespace VEX::Kestrel::Core
 {

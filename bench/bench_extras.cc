@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Bench.h"
-#include "framework/core/MinPriorityQueue.h"
-#include "framework/core/RedDotModule.h"
+#include "kestrel/framework/core/MinPriorityQueue.h"
+#include "kestrel/framework/core/RedDotModule.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Bench.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 using VEX::Kestrel::Core::Utility::Text;
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "Bench.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/Constant.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/TempDir.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Bench.h"
-#include "script/LuaEnv.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace
 {

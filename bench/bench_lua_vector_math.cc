@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Bench.h"
-#include "script/LuaEnv.h"
-#include "script/MathValues.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/MathValues.h"
 
 namespace
 {

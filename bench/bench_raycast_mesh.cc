@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Bench.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "engine/physics/MeshBvh.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/RayTriangle.h"
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/physics/MeshBvh.h"
+#include "kestrel/engine/physics/MeshCollider.h"
+#include "kestrel/engine/physics/Physics.h"
+#include "kestrel/engine/physics/RayTriangle.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 namespace
 {

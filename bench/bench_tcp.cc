@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "Bench.h"
-#include "framework/core/Crc32.h"
-#include "online/DataUtils.h"
-#include "online/KtovRc4Keystream.h"
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/KtovRc4Keystream.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/core/IPacketHeader.h"
-#include "framework/core/Packet.h"
+#include "kestrel/framework/core/IPacketHeader.h"
+#include "kestrel/framework/core/Packet.h"
 
 namespace KestrelFuzz
 {

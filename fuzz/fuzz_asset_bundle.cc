@@ -1,6 +1,6 @@
 // Fuzz target: the asset-bundle container.
 #include "FuzzInput.h"
-#include "engine/assets/AssetBundleFormat.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

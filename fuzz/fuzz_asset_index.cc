@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "FuzzInput.h"
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForReadWrite.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;

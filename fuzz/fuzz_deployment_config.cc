@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "online/DataUtils.h"
+#include "kestrel/online/DataUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

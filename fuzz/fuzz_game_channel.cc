@@ -4,9 +4,9 @@
 
 #include "FuzzInput.h"
 #include "LoopbackFeeder.h"
-#include "engine/object/Debug.h"
-#include "online/DataUtils.h"
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;

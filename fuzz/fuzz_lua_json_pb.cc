@@ -5,10 +5,10 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/PbModule.h"
-#include "script/RapidjsonModule.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/script/PbModule.h"
+#include "kestrel/script/RapidjsonModule.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/object/Debug.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/object/Debug.h"
 
 namespace
 {

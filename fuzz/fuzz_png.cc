@@ -1,7 +1,7 @@
 // Fuzz target: PNG decoding into a texture.
 #include "FuzzInput.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

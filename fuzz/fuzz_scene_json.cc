@@ -2,9 +2,9 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneManager.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,9 +8,9 @@
 #include "FuzzInput.h"
 #include "FuzzTcpProtocol.h"
 #include "LoopbackFeeder.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SocketUtil.h"
-#include "framework/core/TcpChannel.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SocketUtil.h"
+#include "kestrel/framework/core/TcpChannel.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Net;

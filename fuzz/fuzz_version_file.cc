@@ -1,7 +1,7 @@
 // Fuzz target: the update server's version file.
 #include "FuzzInput.h"
-#include "framework/core/Exceptions.h"
-#include "game/VersionInfo.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/VersionInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

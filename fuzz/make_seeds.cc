@@ -12,12 +12,12 @@
 
 #include "FuzzInput.h"
 #include "FuzzTcpProtocol.h"
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/MemoryStream.h"
-#include "online/DataUtils.h"
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/MemoryStream.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

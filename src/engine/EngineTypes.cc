@@ -1,7 +1,7 @@
 // EngineTypes: the registry's own run of the engine's entry, once per process.
-#include "engine/EngineTypes.h"
+#include "kestrel/engine/EngineTypes.h"
 
-#include "engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
 
 namespace Engine::detail
 {

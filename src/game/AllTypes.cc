@@ -1,9 +1,9 @@
 // AllTypes: both registrars over every library's entry, and the Lua host's initializer.
-#include "game/AllTypes.h"
+#include "kestrel/game/AllTypes.h"
 
-#include "engine/object/SceneTypeRegistrar.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace KTOV_Lumen::Slot
 {

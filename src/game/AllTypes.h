@@ -2,14 +2,14 @@
 // registry and for the Lua VMs.
 #pragma once
 
-#include "engine/EngineTypes.h"
-#include "framework/asset/engine/AssetEngineTypes.h"
-#include "framework/core/engine/CoreEngineTypes.h"
-#include "game/GameTypes.h"
-#include "online/OnlineTypes.h"
-#include "platform/PlatformTypes.h"
-#include "shell/ShellTypes.h"
-#include "ui/UiTypes.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/framework/asset/engine/AssetEngineTypes.h"
+#include "kestrel/framework/core/engine/CoreEngineTypes.h"
+#include "kestrel/game/GameTypes.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/ui/UiTypes.h"
 
 namespace Engine
 {

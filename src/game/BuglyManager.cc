@@ -1,8 +1,8 @@
 // BuglyManager: the debug-button gate in front of the crash reporter.
-#include "game/BuglyManager.h"
+#include "kestrel/game/BuglyManager.h"
 
-#include "game/GameEntry.h"
-#include "platform/CrashReportSdk.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/platform/CrashReportSdk.h"
 
 namespace Bugly
 {

@@ -2,7 +2,7 @@
 // in builds that show the debug button.
 #pragma once
 
-#include "shell/ComponentSingleton.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 namespace Bugly
 {

@@ -1,20 +1,20 @@
 // ClientConfig: its scene fields and the deployment configuration's boot members.
-#include "game/ClientConfig.h"
+#include "kestrel/game/ClientConfig.h"
 
 #include <optional>
 
 #include <rapidjson/document.h>
 
-#include "engine/device/Application.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "game/DottedVersion.h"
-#include "online/AIHelpManager.h"
-#include "online/AdjustSdk.h"
-#include "online/DataUtils.h"
-#include "online/NativeAppMarket.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/DottedVersion.h"
+#include "kestrel/online/AIHelpManager.h"
+#include "kestrel/online/AdjustSdk.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/NativeAppMarket.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace KTOV_Lumen::Slot
 {

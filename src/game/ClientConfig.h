@@ -2,13 +2,13 @@
 // configuration that the host reads before the first scene loads.
 #pragma once
 
-#include "online/DataUtils.h"
+#include "kestrel/online/DataUtils.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -2,11 +2,11 @@
 #include <cfloat>
 #include <ctime>
 
-#include "engine/device/PlayerPrefs.h"
-#include "engine/gui/GUI.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/LogCollectionManager.h"
-#include "game/DebuggerComponent.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/LogCollectionManager.h"
+#include "kestrel/game/DebuggerComponent.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,5 +1,5 @@
 // The information windows' rows and the memory sampler.
-#include "game/DebuggerComponent.InformationWindows.h"
+#include "kestrel/game/DebuggerComponent.InformationWindows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,24 +8,24 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "engine/device/Application.h"
-#include "engine/device/Input.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/device/SystemLanguage.h"
-#include "engine/gui/GUI.h"
-#include "engine/object/Component.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Profiler.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/Time.h"
-#include "engine/rendering/AnimationClip.h"
-#include "engine/rendering/Font.h"
-#include "engine/rendering/Material.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/Texture2D.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/device/SystemLanguage.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Profiler.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/Material.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine
 {

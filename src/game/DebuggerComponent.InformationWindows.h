@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/DebuggerComponent.h"
+#include "kestrel/game/DebuggerComponent.h"
 
 namespace VEX::Kestrel::Engine
 {

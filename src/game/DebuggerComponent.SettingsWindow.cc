@@ -1,11 +1,11 @@
 // DebuggerComponent::SettingsWindow: the saved layout, its sliders and presets.
 #include <algorithm>
 
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/Screen.h"
-#include "engine/gui/GUI.h"
-#include "framework/core/engine/Log.h"
-#include "game/DebuggerComponent.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/game/DebuggerComponent.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,22 +1,22 @@
 // DebuggerComponent: the window tree's set-up, the frame step and the icon and full windows.
-#include "game/DebuggerComponent.h"
+#include "kestrel/game/DebuggerComponent.h"
 
 #include <charconv>
 
 #include <lua.hpp>
 
-#include "engine/device/Screen.h"
-#include "engine/gui/GUI.h"
-#include "engine/object/Debug.h"
-#include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/LogCollectionManager.h"
-#include "game/DebuggerComponent.InformationWindows.h"
-#include "game/DebuggerManager.h"
-#include "script/LuaConvert.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/LogCollectionManager.h"
+#include "kestrel/game/DebuggerComponent.InformationWindows.h"
+#include "kestrel/game/DebuggerManager.h"
+#include "kestrel/script/LuaConvert.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -11,17 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gui/GUISkin.h"
-#include "engine/math/Color32.h"
-#include "engine/math/Rect.h"
-#include "engine/object/LogType.h"
-#include "engine/object/Ref.h"
-#include "framework/core/IRefPool.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/ILogCollector.h"
-#include "game/DebuggerActiveWindowType.h"
-#include "game/IDebuggerManager.h"
-#include "game/ScrollableDebuggerWindowBase.h"
+#include "kestrel/engine/gui/GUISkin.h"
+#include "kestrel/engine/math/Color32.h"
+#include "kestrel/engine/math/Rect.h"
+#include "kestrel/engine/object/LogType.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/IRefPool.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/ILogCollector.h"
+#include "kestrel/game/DebuggerActiveWindowType.h"
+#include "kestrel/game/IDebuggerManager.h"
+#include "kestrel/game/ScrollableDebuggerWindowBase.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,7 +1,7 @@
 // DebuggerManager: registration, then initialisation, of the overlay's windows.
-#include "game/DebuggerManager.h"
+#include "kestrel/game/DebuggerManager.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Engine
 {

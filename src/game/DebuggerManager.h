@@ -1,8 +1,8 @@
 // DebuggerManager: the debugger overlay's window tree with its root group and active flag.
 #pragma once
 
-#include "game/DebuggerWindowGroup.h"
-#include "game/IDebuggerManager.h"
+#include "kestrel/game/DebuggerWindowGroup.h"
+#include "kestrel/game/IDebuggerManager.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,7 +1,7 @@
 // DebuggerWindowGroup: path registration, lookup and selection.
-#include "game/DebuggerWindowGroup.h"
+#include "kestrel/game/DebuggerWindowGroup.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/IDebuggerWindowGroup.h"
+#include "kestrel/game/IDebuggerWindowGroup.h"
 
 namespace VEX::Kestrel::Engine
 {

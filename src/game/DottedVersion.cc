@@ -1,5 +1,5 @@
 // DottedVersion: parsing and ordering of dotted app versions.
-#include "game/DottedVersion.h"
+#include "kestrel/game/DottedVersion.h"
 
 #include <charconv>
 

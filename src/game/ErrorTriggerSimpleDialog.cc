@@ -1,8 +1,8 @@
 // ErrorTriggerSimpleDialog: the first-error mark and the error report to GameMain.TraceError.
-#include "game/ErrorTriggerSimpleDialog.h"
+#include "kestrel/game/ErrorTriggerSimpleDialog.h"
 
-#include "game/GameEntry.h"
-#include "shell/LuaManager.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace KTOV_Lumen::Slot
 {

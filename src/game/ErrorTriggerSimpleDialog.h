@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/core/engine/ILogCollector.h"
+#include "kestrel/framework/core/engine/ILogCollector.h"
 
 namespace KTOV_Lumen::Slot
 {

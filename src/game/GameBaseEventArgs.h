@@ -1,7 +1,7 @@
 // GameBaseEventArgs: the base of the game's own event arguments, which are pooled and reset.
 #pragma once
 
-#include "framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "game/SimpleEventArgsReleaser.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/game/SimpleEventArgsReleaser.h"
 
 namespace Engine
 {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/DecimalField.h"
-#include "game/GameLaunch.h"
+#include "kestrel/game/DecimalField.h"
+#include "kestrel/game/GameLaunch.h"
 
 namespace
 {

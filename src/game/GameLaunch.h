@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/object/Coroutine.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "game/GameLaunchProgressEventArgs.h"
-#include "game/GameLaunchStatus.h"
-#include "game/VersionInfo.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/game/GameLaunchProgressEventArgs.h"
+#include "kestrel/game/GameLaunchStatus.h"
+#include "kestrel/game/VersionInfo.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // GameLaunchProgressEventArgs: its event id and reset.
-#include "game/GameLaunchProgressEventArgs.h"
+#include "kestrel/game/GameLaunchProgressEventArgs.h"
 
-#include "framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
 
 int GameLaunchProgressEventArgs::TheEventId()
 {

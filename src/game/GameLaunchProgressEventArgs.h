@@ -1,8 +1,8 @@
 // GameLaunchProgressEventArgs: the pooled event that tells the launch screen the launch's status.
 #pragma once
 
-#include "game/GameBaseEventArgs.h"
-#include "game/GameLaunchStatus.h"
+#include "kestrel/game/GameBaseEventArgs.h"
+#include "kestrel/game/GameLaunchStatus.h"
 
 // One per status change or progress step of the launch, taken from the reference pool of its
 // class, queued on the event bus and returned to the pool (after Reset) once dispatched.

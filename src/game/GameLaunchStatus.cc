@@ -1,5 +1,5 @@
 // GameLaunchStatus: the names of the launch's statuses, for logs and the host's report.
-#include "game/GameLaunchStatus.h"
+#include "kestrel/game/GameLaunchStatus.h"
 
 const char* GameLaunchStatusName(GameLaunchStatus status)
 {

@@ -1,16 +1,16 @@
 // GameLuaBindings: the class binder calls for the settings records, the error dialog and the launch's
 // status and records.
-#include "game/GameLuaBindings.h"
+#include "kestrel/game/GameLuaBindings.h"
 
 #include <string>
 
-#include "engine/object/Object.h"
-#include "game/ClientConfig.h"
-#include "game/ErrorTriggerSimpleDialog.h"
-#include "game/GameLaunch.h"
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/game/ErrorTriggerSimpleDialog.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,24 +1,24 @@
 // GameLuaBindingsLang: the class binder calls for localisation and the resource lookup.
-#include "game/GameLuaBindingsLang.h"
+#include "kestrel/game/GameLuaBindingsLang.h"
 
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
-#include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/rendering/Font.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/rendering/Texture2D.h"
-#include "framework/core/Exceptions.h"
-#include "game/LangLuaCmpt.h"
-#include "game/LangManager.h"
-#include "game/ResUtils.h"
-#include "platform/TMP_FontAsset.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaValue.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/LangLuaCmpt.h"
+#include "kestrel/game/LangManager.h"
+#include "kestrel/game/ResUtils.h"
+#include "kestrel/platform/TMP_FontAsset.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace
 {

@@ -3,21 +3,21 @@
 // Lua-bound helpers.
 #pragma once
 
-#include "framework/core/TypeName.h"
-#include "game/BuglyManager.h"
-#include "game/ClientConfig.h"
-#include "game/DebuggerComponent.h"
-#include "game/GameEntry.h"
-#include "game/GameLaunch.h"
-#include "game/GameLuaBindings.h"
-#include "game/GameLuaBindingsLang.h"
-#include "game/GameUtilityLuaBindings.h"
-#include "game/LangCmpt.h"
-#include "game/LangLuaCmpt.h"
-#include "game/LoadingIconController.h"
-#include "game/TextId.h"
-#include "game/UILaunch.h"
-#include "game/UINoticeTip.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/game/BuglyManager.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/game/DebuggerComponent.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/game/GameLuaBindings.h"
+#include "kestrel/game/GameLuaBindingsLang.h"
+#include "kestrel/game/GameUtilityLuaBindings.h"
+#include "kestrel/game/LangCmpt.h"
+#include "kestrel/game/LangLuaCmpt.h"
+#include "kestrel/game/LoadingIconController.h"
+#include "kestrel/game/TextId.h"
+#include "kestrel/game/UILaunch.h"
+#include "kestrel/game/UINoticeTip.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,5 +1,5 @@
 // GameUtility: Lua messaging, sort orders, confined file helpers, device and clock queries.
-#include "game/GameUtility.h"
+#include "kestrel/game/GameUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +9,21 @@
 #include <limits>
 #include <utility>
 
-#include "engine/device/Application.h"
-#include "engine/device/Input.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Time.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SaturatingCast.h"
-#include "framework/core/engine/Log.h"
-#include "online/SdkManager.h"
-#include "platform/JavaBridge.h"
-#include "shell/NotchScreenHelper.h"
-#include "ui/UIOrder.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SaturatingCast.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/SdkManager.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/shell/NotchScreenHelper.h"
+#include "kestrel/ui/UIOrder.h"
 
 using VEX::Kestrel::Core::ArgumentOutOfRangeException;
 using VEX::Kestrel::Engine::Log;

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Coroutine.h"
-#include "engine/object/Ref.h"
-#include "engine/physics/RaycastHit.h"
-#include "framework/core/Files.h"
-#include "framework/core/engine/AppFiles.h"
-#include "shell/CarSceneMessages.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/physics/RaycastHit.h"
+#include "kestrel/framework/core/Files.h"
+#include "kestrel/framework/core/engine/AppFiles.h"
+#include "kestrel/shell/CarSceneMessages.h"
 
 namespace Engine
 {

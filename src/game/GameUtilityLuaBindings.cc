@@ -1,28 +1,28 @@
 // GameUtilityLuaBindings: the class binder calls for GameUtility.
-#include "game/GameUtilityLuaBindings.h"
+#include "kestrel/game/GameUtilityLuaBindings.h"
 
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/playables/PlayableDirector.h"
-#include "engine/rendering/Camera.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/rendering/Texture2D.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "game/GameUtility.h"
-#include "game/QualitySettingUtility.h"
-#include "platform/TimelineAsset.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaValue.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/playables/PlayableDirector.h"
+#include "kestrel/engine/rendering/Camera.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/engine/ui/RawImage.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/GameUtility.h"
+#include "kestrel/game/QualitySettingUtility.h"
+#include "kestrel/platform/TimelineAsset.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/IDebuggerWindow.h"
+#include "kestrel/game/IDebuggerWindow.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,7 +1,7 @@
 // LangChangeEventArgs: its event id, taken once.
-#include "game/LangChangeEventArgs.h"
+#include "kestrel/game/LangChangeEventArgs.h"
 
-#include "framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
 
 int LangChangeEventArgs::TheEventId()
 {

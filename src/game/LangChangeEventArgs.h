@@ -1,7 +1,7 @@
 // LangChangeEventArgs: the event that tells the localised components the language has changed.
 #pragma once
 
-#include "game/GameBaseEventArgs.h"
+#include "kestrel/game/GameBaseEventArgs.h"
 
 // Sent at once (not queued) by whoever changes the language, after LangManager::SetLangType;
 // taken from the reference pool of this class and returned to it after dispatch. No fields.

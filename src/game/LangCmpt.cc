@@ -1,13 +1,13 @@
 // LangCmpt: the reloads, the marker rewrite and the language-change subscription.
-#include "game/LangCmpt.h"
+#include "kestrel/game/LangCmpt.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/IEventManager.h"
-#include "game/GameEntry.h"
-#include "game/LangChangeEventArgs.h"
-#include "game/LangManager.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/IEventManager.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/LangChangeEventArgs.h"
+#include "kestrel/game/LangManager.h"
 
 namespace
 {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/Text.h"
-#include "framework/core/BaseEventArgs.h"
-#include "platform/TextMeshProUGUI.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RawImage.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
 
 // Reloads at once on a LangChangeEventArgs while enabled; a disabled component remembers the
 // language it last applied and catches up when it is enabled again. Main thread only.

@@ -1,9 +1,9 @@
 // LangLuaCmpt: the announcement to Lua and the forwarded moments.
-#include "game/LangLuaCmpt.h"
+#include "kestrel/game/LangLuaCmpt.h"
 
-#include "engine/object/GlobalState.h"
-#include "game/LangManager.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/game/LangManager.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 class LangLuaCmpt final : public Engine::ScriptBehaviour
 {

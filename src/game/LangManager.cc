@@ -1,5 +1,5 @@
 // LangManager: the sheets as row lists, walked linearly by every lookup; the language choice.
-#include "game/LangManager.h"
+#include "kestrel/game/LangManager.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,20 +7,20 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/SystemLanguage.h"
-#include "engine/object/Debug.h"
-#include "engine/object/JsonFile.h"
-#include "engine/rendering/Font.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/rendering/Texture2D.h"
-#include "game/GameUtility.h"
-#include "game/LangLuaCmpt.h"
-#include "game/ResUtils.h"
-#include "platform/TMP_FontAsset.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/SystemLanguage.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/game/GameUtility.h"
+#include "kestrel/game/LangLuaCmpt.h"
+#include "kestrel/game/ResUtils.h"
+#include "kestrel/platform/TMP_FontAsset.h"
 
 namespace
 {

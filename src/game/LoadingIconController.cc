@@ -1,12 +1,12 @@
 // LoadingIconController: the spinner's timed states, its fade and its turn.
-#include "game/LoadingIconController.h"
+#include "kestrel/game/LoadingIconController.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/ui/CanvasGroup.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 template <class D>
 void LoadingIconController::Describe(D& d)

@@ -1,8 +1,8 @@
 // LoadingIconController: the loading spinner: shown after a short delay, faded in, spun, faded out.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {

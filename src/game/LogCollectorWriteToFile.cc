@@ -1,13 +1,13 @@
 // LogCollectorWriteToFile: batches of engine log entries appended to the run's log file.
-#include "game/LogCollectorWriteToFile.h"
+#include "kestrel/game/LogCollectorWriteToFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "engine/device/Application.h"
-#include "framework/core/StringBuilderCache.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/StringBuilderCache.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "framework/core/engine/ILogCollector.h"
+#include "kestrel/framework/core/engine/ILogCollector.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // LowMemoryEventArgs: its event id.
-#include "game/LowMemoryEventArgs.h"
+#include "kestrel/game/LowMemoryEventArgs.h"
 
-#include "framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // LowMemoryEventArgs: the game event for a low-memory warning; no part of the system raises it.
 #pragma once
 
-#include "game/GameBaseEventArgs.h"
+#include "kestrel/game/GameBaseEventArgs.h"
 
 namespace KTOV_Lumen::Slot
 {

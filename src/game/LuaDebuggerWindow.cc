@@ -1,16 +1,16 @@
 // LuaDebuggerWindow: the deployment gate, the download rules and the logged run.
-#include "game/LuaDebuggerWindow.h"
+#include "kestrel/game/LuaDebuggerWindow.h"
 
-#include "engine/gui/GUI.h"
-#include "engine/web/WebRequest.h"
-#include "framework/asset/Url.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
-#include "game/ClientConfig.h"
-#include "shell/CappedBody.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/engine/web/WebRequest.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/shell/CappedBody.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "game/ScrollableDebuggerWindowBase.h"
+#include "kestrel/game/ScrollableDebuggerWindowBase.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // QualitySettingUtility: each switch written straight to the engine's or the volume's settings.
-#include "game/QualitySettingUtility.h"
+#include "kestrel/game/QualitySettingUtility.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/rendering/RenderSettings.h"
-#include "platform/PostProcessVolume.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/RenderSettings.h"
+#include "kestrel/platform/PostProcessVolume.h"
 
 void QualitySettingUtility::SetMotionBlurActive(bool active, float angle, int count)
 {

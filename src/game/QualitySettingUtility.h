@@ -1,7 +1,7 @@
 // QualitySettingUtility: the quality switches Lua changes: motion blur, shadows, anti-aliasing, fog.
 #pragma once
 
-#include "engine/rendering/QualitySettings.h"
+#include "kestrel/engine/rendering/QualitySettings.h"
 
 // Exported to Lua. Main thread only.
 class QualitySettingUtility

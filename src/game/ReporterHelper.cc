@@ -1,12 +1,12 @@
 // ReporterHelper: the notch offset for the on-screen log viewer, computed once.
-#include "game/ReporterHelper.h"
+#include "kestrel/game/ReporterHelper.h"
 
 #include <cmath>
 #include <limits>
 
-#include "engine/device/Application.h"
-#include "engine/device/Screen.h"
-#include "game/GameUtility.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/game/GameUtility.h"
 
 int ReporterHelper::SafeAreaOffsetY = -1;
 

@@ -1,5 +1,5 @@
 // ResUtils: one dictionary for the run.
-#include "game/ResUtils.h"
+#include "kestrel/game/ResUtils.h"
 
 ResUtils::Dictionary& ResUtils::ResDict()
 {

@@ -5,9 +5,9 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/assets/Resources.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 // Each resource path is loaded at most once per run: the first request for a path decides what
 // every later request for it gets, also when that load found nothing. Main thread only.

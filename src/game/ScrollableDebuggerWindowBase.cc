@@ -1,7 +1,7 @@
 // ScrollableDebuggerWindowBase: the scroll view and the title-and-content row.
-#include "game/ScrollableDebuggerWindowBase.h"
+#include "kestrel/game/ScrollableDebuggerWindowBase.h"
 
-#include "engine/gui/GUI.h"
+#include "kestrel/engine/gui/GUI.h"
 
 namespace VEX::Kestrel::Engine
 {

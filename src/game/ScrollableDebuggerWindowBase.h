@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/math/Vector2.h"
-#include "game/IDebuggerWindow.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/game/IDebuggerWindow.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,15 +1,15 @@
 // SimpleDialog: the network-error panel before the game starts, Lua's GameMain.OpenDialog after.
-#include "game/SimpleDialog.h"
+#include "kestrel/game/SimpleDialog.h"
 
 #include <memory>
 #include <string>
 
-#include "framework/core/engine/Log.h"
-#include "game/GameEntry.h"
-#include "game/GameLaunch.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "shell/LuaManager.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/shell/LuaManager.h"
 
 void SimpleDialog::Show(const SimpleDialogData& data, bool clearStack)
 {

@@ -1,7 +1,7 @@
 // SimpleDialog: the router through which the system asks for a modal dialog.
 #pragma once
 
-#include "game/SimpleDialogData.h"
+#include "kestrel/game/SimpleDialogData.h"
 
 // Before the Lua game has started it can only show the launch's network-error panel; afterwards it
 // hands the dialog to Lua's GameMain.OpenDialog. Main thread only; never fails.

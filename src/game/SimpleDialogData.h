@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "game/SimpleDialogMode.h"
+#include "kestrel/game/SimpleDialogMode.h"
 
 // A plain value; empty actions mean the button does nothing but close.
 struct SimpleDialogData

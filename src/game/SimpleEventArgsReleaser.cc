@@ -1,13 +1,13 @@
 // SimpleEventArgsReleaser: reset, then back to the pool of the arguments' exact class.
-#include "game/SimpleEventArgsReleaser.h"
+#include "kestrel/game/SimpleEventArgsReleaser.h"
 
 #include <typeinfo>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/RefPoolObject.h"
-#include "framework/core/TypeDescriptor.h"
-#include "framework/core/engine/IRefPoolManager.h"
-#include "game/GameBaseEventArgs.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/RefPoolObject.h"
+#include "kestrel/framework/core/TypeDescriptor.h"
+#include "kestrel/framework/core/engine/IRefPoolManager.h"
+#include "kestrel/game/GameBaseEventArgs.h"
 
 namespace KTOV_Lumen::Slot
 {

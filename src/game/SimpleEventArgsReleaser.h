@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "framework/core/IEventArgsReleaser.h"
+#include "kestrel/framework/core/IEventArgsReleaser.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,14 +1,14 @@
 // TextId: finds its text component once, then sets texts through the text service.
-#include "game/TextId.h"
+#include "kestrel/game/TextId.h"
 
 #include <string>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "game/GameEntry.h"
-#include "shell/TextManager.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/shell/TextManager.h"
 
 namespace KTOV_Lumen::Slot
 {

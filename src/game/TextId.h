@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Text.h"
-#include "platform/TextMeshProUGUI.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,13 +1,13 @@
 // UIDebuggerWindow: the test buttons.
-#include "game/UIDebuggerWindow.h"
+#include "kestrel/game/UIDebuggerWindow.h"
 
 #include <string>
 
-#include "engine/gui/GUI.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "game/GameEntry.h"
-#include "game/SimpleDialog.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/SimpleDialog.h"
 
 namespace KTOV_Lumen::Slot
 {

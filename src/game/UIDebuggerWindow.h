@@ -2,7 +2,7 @@
 // and a low-memory warning.
 #pragma once
 
-#include "game/ScrollableDebuggerWindowBase.h"
+#include "kestrel/game/ScrollableDebuggerWindowBase.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Coroutine.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "game/GameLaunchStatus.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/game/GameLaunchStatus.h"
 
 namespace Engine
 {

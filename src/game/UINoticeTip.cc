@@ -1,14 +1,14 @@
 // UINoticeTip: binding the view's children, the three button layouts and the recorded answer.
-#include "game/UINoticeTip.h"
+#include "kestrel/game/UINoticeTip.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/ui/Button.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace
 {

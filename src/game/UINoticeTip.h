@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/Coroutine.h"
-#include "engine/object/Ref.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 namespace Engine
 {

@@ -1,13 +1,13 @@
 // VersionInfo: reading and checking the update server's version file.
-#include "game/VersionInfo.h"
+#include "kestrel/game/VersionInfo.h"
 
 #include <charconv>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "framework/core/Exceptions.h"
-#include "game/DottedVersion.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/DottedVersion.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Heartbeat: counts game time in Update and logs a beat whenever an interval has passed.
-#include "host/Heartbeat.h"
+#include "kestrel/host/Heartbeat.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
 
 void Heartbeat::Start()
 {

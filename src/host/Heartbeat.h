@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 // Shows the player loop running: one log entry per interval, counting the beats. It stands in
 // for the game's composition root until the first scene carries the real one.

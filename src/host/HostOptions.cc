@@ -1,6 +1,6 @@
 // HostOptions: the options over the core's CommandLine; numbers through from_chars, so the
 // locale never matters.
-#include "host/HostOptions.h"
+#include "kestrel/host/HostOptions.h"
 
 #include <charconv>
 #include <cmath>

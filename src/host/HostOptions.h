@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/object/Debug.h"
-#include "framework/core/CommandLine.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/CommandLine.h"
 
 // What to play and for how long ("--opt value" or "--opt=value"). Parse throws
 // std::invalid_argument with a message for the user.

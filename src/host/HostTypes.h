@@ -1,7 +1,7 @@
 // HostTypes: the headless host's registration entry: its own sample component.
 #pragma once
 
-#include "host/Heartbeat.h"
+#include "kestrel/host/Heartbeat.h"
 
 // See engine/object/SceneTypeRegistrar.h. The host installs it on top of every library's entry
 // (KTOV_Lumen::Slot::AllTypes::Install).

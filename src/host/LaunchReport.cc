@@ -1,17 +1,17 @@
 // LaunchReport: the progress listener and the frame hook that stops the host after the game starts.
-#include "host/LaunchReport.h"
+#include "kestrel/host/LaunchReport.h"
 
 #include <charconv>
 
 #include <rapidjson/document.h>
 
-#include "engine/device/Application.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "framework/core/engine/IEventManager.h"
-#include "game/GameEntry.h"
-#include "game/GameLaunch.h"
-#include "platform/AnalyticsSdk.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/framework/core/engine/IEventManager.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/platform/AnalyticsSdk.h"
 
 namespace
 {

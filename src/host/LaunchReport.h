@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
 
 // Listens on the composition root's event bus once it is wired (checked before every frame).
 // With quitFramesAfterStart >= 0 it asks the player to stop that many frames after the launch

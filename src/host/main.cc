@@ -11,20 +11,20 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/JsonFile.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "game/AllTypes.h"
-#include "game/ClientConfig.h"
-#include "host/HostOptions.h"
-#include "host/HostTypes.h"
-#include "host/LaunchReport.h"
-#include "platform/HeadlessDevice.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/host/HostOptions.h"
+#include "kestrel/host/HostTypes.h"
+#include "kestrel/host/LaunchReport.h"
+#include "kestrel/platform/HeadlessDevice.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 // AIHelpManager: the initialisation gate, the kept user data and the unread-count poll.
-#include "online/AIHelpManager.h"
+#include "kestrel/online/AIHelpManager.h"
 
 #include <mutex>
 
-#include "engine/object/GlobalState.h"
-#include "engine/object/Ref.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
-#include "online/OnlineLog.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/OnlineLog.h"
 
 using Platform::SupportChatSdk;
 using VEX::Kestrel::Core::ArgumentException;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SupportChatSdk.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/platform/SupportChatSdk.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // Until the SDK reports itself initialised, the operations that need it do nothing. The key,
 // domain and id are deployment settings, given before the first access (the composition root

@@ -1,18 +1,18 @@
 // AdjustSdk: the attribution start with the analytics identities, and the advertising id.
-#include "online/AdjustSdk.h"
+#include "kestrel/online/AdjustSdk.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "engine/device/Application.h"
-#include "engine/device/SystemInfo.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "online/OnlineLog.h"
-#include "online/SdkManager.h"
-#include "platform/AnalyticsSdk.h"
-#include "platform/AttributionSdk.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/online/SdkManager.h"
+#include "kestrel/platform/AnalyticsSdk.h"
+#include "kestrel/platform/AttributionSdk.h"
 
 using VEX::Kestrel::Core::ArgumentException;
 using VEX::Kestrel::Core::FormatArg;

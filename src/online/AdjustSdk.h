@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/ComponentSingleton.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // The app token and the social-login app id are deployment settings, given before
 // InitAdjustSDK (the composition root reads them from the deployment configuration); they are

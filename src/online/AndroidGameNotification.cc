@@ -1,5 +1,5 @@
 // AndroidGameNotification: the record behind a game notification.
-#include "online/AndroidGameNotification.h"
+#include "kestrel/online/AndroidGameNotification.h"
 
 #include <utility>
 

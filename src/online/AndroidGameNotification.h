@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "online/IGameNotification.h"
-#include "platform/DeviceNotifications.h"
+#include "kestrel/online/IGameNotification.h"
+#include "kestrel/platform/DeviceNotifications.h"
 
 namespace SlotNotification::Android
 {

@@ -1,9 +1,9 @@
 // AndroidNotificationsPlatform: sending, cancelling and the received event.
-#include "online/AndroidNotificationsPlatform.h"
+#include "kestrel/online/AndroidNotificationsPlatform.h"
 
-#include "framework/core/Exceptions.h"
-#include "online/AndroidGameNotification.h"
-#include "platform/DeviceNotifications.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/AndroidGameNotification.h"
+#include "kestrel/platform/DeviceNotifications.h"
 
 using Platform::DeviceNotifications;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "online/IGameNotificationsPlatform.h"
+#include "kestrel/online/IGameNotificationsPlatform.h"
 
 namespace SlotNotification::Android
 {

@@ -1,12 +1,12 @@
 // AppleManager: the plugin's pump, the credential checks and the stored identity.
-#include "online/AppleManager.h"
+#include "kestrel/online/AppleManager.h"
 
-#include "engine/device/PlayerPrefs.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Ref.h"
-#include "framework/core/engine/Log.h"
-#include "online/OnlineLog.h"
-#include "platform/SecureCredentialStorage.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/platform/SecureCredentialStorage.h"
 
 using Platform::AppleSignInPlugin;
 using Platform::SecureCredentialStorage;

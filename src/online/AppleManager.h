@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/AppleSignInPlugin.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/platform/AppleSignInPlugin.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // The user id is kept in the player preferences, the identity token in the secure credential
 // storage; both go together when the credential is revoked or no longer found. Neither reaches

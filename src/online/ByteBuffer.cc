@@ -1,11 +1,11 @@
 // ByteBuffer: byte-order helpers over a core memory stream.
-#include "online/ByteBuffer.h"
+#include "kestrel/online/ByteBuffer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Net
 {

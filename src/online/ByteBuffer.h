@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 namespace Net
 {

@@ -1,5 +1,5 @@
 // CustomDataStructHelper: registered so scenes can place it by name.
-#include "online/CustomDataStructHelper.h"
+#include "kestrel/online/CustomDataStructHelper.h"
 
 namespace CustomDataStruct
 {

@@ -2,7 +2,7 @@
 // the scene; the shell makes sure it exists once the Lua game has started.
 #pragma once
 
-#include "shell/ComponentSingleton.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 namespace CustomDataStruct
 {

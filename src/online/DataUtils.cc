@@ -1,5 +1,5 @@
 // DataUtils: conversions, the query parser, and the deployment settings behind one lock.
-#include "online/DataUtils.h"
+#include "kestrel/online/DataUtils.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "shell/Base64.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/shell/Base64.h"
 
 using namespace VEX::Kestrel::Core;
 

@@ -1,16 +1,16 @@
 // DefaultSerializer: the checked reader and the atomic writer of the pending-notifications file.
-#include "online/DefaultSerializer.h"
+#include "kestrel/online/DefaultSerializer.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/engine/Log.h"
-#include "platform/DeviceNotifications.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/platform/DeviceNotifications.h"
 
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Core::Asset::BinaryReader;

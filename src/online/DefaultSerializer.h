@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "online/IPendingNotificationsSerializer.h"
+#include "kestrel/online/IPendingNotificationsSerializer.h"
 
 namespace SlotNotification
 {

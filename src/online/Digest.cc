@@ -1,9 +1,9 @@
 // Digest: one-shot EVP_Digest calls.
-#include "online/Digest.h"
+#include "kestrel/online/Digest.h"
 
 #include <openssl/evp.h>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace KTOV_Lumen::Slot
 {

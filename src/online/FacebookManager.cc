@@ -1,18 +1,18 @@
 // FacebookManager: the login flow, its JSON texts to Lua, sharing and Graph requests.
-#include "online/FacebookManager.h"
+#include "kestrel/online/FacebookManager.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/device/Application.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Ref.h"
-#include "engine/object/Time.h"
-#include "framework/core/engine/Log.h"
-#include "online/OnlineLog.h"
-#include "script/LuaEnv.h"
-#include "script/LuaFunction.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/shell/LuaManager.h"
 
 using VEX::Kestrel::Engine::Log;
 

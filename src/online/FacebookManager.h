@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SocialLoginSdk.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/platform/SocialLoginSdk.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // Login, status and logout results reach Lua through the globals ZSDKFacebookLoginCallBack,
 // ZSDKFacebookStatusCallBack and ZSDKFacebookLogoutCallBack, each fetched by name at each call

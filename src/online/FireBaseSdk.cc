@@ -1,11 +1,11 @@
 // FireBaseSdk: the dependency-check continuation, the token's preference and the message log.
-#include "online/FireBaseSdk.h"
+#include "kestrel/online/FireBaseSdk.h"
 
-#include "engine/device/PlayerPrefs.h"
-#include "engine/object/Ref.h"
-#include "framework/core/engine/Log.h"
-#include "online/FirebaseAnalyticsSDK.h"
-#include "online/OnlineLog.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/FirebaseAnalyticsSDK.h"
+#include "kestrel/online/OnlineLog.h"
 
 using Platform::PushSdk;
 using VEX::Kestrel::Engine::Log;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/PushSdk.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/platform/PushSdk.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // Starts the SDK when the component starts; its event subscriptions end when it is destroyed.
 // The token reaches the log as its shape only. Main thread only.

@@ -1,12 +1,12 @@
 // FirebaseAnalyticsSDK: the instance-id continuation and the parameter order of events.
-#include "online/FirebaseAnalyticsSDK.h"
+#include "kestrel/online/FirebaseAnalyticsSDK.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "framework/core/engine/Log.h"
-#include "online/OnlineLog.h"
-#include "platform/AppAnalyticsSdk.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/platform/AppAnalyticsSdk.h"
 
 using Platform::AppAnalyticsSdk;
 using VEX::Kestrel::Engine::Log;

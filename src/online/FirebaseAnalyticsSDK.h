@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/ComponentSingleton.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // The instance-id fetch may complete on a worker thread; it only stores the id (under a lock)
 // and logs. Everything else runs on the main thread.

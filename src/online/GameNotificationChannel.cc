@@ -1,5 +1,5 @@
 // GameNotificationChannel: the full constructor's narrowed vibration pattern.
-#include "online/GameNotificationChannel.h"
+#include "kestrel/online/GameNotificationChannel.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/LuaTable.h"
+#include "kestrel/script/LuaTable.h"
 
 namespace SlotNotification
 {

@@ -1,21 +1,21 @@
 // GameNotificationsManager: ids, the pending list, the foreground and background steps and the
 // two events.
-#include "online/GameNotificationsManager.h"
+#include "kestrel/online/GameNotificationsManager.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 
-#include "engine/device/Application.h"
-#include "engine/object/Ref.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "online/AndroidNotificationsPlatform.h"
-#include "online/DefaultSerializer.h"
-#include "online/OnlineLog.h"
-#include "platform/DeviceNotifications.h"
-#include "script/LuaFunction.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/online/AndroidNotificationsPlatform.h"
+#include "kestrel/online/DefaultSerializer.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/platform/DeviceNotifications.h"
+#include "kestrel/script/LuaFunction.h"
 
 using VEX::Kestrel::Core::InvalidOperationException;
 using VEX::Kestrel::Engine::Log;

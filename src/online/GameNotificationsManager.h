@@ -8,14 +8,14 @@
 #include <set>
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "framework/core/Delegate.h"
-#include "framework/core/ListenerList.h"
-#include "online/GameNotificationChannel.h"
-#include "online/IGameNotificationsPlatform.h"
-#include "online/IPendingNotificationsSerializer.h"
-#include "online/PendingNotification.h"
-#include "script/LuaTable.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/framework/core/ListenerList.h"
+#include "kestrel/online/GameNotificationChannel.h"
+#include "kestrel/online/IGameNotificationsPlatform.h"
+#include "kestrel/online/IPendingNotificationsSerializer.h"
+#include "kestrel/online/PendingNotification.h"
+#include "kestrel/script/LuaTable.h"
 
 namespace SlotNotification
 {

@@ -1,5 +1,5 @@
 // HttpClient: a process-wide curl multi handle, pumped on the main thread.
-#include "online/HttpClient.h"
+#include "kestrel/online/HttpClient.h"
 
 #include <curl/curl.h>
 
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/object/Player.h"
-#include "framework/core/Exceptions.h"
-#include "online/HttpRequest.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/HttpRequest.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,13 +1,13 @@
 // HttpRequest: the libcurl easy handle, header and body capture, and the end states.
-#include "online/HttpRequest.h"
+#include "kestrel/online/HttpRequest.h"
 
 #include <strings.h>
 
 #include <exception>
 
-#include "framework/core/Exceptions.h"
-#include "online/HttpClient.h"
-#include "online/OnlineLog.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/HttpClient.h"
+#include "kestrel/online/OnlineLog.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "online/HttpRequestState.h"
-#include "online/HttpResponse.h"
+#include "kestrel/online/HttpRequestState.h"
+#include "kestrel/online/HttpResponse.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "online/IGameNotification.h"
+#include "kestrel/online/IGameNotification.h"
 
 namespace SlotNotification
 {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "online/IGameNotificationsPlatform.h"
-#include "online/PendingNotification.h"
+#include "kestrel/online/IGameNotificationsPlatform.h"
+#include "kestrel/online/PendingNotification.h"
 
 namespace SlotNotification
 {

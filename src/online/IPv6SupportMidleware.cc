@@ -1,9 +1,9 @@
 // IPv6SupportMidleware: splits the hook's answer at "&&".
-#include "online/IPv6SupportMidleware.h"
+#include "kestrel/online/IPv6SupportMidleware.h"
 
 #include <exception>
 
-#include "online/OnlineLog.h"
+#include "kestrel/online/OnlineLog.h"
 
 namespace Networks
 {

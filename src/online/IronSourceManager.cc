@@ -1,7 +1,7 @@
 // IronSourceManager: the obsolete notice.
-#include "online/IronSourceManager.h"
+#include "kestrel/online/IronSourceManager.h"
 
-#include "engine/object/Debug.h"
+#include "kestrel/engine/object/Debug.h"
 
 void IronSourceManager::Init()
 {

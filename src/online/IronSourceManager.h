@@ -1,7 +1,7 @@
 // IronSourceManager: what is left of an earlier ad bridge: a singleton that says it is obsolete.
 #pragma once
 
-#include "shell/ComponentSingleton.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 // Main thread only.
 class IronSourceManager : public ComponentSingleton<IronSourceManager>

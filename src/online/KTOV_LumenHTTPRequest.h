@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "online/HttpRequest.h"
-#include "online/SendMessageType.h"
+#include "kestrel/online/HttpRequest.h"
+#include "kestrel/online/SendMessageType.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,13 +1,13 @@
 // KtovNetworkBase: connect bookkeeping, the receive thread, event reporting and the pump.
-#include "online/KtovNetworkBase.h"
+#include "kestrel/online/KtovNetworkBase.h"
 
 #include <exception>
 #include <system_error>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SocketUtil.h"
-#include "online/OnlineLog.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SocketUtil.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/online/StreamBufferPool.h"
 
 namespace Networks
 {

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "online/KtovNetworkEvt.h"
-#include "online/MessageQueue.h"
-#include "online/SOCKSTAT.h"
-#include "online/StreamBuffer.h"
+#include "kestrel/online/KtovNetworkEvt.h"
+#include "kestrel/online/MessageQueue.h"
+#include "kestrel/online/SOCKSTAT.h"
+#include "kestrel/online/StreamBuffer.h"
 
 namespace Networks
 {

@@ -1,9 +1,9 @@
 // KtovRc4: key schedule and keystream on a 256-byte state on the stack.
-#include "online/KtovRc4.h"
+#include "kestrel/online/KtovRc4.h"
 
 #include <utility>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Networks
 {

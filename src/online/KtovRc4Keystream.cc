@@ -1,11 +1,11 @@
 // KtovRc4Keystream: the key schedule once, the keystream cached, payloads XORed a word at a time.
-#include "online/KtovRc4Keystream.h"
+#include "kestrel/online/KtovRc4Keystream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Networks
 {

@@ -1,5 +1,5 @@
 // KtovSemaphore: a mutex and a condition variable around one count.
-#include "online/KtovSemaphore.h"
+#include "kestrel/online/KtovSemaphore.h"
 
 namespace Networks
 {

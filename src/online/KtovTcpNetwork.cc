@@ -1,6 +1,6 @@
 // KtovTcpNetwork: frame building and checking, the frame cutter, the send thread and the
 // asynchronous connect on a worker thread.
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,14 +14,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SocketUtil.h"
-#include "online/DataUtils.h"
-#include "online/IPv6SupportMidleware.h"
-#include "online/KtovRc4.h"
-#include "online/OnlineLog.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SocketUtil.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/IPv6SupportMidleware.h"
+#include "kestrel/online/KtovRc4.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/online/StreamBufferPool.h"
 
 namespace Networks
 {

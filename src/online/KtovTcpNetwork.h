@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "online/KtovNetworkBase.h"
-#include "online/KtovRc4Keystream.h"
-#include "online/KtovSemaphore.h"
-#include "online/MessageQueue.h"
+#include "kestrel/online/KtovNetworkBase.h"
+#include "kestrel/online/KtovRc4Keystream.h"
+#include "kestrel/online/KtovSemaphore.h"
+#include "kestrel/online/MessageQueue.h"
 
 namespace Networks
 {

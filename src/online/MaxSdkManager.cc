@@ -1,14 +1,14 @@
 // MaxSdkManager: the twelve event entries, their texts, the revenue forwarding and the logged
 // pass-through calls.
-#include "online/MaxSdkManager.h"
+#include "kestrel/online/MaxSdkManager.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GlobalState.h"
-#include "online/OnlineLog.h"
-#include "platform/AttributionSdk.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/platform/AttributionSdk.h"
 
 using Platform::AdMediationSdk;
 

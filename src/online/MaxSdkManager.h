@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdMediationSdk.h"
+#include "kestrel/platform/AdMediationSdk.h"
 
 // How the SDK's records reach Lua: the SDK's own text form, or a JSON text.
 enum class LuaStrTypeE

@@ -1,9 +1,9 @@
 // MessageQueue: moves frames (never copies them) in and out under its lock.
-#include "online/MessageQueue.h"
+#include "kestrel/online/MessageQueue.h"
 
 #include <cstring>
 
-#include "online/StreamBufferPool.h"
+#include "kestrel/online/StreamBufferPool.h"
 
 namespace Networks
 {

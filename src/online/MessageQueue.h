@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "online/IMessageQueue.h"
+#include "kestrel/online/IMessageQueue.h"
 
 namespace Networks
 {

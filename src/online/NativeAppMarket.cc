@@ -1,11 +1,11 @@
 // NativeAppMarket: the store link, the view and mail intents and their fallbacks.
-#include "online/NativeAppMarket.h"
+#include "kestrel/online/NativeAppMarket.h"
 
 #include <mutex>
 
-#include "engine/device/Application.h"
-#include "framework/core/engine/Log.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/platform/JavaBridge.h"
 
 using Platform::JavaBridge;
 using Platform::JavaObject;

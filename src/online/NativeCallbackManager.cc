@@ -1,12 +1,12 @@
 // NativeCallbackManager: callback ids and the run-once dispatch of a closed dialog's button.
-#include "online/NativeCallbackManager.h"
+#include "kestrel/online/NativeCallbackManager.h"
 
 #include <charconv>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 using VEX::Kestrel::Core::FormatException;
 using VEX::Kestrel::Core::InvalidOperationException;

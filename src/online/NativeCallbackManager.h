@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 // A scene component held by the app root. Ids come from one process-wide counter shared by all
 // instances and never reset; each callback runs at most once. Main thread only.

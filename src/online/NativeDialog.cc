@@ -1,8 +1,8 @@
 // NativeDialog: the mode check, null texts as "" and the kept implementation.
-#include "online/NativeDialog.h"
+#include "kestrel/online/NativeDialog.h"
 
-#include "framework/core/Exceptions.h"
-#include "online/NativeDialogAndroid.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/NativeDialogAndroid.h"
 
 INativeDialogImpl& NativeDialog::Impl()
 {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "online/INativeDialogImpl.h"
+#include "kestrel/online/INativeDialogImpl.h"
 
 // Static; the implementation is made on first use and kept (this build is Android's). The
 // buttons' ids come from NativeCallbackManager; a negative id means no callback. Main thread only.

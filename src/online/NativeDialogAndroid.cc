@@ -1,7 +1,7 @@
 // NativeDialogAndroid: the one static call into the Android dialog class.
-#include "online/NativeDialogAndroid.h"
+#include "kestrel/online/NativeDialogAndroid.h"
 
-#include "platform/JavaBridge.h"
+#include "kestrel/platform/JavaBridge.h"
 
 void NativeDialogAndroid::Open(int mode, const std::string& title, const std::string& content,
                                const std::string& confirmText, const std::string& cancelText,

@@ -1,7 +1,7 @@
 // NativeDialogAndroid: native dialogs shown by the Android class "NativeDialog".
 #pragma once
 
-#include "online/INativeDialogImpl.h"
+#include "kestrel/online/INativeDialogImpl.h"
 
 // Calls the static open(int, String, String, String, String, int, int) of "NativeDialog"; the
 // bridge's errors reach the caller.

@@ -1,7 +1,7 @@
 // NativeDialogDummy: a native dialog that shows nothing, for builds without one.
 #pragma once
 
-#include "online/INativeDialogImpl.h"
+#include "kestrel/online/INativeDialogImpl.h"
 
 class NativeDialogDummy final : public INativeDialogImpl
 {

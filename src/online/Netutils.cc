@@ -1,5 +1,5 @@
 // Netutils: each reflection class answers with the file of one of its messages.
-#include "online/Netutils.h"
+#include "kestrel/online/Netutils.h"
 
 namespace netutils
 {

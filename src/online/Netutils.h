@@ -3,10 +3,10 @@
 // envelope's readers expect: fields the schema does not know are skipped and never kept.
 #pragma once
 
-#include "netutils/ack.pb.h"
-#include "netutils/error.pb.h"
-#include "netutils/packet.pb.h"
-#include "netutils/ping.pb.h"
+#include "kestrel/proto/netutils/ack.pb.h"
+#include "kestrel/proto/netutils/error.pb.h"
+#include "kestrel/proto/netutils/packet.pb.h"
+#include "kestrel/proto/netutils/ping.pb.h"
 
 namespace Netutils = ::netutils;
 

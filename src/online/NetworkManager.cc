@@ -1,6 +1,6 @@
 // NetworkManager: request building, scrambling, signatures and reply handling (HTTP half); the
 // launch funnel and its download batch (analytics half).
-#include "online/NetworkManager.h"
+#include "kestrel/online/NetworkManager.h"
 
 #include <curl/curl.h>
 #include <openssl/rand.h>
@@ -19,19 +19,19 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/object/Debug.h"
-#include "framework/asset/Url.h"
-#include "framework/core/Exceptions.h"
-#include "online/DataUtils.h"
-#include "online/Digest.h"
-#include "online/OnlineLog.h"
-#include "online/SdkManager.h"
-#include "platform/AnalyticsSdk.h"
-#include "platform/JavaBridge.h"
-#include "shell/Base64.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/Digest.h"
+#include "kestrel/online/OnlineLog.h"
+#include "kestrel/online/SdkManager.h"
+#include "kestrel/platform/AnalyticsSdk.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/shell/Base64.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -14,9 +14,9 @@
 
 #include <rapidjson/fwd.h>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "online/KTOV_LumenHTTPRequest.h"
-#include "online/SendMessageType.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/online/KTOV_LumenHTTPRequest.h"
+#include "kestrel/online/SendMessageType.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,8 +1,8 @@
 // OnlineLog: the framework's Log and the engine's Debug log.
-#include "online/OnlineLog.h"
+#include "kestrel/online/OnlineLog.h"
 
-#include "engine/object/Debug.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace Networks::OnlineLog
 {

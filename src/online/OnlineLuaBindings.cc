@@ -1,22 +1,22 @@
 // OnlineLuaBindings: the class binder calls, one block per class.
-#include "online/OnlineLuaBindings.h"
+#include "kestrel/online/OnlineLuaBindings.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "online/ByteBuffer.h"
-#include "online/DataUtils.h"
-#include "online/KTOV_LumenHTTPRequest.h"
-#include "online/KtovTcpNetwork.h"
-#include "online/NativeAppMarket.h"
-#include "online/NativeDialog.h"
-#include "online/SendMessageType.h"
-#include "online/StreamBufferPool.h"
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTable.h"
+#include "kestrel/online/ByteBuffer.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/KTOV_LumenHTTPRequest.h"
+#include "kestrel/online/KtovTcpNetwork.h"
+#include "kestrel/online/NativeAppMarket.h"
+#include "kestrel/online/NativeDialog.h"
+#include "kestrel/online/SendMessageType.h"
+#include "kestrel/online/StreamBufferPool.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTable.h"
 
 namespace Networks
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/JavaBridge.h"
+#include "kestrel/platform/JavaBridge.h"
 
 namespace Script
 {

@@ -2,21 +2,21 @@
 // Lua-bound helpers of the game channel and the HTTP requests.
 #pragma once
 
-#include "online/AIHelpManager.h"
-#include "online/AdjustSdk.h"
-#include "online/AndroidGameNotification.h"
-#include "online/AppleManager.h"
-#include "online/CustomDataStructHelper.h"
-#include "online/FacebookManager.h"
-#include "online/FireBaseSdk.h"
-#include "online/FirebaseAnalyticsSDK.h"
-#include "online/GameNotificationsManager.h"
-#include "online/IronSourceManager.h"
-#include "online/MaxSdkManager.h"
-#include "online/NativeCallbackManager.h"
-#include "online/NetworkManager.h"
-#include "online/OnlineLuaBindings.h"
-#include "online/SdkManager.h"
+#include "kestrel/online/AIHelpManager.h"
+#include "kestrel/online/AdjustSdk.h"
+#include "kestrel/online/AndroidGameNotification.h"
+#include "kestrel/online/AppleManager.h"
+#include "kestrel/online/CustomDataStructHelper.h"
+#include "kestrel/online/FacebookManager.h"
+#include "kestrel/online/FireBaseSdk.h"
+#include "kestrel/online/FirebaseAnalyticsSDK.h"
+#include "kestrel/online/GameNotificationsManager.h"
+#include "kestrel/online/IronSourceManager.h"
+#include "kestrel/online/MaxSdkManager.h"
+#include "kestrel/online/NativeCallbackManager.h"
+#include "kestrel/online/NetworkManager.h"
+#include "kestrel/online/OnlineLuaBindings.h"
+#include "kestrel/online/SdkManager.h"
 
 namespace Networks
 {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/core/Exceptions.h"
-#include "online/IGameNotification.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/IGameNotification.h"
 
 namespace SlotNotification
 {

@@ -1,21 +1,21 @@
 // SdkManager: Java bridge calls, the helper class's method list that Lua is held to, and the
 // dispatch of Android messages to Lua globals.
-#include "online/SdkManager.h"
+#include "kestrel/online/SdkManager.h"
 
 #include <algorithm>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "engine/device/SystemInfo.h"
-#include "engine/object/Debug.h"
-#include "engine/object/Object.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/shell/LuaManager.h"
 
 using Platform::JavaBridge;
 using Platform::JavaType;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "online/OnlineLuaBindings.h"
-#include "platform/JavaBridge.h"
-#include "script/LuaTable.h"
-#include "shell/ComponentSingleton.h"
+#include "kestrel/online/OnlineLuaBindings.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/script/LuaTable.h"
+#include "kestrel/shell/ComponentSingleton.h"
 
 class LuaManager;
 

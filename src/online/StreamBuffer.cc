@@ -1,10 +1,10 @@
 // StreamBuffer: flag checks, bounded copies and the lazily made stream, reader and writer.
-#include "online/StreamBuffer.h"
+#include "kestrel/online/StreamBuffer.h"
 
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/StreamBufferPool.h"
 
 namespace CustomDataStruct
 {

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/MemoryStream.h"
-#include "online/StreamBufferReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/MemoryStream.h"
+#include "kestrel/online/StreamBufferReader.h"
 
 namespace CustomDataStruct
 {

@@ -1,13 +1,13 @@
 // StreamBufferPool: two size-keyed tables of first-in, first-out queues, one lock each.
-#include "online/StreamBufferPool.h"
+#include "kestrel/online/StreamBufferPool.h"
 
 #include <array>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
-#include "framework/core/Exceptions.h"
-#include "online/FifoRing.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/FifoRing.h"
 
 namespace CustomDataStruct
 {

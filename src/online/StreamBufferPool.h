@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "online/StreamBuffer.h"
+#include "kestrel/online/StreamBuffer.h"
 
 namespace CustomDataStruct
 {

@@ -1,8 +1,8 @@
 // StreamBufferReader: exact reads from the stream, assembled little-endian.
-#include "online/StreamBufferReader.h"
+#include "kestrel/online/StreamBufferReader.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace CustomDataStruct
 {

@@ -1,11 +1,11 @@
 // AdMediationSdk: the subscribers, the recorded calls, the answers and the text forms of the
 // stand-in's records.
-#include "platform/AdMediationSdk.h"
+#include "kestrel/platform/AdMediationSdk.h"
 
 #include <charconv>
 #include <utility>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

@@ -1,5 +1,5 @@
 // AnalyticsSdk: the event record, the first-time names and the ids of the stand-in.
-#include "platform/AnalyticsSdk.h"
+#include "kestrel/platform/AnalyticsSdk.h"
 
 #include <mutex>
 #include <random>
@@ -9,8 +9,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/device/Application.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

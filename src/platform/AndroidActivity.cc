@@ -1,7 +1,7 @@
 // AndroidActivity: the framework classes on the bridge and the record of started intents.
-#include "platform/AndroidActivity.h"
+#include "kestrel/platform/AndroidActivity.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

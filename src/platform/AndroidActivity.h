@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/JavaBridge.h"
+#include "kestrel/platform/JavaBridge.h"
 
 namespace Platform
 {

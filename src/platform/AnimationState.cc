@@ -1,10 +1,10 @@
 // AnimationState: track replacement and the per-frame advance with its events.
-#include "platform/AnimationState.h"
+#include "kestrel/platform/AnimationState.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Platform::Spine
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SkeletonData.h"
-#include "platform/TrackEntry.h"
+#include "kestrel/platform/SkeletonData.h"
+#include "kestrel/platform/TrackEntry.h"
 
 namespace Platform::Spine
 {

@@ -1,7 +1,7 @@
 // AppAnalyticsSdk: the fetch answer and the event record of the stand-in.
-#include "platform/AppAnalyticsSdk.h"
+#include "kestrel/platform/AppAnalyticsSdk.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

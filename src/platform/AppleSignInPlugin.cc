@@ -1,7 +1,7 @@
 // AppleSignInPlugin: the scripted answers, the queue the pump drains and the record.
-#include "platform/AppleSignInPlugin.h"
+#include "kestrel/platform/AppleSignInPlugin.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

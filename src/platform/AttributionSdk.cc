@@ -1,7 +1,7 @@
 // AttributionSdk: the session parameters, the start record and the device ids of the stand-in.
-#include "platform/AttributionSdk.h"
+#include "kestrel/platform/AttributionSdk.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

@@ -1,8 +1,8 @@
 // Bloom: the bloom image effect on a camera: the values it renders with.
 #pragma once
 
-#include "engine/math/Color.h"
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/object/Behaviour.h"
 
 namespace Platform
 {

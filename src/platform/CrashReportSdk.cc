@@ -1,7 +1,7 @@
 // CrashReportSdk: one flag.
-#include "platform/CrashReportSdk.h"
+#include "kestrel/platform/CrashReportSdk.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

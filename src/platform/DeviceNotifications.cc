@@ -1,5 +1,5 @@
 // DeviceNotifications: the channels, the scheduled and displayed lists, the clock and delivery.
-#include "platform/DeviceNotifications.h"
+#include "kestrel/platform/DeviceNotifications.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

@@ -1,10 +1,10 @@
 // HeadlessDevice: installs the helper class's static methods on the Java bridge stand-in.
-#include "platform/HeadlessDevice.h"
+#include "kestrel/platform/HeadlessDevice.h"
 
-#include "engine/device/Application.h"
-#include "engine/device/SystemInfo.h"
-#include "platform/AndroidActivity.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/platform/AndroidActivity.h"
+#include "kestrel/platform/JavaBridge.h"
 
 namespace Platform
 {

@@ -1,14 +1,14 @@
 // JavaBridge: the installed static members, the objects' members, the platform test and the
 // call record.
-#include "platform/JavaBridge.h"
+#include "kestrel/platform/JavaBridge.h"
 
 #include <algorithm>
 #include <mutex>
 #include <type_traits>
 #include <utility>
 
-#include "engine/device/Application.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

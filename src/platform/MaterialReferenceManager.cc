@@ -1,7 +1,7 @@
 // MaterialReferenceManager: first registration wins; fields found by name.
-#include "platform/MaterialReferenceManager.h"
+#include "kestrel/platform/MaterialReferenceManager.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

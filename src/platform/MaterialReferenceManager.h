@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/object/Ref.h"
-#include "platform/TMP_SpriteAsset.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/platform/TMP_SpriteAsset.h"
 
 namespace Platform
 {

@@ -1,8 +1,8 @@
 // Messenger: the listener table and its signature checks.
-#include "platform/Messenger.h"
+#include "kestrel/platform/Messenger.h"
 
-#include "engine/object/Demangle.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/Demangle.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

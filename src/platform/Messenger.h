@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/Delegate.h"
-#include "framework/core/ListenerList.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 namespace Platform
 {

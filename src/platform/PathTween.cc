@@ -1,11 +1,11 @@
 // PathTween: the path is fixed when play reaches the tween, so it starts wherever the target
 // stands then.
-#include "platform/PathTween.h"
+#include "kestrel/platform/PathTween.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/TweenManager.h"
+#include "kestrel/platform/TweenManager.h"
 
 namespace Platform
 {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Vector3.h"
-#include "platform/Tween.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/platform/Tween.h"
 
 namespace Platform
 {

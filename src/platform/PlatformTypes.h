@@ -2,15 +2,15 @@
 // scripts reach.
 #pragma once
 
-#include "platform/Bloom.h"
-#include "platform/PostProcessVolume.h"
-#include "platform/Sequence.h"
-#include "platform/SkeletonGraphic.h"
-#include "platform/TMP_FontAsset.h"
-#include "platform/TextMeshProUGUI.h"
-#include "platform/TimelineAsset.h"
-#include "platform/Tween.h"
-#include "platform/TweenManager.h"
+#include "kestrel/platform/Bloom.h"
+#include "kestrel/platform/PostProcessVolume.h"
+#include "kestrel/platform/Sequence.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/platform/TMP_FontAsset.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
+#include "kestrel/platform/TimelineAsset.h"
+#include "kestrel/platform/Tween.h"
+#include "kestrel/platform/TweenManager.h"
 
 namespace Platform
 {

@@ -1,9 +1,9 @@
 // PostProcessVolume: the scene component that applies a post-processing profile.
 #pragma once
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
-#include "platform/PostProcessProfile.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/platform/PostProcessProfile.h"
 
 namespace Platform
 {

@@ -1,7 +1,7 @@
 // PushSdk: the dependency status, the event handlers and the permission outcome of the stand-in.
-#include "platform/PushSdk.h"
+#include "kestrel/platform/PushSdk.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

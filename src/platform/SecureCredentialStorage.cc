@@ -1,9 +1,9 @@
 // SecureCredentialStorage: the stand-in's map.
-#include "platform/SecureCredentialStorage.h"
+#include "kestrel/platform/SecureCredentialStorage.h"
 
 #include <map>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

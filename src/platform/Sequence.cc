@@ -1,10 +1,10 @@
 // Sequence: placing items and playing each child's own clock from the sequence's.
-#include "platform/Sequence.h"
+#include "kestrel/platform/Sequence.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/TweenManager.h"
+#include "kestrel/platform/TweenManager.h"
 
 namespace Platform
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Tween.h"
+#include "kestrel/platform/Tween.h"
 
 namespace Platform
 {

@@ -1,7 +1,7 @@
 // Skeleton: setup pose, skin and slot attachments.
-#include "platform/Skeleton.h"
+#include "kestrel/platform/Skeleton.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Platform::Spine
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SkeletonData.h"
+#include "kestrel/platform/SkeletonData.h"
 
 namespace Platform::Spine
 {

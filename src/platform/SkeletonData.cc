@@ -1,11 +1,11 @@
 // SkeletonData: building the setup data and reading the scene's clip list.
-#include "platform/SkeletonData.h"
+#include "kestrel/platform/SkeletonData.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Platform::Spine
 {

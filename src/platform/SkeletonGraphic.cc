@@ -1,7 +1,7 @@
 // SkeletonGraphic: building the skeleton from its data and the per-frame advance.
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/platform/SkeletonGraphic.h"
 
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Time.h"
 
 namespace Platform::Spine
 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Graphic.h"
-#include "platform/AnimationState.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/platform/AnimationState.h"
+#include "kestrel/platform/Skeleton.h"
+#include "kestrel/platform/SkeletonData.h"
 
 namespace Platform::Spine
 {

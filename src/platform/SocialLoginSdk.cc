@@ -1,10 +1,10 @@
 // SocialLoginSdk: the scripted results and the record of the stand-in.
-#include "platform/SocialLoginSdk.h"
+#include "kestrel/platform/SocialLoginSdk.h"
 
 #include <charconv>
 #include <stdexcept>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

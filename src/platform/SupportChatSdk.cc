@@ -1,10 +1,10 @@
 // SupportChatSdk: the record, the initialised notification and the polling callback of the
 // stand-in.
-#include "platform/SupportChatSdk.h"
+#include "kestrel/platform/SupportChatSdk.h"
 
 #include <stdexcept>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Platform
 {

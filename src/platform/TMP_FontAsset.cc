@@ -1,9 +1,9 @@
 // TMP_FontAsset: the data, and the built-in resource loader of the type.
-#include "platform/TMP_FontAsset.h"
+#include "kestrel/platform/TMP_FontAsset.h"
 
 #include <memory>
 
-#include "engine/assets/Resources.h"
+#include "kestrel/engine/assets/Resources.h"
 
 namespace Platform
 {

@@ -1,9 +1,9 @@
 // TMP_SpriteAsset: the data, the name's hash code, and the built-in resource loader of the type.
-#include "platform/TMP_SpriteAsset.h"
+#include "kestrel/platform/TMP_SpriteAsset.h"
 
 #include <memory>
 
-#include "engine/assets/Resources.h"
+#include "kestrel/engine/assets/Resources.h"
 
 namespace Platform
 {

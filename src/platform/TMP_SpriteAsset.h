@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Platform
 {

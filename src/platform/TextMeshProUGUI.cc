@@ -1,5 +1,5 @@
 // TextMeshProUGUI: the destructor, out of line.
-#include "platform/TextMeshProUGUI.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
 
 namespace Platform
 {

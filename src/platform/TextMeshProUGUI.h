@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/ui/Graphic.h"
-#include "platform/TMP_FontAsset.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/platform/TMP_FontAsset.h"
 
 namespace Platform
 {

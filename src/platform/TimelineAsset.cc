@@ -1,5 +1,5 @@
 // TimelineAsset: the duration from the tracks' spans.
-#include "platform/TimelineAsset.h"
+#include "kestrel/platform/TimelineAsset.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/playables/PlayableAsset.h"
-#include "platform/TrackAsset.h"
+#include "kestrel/engine/playables/PlayableAsset.h"
+#include "kestrel/platform/TrackAsset.h"
 
 namespace Platform
 {

@@ -1,5 +1,5 @@
 // TrackEntry: its listener lists.
-#include "platform/TrackEntry.h"
+#include "kestrel/platform/TrackEntry.h"
 
 #include <algorithm>
 

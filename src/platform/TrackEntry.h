@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Delegate.h"
-#include "framework/core/ListenerList.h"
-#include "platform/SkeletonData.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/framework/core/ListenerList.h"
+#include "kestrel/platform/SkeletonData.h"
 
 namespace Platform::Spine
 {

@@ -1,5 +1,5 @@
 // Tween: the clock (delay, loops, yoyo), the eases and the callbacks' order.
-#include "platform/Tween.h"
+#include "kestrel/platform/Tween.h"
 
 #include <cmath>
 #include <numbers>

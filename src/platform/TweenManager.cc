@@ -1,14 +1,14 @@
 // TweenManager: the active list, ticked from a player-loop hook installed with the first tween.
-#include "platform/TweenManager.h"
+#include "kestrel/platform/TweenManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Player.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/Time.h"
 
 namespace Platform
 {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "platform/Tween.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/platform/Tween.h"
 
 namespace Platform
 {
@@ -40,7 +40,7 @@ public:
 
 }  // namespace Platform
 
-#include "platform/Sequence.h"
+#include "kestrel/platform/Sequence.h"
 
 template <class D>
 void Platform::TweenManager::Describe(D& d)

@@ -1,5 +1,5 @@
 // TweenShortcuts: getters and setters over the engine properties, targeted at their objects.
-#include "platform/TweenShortcuts.h"
+#include "kestrel/platform/TweenShortcuts.h"
 
 namespace Platform
 {

@@ -5,19 +5,19 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Color.h"
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "platform/PathTween.h"
-#include "platform/Sequence.h"
-#include "platform/Tweener.h"
-#include "platform/VectorEffect.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/ui/CanvasGroup.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/platform/PathTween.h"
+#include "kestrel/platform/Sequence.h"
+#include "kestrel/platform/Tweener.h"
+#include "kestrel/platform/VectorEffect.h"
 
 namespace Platform
 {

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "engine/math/Color.h"
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "platform/Tween.h"
-#include "platform/TweenManager.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/platform/Tween.h"
+#include "kestrel/platform/TweenManager.h"
 
 namespace Platform
 {

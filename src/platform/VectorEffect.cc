@@ -1,11 +1,11 @@
 // VectorEffect: the punch curve and the seeded shake offsets.
-#include "platform/VectorEffect.h"
+#include "kestrel/platform/VectorEffect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/TweenManager.h"
+#include "kestrel/platform/TweenManager.h"
 
 namespace Platform
 {

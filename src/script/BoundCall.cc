@@ -1,5 +1,5 @@
 // The argument error of bound calls, worded as Lua words its own.
-#include "script/BoundCall.h"
+#include "kestrel/script/BoundCall.h"
 
 namespace Script::Detail
 {

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "script/LuaBoundary.h"
-#include "script/LuaConvert.h"
-#include "script/LuaFunction.h"
-#include "script/LuaTable.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/LuaBoundary.h"
+#include "kestrel/script/LuaConvert.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaTable.h"
 
 namespace Script::Detail
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "script/BoundCall.h"
-#include "script/ClassRegistry.h"
-#include "script/LuaEnv.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/script/BoundCall.h"
+#include "kestrel/script/ClassRegistry.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace Script
 {

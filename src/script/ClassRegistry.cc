@@ -1,10 +1,10 @@
 // ClassRegistry: builds the metatables, member tables, overload sets and the namespace tables.
-#include "script/ClassRegistry.h"
+#include "kestrel/script/ClassRegistry.h"
 
 #include <string_view>
 
-#include "script/LuaBoundary.h"
-#include "script/ObjectBox.h"
+#include "kestrel/script/LuaBoundary.h"
+#include "kestrel/script/ObjectBox.h"
 
 namespace Script
 {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "script/ClassInfo.h"
+#include "kestrel/script/ClassInfo.h"
 
 namespace Script
 {

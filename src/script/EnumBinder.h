@@ -5,9 +5,9 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/core/TypeName.h"
-#include "script/ClassRegistry.h"
-#include "script/LuaEnv.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/script/ClassRegistry.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace Script
 {

@@ -1,5 +1,5 @@
 // LuaAllocator: size classes for small blocks, realloc for the rest.
-#include "script/LuaAllocator.h"
+#include "kestrel/script/LuaAllocator.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The message handler, error extraction and the pending-error slot of the C++/Lua boundary.
-#include "script/LuaBoundary.h"
+#include "kestrel/script/LuaBoundary.h"
 
 #include <string>
 

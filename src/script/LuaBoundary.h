@@ -14,7 +14,7 @@
 #include <exception>
 #include <type_traits>
 
-#include "script/LuaException.h"
+#include "kestrel/script/LuaException.h"
 
 namespace Script::Boundary
 {

@@ -1,9 +1,9 @@
 // Type names and mismatch errors of LuaConvert, and reading bound objects from the stack.
-#include "script/LuaConvert.h"
+#include "kestrel/script/LuaConvert.h"
 
 #include <new>
 
-#include "script/LuaBoundary.h"
+#include "kestrel/script/LuaBoundary.h"
 
 namespace Script::Convert
 {

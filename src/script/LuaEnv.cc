@@ -1,14 +1,14 @@
 // LuaEnv: VM creation, the require searcher for custom loaders, DoString, Tick and Dispose.
-#include "script/LuaEnv.h"
+#include "kestrel/script/LuaEnv.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassRegistry.h"
-#include "script/LuaAllocator.h"
-#include "script/LuaBoundary.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassRegistry.h"
+#include "kestrel/script/LuaAllocator.h"
+#include "kestrel/script/LuaBoundary.h"
 
 namespace Script
 {

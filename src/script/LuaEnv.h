@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "script/LuaFunction.h"
-#include "script/LuaState.h"
-#include "script/LuaTable.h"
-#include "script/LuaValue.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaState.h"
+#include "kestrel/script/LuaTable.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

@@ -1,5 +1,5 @@
 // LuaException: message and traceback of a Lua error.
-#include "script/LuaException.h"
+#include "kestrel/script/LuaException.h"
 
 namespace Script
 {

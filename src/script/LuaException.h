@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Script
 {

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "framework/core/Delegate.h"
-#include "script/LuaValue.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

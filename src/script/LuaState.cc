@@ -1,10 +1,10 @@
 // LuaState: closing (deferred while C++ is inside the VM) and registry references from any thread.
-#include "script/LuaState.h"
+#include "kestrel/script/LuaState.h"
 
-#include "framework/core/ThreadId.h"
-#include "script/ClassRegistry.h"
-#include "script/LuaAllocator.h"
-#include "script/LuaException.h"
+#include "kestrel/framework/core/ThreadId.h"
+#include "kestrel/script/ClassRegistry.h"
+#include "kestrel/script/LuaAllocator.h"
+#include "kestrel/script/LuaException.h"
 
 namespace Script
 {

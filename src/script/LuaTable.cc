@@ -1,5 +1,5 @@
 // LuaTable: the checks and raw length of a table reference.
-#include "script/LuaTable.h"
+#include "kestrel/script/LuaTable.h"
 
 namespace Script
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "script/LuaFunction.h"
-#include "script/LuaValue.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/Ref.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/TypeName.h"
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
-#include "script/MathValues.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/MathValues.h"
 
 namespace Script
 {

@@ -1,5 +1,5 @@
 // LuaValue: making registry references in a protected step, and pushing them back.
-#include "script/LuaValue.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "script/LuaBoundary.h"
-#include "script/LuaConvert.h"
-#include "script/LuaState.h"
+#include "kestrel/script/LuaBoundary.h"
+#include "kestrel/script/LuaConvert.h"
+#include "kestrel/script/LuaState.h"
 
 namespace Script
 {

@@ -2,17 +2,17 @@
 // object with a destructor, so the Lua errors they raise (a wrong operand, no memory) may leave
 // them as they leave any C function. Fields of floats are read and written there directly (the
 // common case); every other member goes through the class binder.
-#include "script/MathValues.h"
+#include "kestrel/script/MathValues.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/Time.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace Script
 {

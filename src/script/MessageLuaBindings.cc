@@ -1,6 +1,6 @@
 // MessageLuaBindings: the fields found by property name through the message's reflection, read
 // into Lua values and written from them.
-#include "script/MessageLuaBindings.h"
+#include "kestrel/script/MessageLuaBindings.h"
 
 #include <google/protobuf/descriptor.h>
 
@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "script/LuaConvert.h"
-#include "script/LuaEnv.h"
-#include "script/LuaValue.h"
+#include "kestrel/script/LuaConvert.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

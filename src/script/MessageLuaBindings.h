@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassBinder.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassBinder.h"
 
 namespace Script
 {

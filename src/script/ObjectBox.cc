@@ -1,5 +1,5 @@
 // ObjectBox: identity cache, lookup of members along the base chain, finalization.
-#include "script/ObjectBox.h"
+#include "kestrel/script/ObjectBox.h"
 
 #include <new>
 

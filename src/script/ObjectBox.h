@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/object/Ref.h"
-#include "script/ClassInfo.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/script/ClassInfo.h"
 
 namespace Script
 {

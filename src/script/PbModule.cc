@@ -1,5 +1,5 @@
 // The "pb" module over libprotobuf's descriptor pool, dynamic messages and reflection.
-#include "script/PbModule.h"
+#include "kestrel/script/PbModule.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/LuaBoundary.h"
+#include "kestrel/script/LuaBoundary.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The "rapidjson" module: rapidjson's iterative parser into a document, then Lua values; Lua
 // values through rapidjson's writers.
-#include "script/RapidjsonModule.h"
+#include "kestrel/script/RapidjsonModule.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/LuaBoundary.h"
+#include "kestrel/script/LuaBoundary.h"
 
 namespace
 {

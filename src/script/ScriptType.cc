@@ -1,13 +1,13 @@
 // ScriptType: the primitive types' readers and pushers, delegate types and the calls of
 // ScriptDelegate into Lua.
-#include "script/ScriptType.h"
+#include "kestrel/script/ScriptType.h"
 
 #include <cstdint>
 #include <unordered_map>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace Script
 {

@@ -11,10 +11,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "framework/core/Delegate.h"
-#include "script/ClassInfo.h"
-#include "script/LuaFunction.h"
-#include "script/LuaValue.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/script/ClassInfo.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace Script
 {

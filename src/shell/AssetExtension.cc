@@ -1,11 +1,11 @@
 // AssetExtension: forwarding to the asset manager and asset-id lookups in "asset_conf".
-#include "shell/AssetExtension.h"
+#include "kestrel/shell/AssetExtension.h"
 
-#include "engine/device/Application.h"
-#include "framework/asset/engine/IAssetManager.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "rawdata/asset_conf.pb.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
 
 namespace KTOV_Lumen::Slot
 {

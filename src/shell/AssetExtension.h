@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IResourceUpdater.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/ResourceGroupUpdateCallbackSet.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateCallbackSet.h"
 
 namespace rawdata
 {

@@ -1,16 +1,16 @@
 // AssetManagerScriptSource: LoadAsset, copy the text asset's bytes, UnloadAsset, report.
-#include "shell/AssetManagerScriptSource.h"
+#include "kestrel/shell/AssetManagerScriptSource.h"
 
 #include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "engine/assets/TextAsset.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/asset/engine/IAssetManager.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
 
 using VEX::Kestrel::Core::Asset::IAssetAccessor;
 using VEX::Kestrel::Core::Asset::LoadAssetCallbackSet;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/IScriptAssetSource.h"
+#include "kestrel/shell/IScriptAssetSource.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,5 +1,5 @@
 // Base64: EVP_EncodeBlock and EVP_DecodeBlock, with the strict checks DecodeBlock leaves out.
-#include "shell/Base64.h"
+#include "kestrel/shell/Base64.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 // BezierData: copies its points so the caller's list may change afterwards.
-#include "shell/BezierData.h"
+#include "kestrel/shell/BezierData.h"
 
-#include "engine/math/Mathf.h"
+#include "kestrel/engine/math/Mathf.h"
 
 BezierData::BezierData(float time, std::span<const Engine::Vector3> points)
     : BezierData(time, Engine::Vector3::zero(), points)

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 // Shared with the car scene's Bezier helpers, like CustomBezier.
 struct BezierData

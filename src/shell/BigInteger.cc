@@ -1,11 +1,11 @@
 // BigInteger: RAII over mpz_t; parsing checks the digits itself so libgmp never sees a base prefix.
-#include "shell/BigInteger.h"
+#include "kestrel/shell/BigInteger.h"
 
 #include <limits>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 BigInteger::BigInteger()
 {

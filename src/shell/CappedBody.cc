@@ -1,5 +1,5 @@
 // CappedBody: blocks copied through a fixed receive block into a growing body.
-#include "shell/CappedBody.h"
+#include "kestrel/shell/CappedBody.h"
 
 #include <span>
 

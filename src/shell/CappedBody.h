@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/web/WebRequest.h"
+#include "kestrel/engine/web/WebRequest.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,21 +1,21 @@
 // CarSceneMessages: protected calls into the Lua SlotManager and broadcasts to the car scene.
-#include "shell/CarSceneMessages.h"
+#include "kestrel/shell/CarSceneMessages.h"
 
 #include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "engine/object/GlobalState.h"
-#include "engine/object/Object.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
-#include "platform/Messenger.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/LuaFunction.h"
-#include "script/LuaTable.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/platform/Messenger.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaTable.h"
+#include "kestrel/shell/LuaManager.h"
 
 using VEX::Kestrel::Core::FormatArg;
 using VEX::Kestrel::Engine::Log;

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Transform.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/framework/core/TypeName.h"
 
 // Base of the scene singletons (the Lua host, the SDK bridges, the notice box); T is the derived
 // class. Instance adopts a T already in the scene, else makes one; every instance survives scene

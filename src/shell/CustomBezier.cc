@@ -1,7 +1,7 @@
 // CustomBezier: the Bernstein sum in single precision, term by term as the curve is defined; the
 // binomial coefficient is built in double precision by the multiplicative formula, exact for every
 // curve small enough to matter; past the float range a term is formed from logarithms instead.
-#include "shell/CustomBezier.h"
+#include "kestrel/shell/CustomBezier.h"
 
 #include <cmath>
 #include <limits>

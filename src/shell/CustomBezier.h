@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 // Shared with the car scene's Bezier helpers; it sits here because the shell's moves use it.
 class CustomBezier

@@ -1,14 +1,14 @@
 // CustomUtil: the move holds its target through a weak reference, so a destroyed target ends it
 // at the next step instead of leaving a dangling pointer.
-#include "shell/CustomUtil.h"
+#include "kestrel/shell/CustomUtil.h"
 
 #include <cmath>
 #include <utility>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/Ref.h"
-#include "engine/object/Time.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <span>
 
-#include "engine/math/Vector3.h"
-#include "engine/object/Coroutine.h"
-#include "engine/object/Transform.h"
-#include "shell/BezierData.h"
-#include "shell/CustomBezier.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/shell/BezierData.h"
+#include "kestrel/shell/CustomBezier.h"
 
 // A move puts the target at start + (end - start) ⊙ p, p walking the unit curve from (0,0,0) to
 // (1,1,1) through the control points, so each control point is a fraction of the way per axis.

@@ -1,14 +1,14 @@
 // EngineExtension: the operations, their tests of the rect kind and their log lines.
-#include "shell/EngineExtension.h"
+#include "kestrel/shell/EngineExtension.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object/Debug.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "platform/TweenShortcuts.h"
-#include "shell/LuaUtils.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/platform/TweenShortcuts.h"
+#include "kestrel/shell/LuaUtils.h"
 
 namespace KTOV_Lumen::Slot::Common::Utility
 {

@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "engine/rendering/Animator.h"
-#include "engine/rendering/ParticleSystem.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "platform/Tween.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/rendering/Animator.h"
+#include "kestrel/engine/rendering/ParticleSystem.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/platform/Tween.h"
 
 namespace Script
 {

@@ -1,7 +1,7 @@
 // EngineExtension's Lua side: each member as a method of its first argument's class. Where an
 // engine class already has a member of that name and argument count, one method serves both.
-#include "script/ClassBinder.h"
-#include "shell/EngineExtension.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/shell/EngineExtension.h"
 
 namespace KTOV_Lumen::Slot::Common::Utility
 {

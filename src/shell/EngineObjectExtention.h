@@ -1,8 +1,8 @@
 // EngineObjectExtention: whether an engine object reference is null or its object destroyed.
 #pragma once
 
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 class EngineObjectExtention
 {

@@ -1,11 +1,11 @@
 // ExTween: interpolation is written a*(1-t) + b*t so that t = 1 gives the far point exactly, as
 // the paths' last point must be the end.
-#include "shell/ExTween.h"
+#include "kestrel/shell/ExTween.h"
 
 #include <cmath>
 
-#include "framework/core/Exceptions.h"
-#include "platform/TweenShortcuts.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/TweenShortcuts.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Vector3.h"
-#include "engine/object/Transform.h"
-#include "platform/Tween.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/platform/Tween.h"
 
 namespace Script
 {

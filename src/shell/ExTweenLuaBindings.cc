@@ -1,9 +1,9 @@
 // ExTween's Lua side: the paths come back as Lua lists of vectors.
 #include <lua.hpp>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassBinder.h"
-#include "shell/ExTween.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/shell/ExTween.h"
 
 namespace
 {

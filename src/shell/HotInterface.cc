@@ -1,12 +1,12 @@
 // HotInterface: the lookups, and the clip array scripts receive.
-#include "shell/HotInterface.h"
+#include "kestrel/shell/HotInterface.h"
 
 #include <memory>
 
-#include "engine/rendering/Animator.h"
-#include "framework/core/Exceptions.h"
-#include "script/BoundCall.h"
-#include "shell/LuaHelperCollections.h"
+#include "kestrel/engine/rendering/Animator.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/BoundCall.h"
+#include "kestrel/shell/LuaHelperCollections.h"
 
 Engine::RuntimeAnimatorController* HotInterface::GetAnimator(Engine::GameObject* obj) const
 {

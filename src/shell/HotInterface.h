@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/AnimationClip.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
 
 class HotInterface : public Engine::ScriptBehaviour
 {

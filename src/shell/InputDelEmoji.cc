@@ -1,12 +1,12 @@
 // InputDelEmoji: texts are walked by code point (never inside a UTF-16 surrogate pair); weights
 // count UTF-16 units, so the limit means what it meant for the field's UTF-16 text.
-#include "shell/InputDelEmoji.h"
+#include "kestrel/shell/InputDelEmoji.h"
 
 #include <algorithm>
 
-#include "engine/object/Debug.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/InputField.h"
+#include "kestrel/engine/ui/Text.h"
 
 // The two built-in patterns are matched natively: "\p{Cs}" stands for any UTF-16 surrogate, so
 // every character outside the basic plane (most emoji); "[\u2702-\u27B0]" for the dingbats.

@@ -1,14 +1,14 @@
 // LuaHelper: argument reading of its open-ended members, and the method lookup through the
 // binding's class registry (only registered public members are reachable).
-#include "shell/LuaHelper.h"
+#include "kestrel/shell/LuaHelper.h"
 
 #include <memory>
 
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "script/BoundCall.h"
-#include "script/ClassRegistry.h"
-#include "shell/LuaHelperCollections.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/BoundCall.h"
+#include "kestrel/script/ClassRegistry.h"
+#include "kestrel/shell/LuaHelperCollections.h"
 
 using KTOV_Lumen::Slot::ScriptArray;
 using KTOV_Lumen::Slot::ScriptDictionary;

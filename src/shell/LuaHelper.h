@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "engine/object/Component.h"
-#include "engine/object/GameObject.h"
-#include "script/ScriptType.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/script/ScriptType.h"
 
 class LuaHelper
 {

@@ -1,10 +1,10 @@
 // The run-time typed collections and their Lua members.
-#include "shell/LuaHelperCollections.h"
+#include "kestrel/shell/LuaHelperCollections.h"
 
 #include <algorithm>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassBinder.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassBinder.h"
 
 namespace KTOV_Lumen::Slot
 {

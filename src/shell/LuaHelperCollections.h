@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/ScriptType.h"
+#include "kestrel/script/ScriptType.h"
 
 namespace KTOV_Lumen::Slot
 {

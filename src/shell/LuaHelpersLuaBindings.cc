@@ -1,10 +1,10 @@
 // LuaHelpersLuaBindings: binds ScriptType first, since the collections name it.
-#include "shell/LuaHelpersLuaBindings.h"
+#include "kestrel/shell/LuaHelpersLuaBindings.h"
 
-#include "engine/object/Object.h"
-#include "script/ClassBinder.h"
-#include "script/ScriptType.h"
-#include "shell/LuaHelperCollections.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/ScriptType.h"
+#include "kestrel/shell/LuaHelperCollections.h"
 
 void LuaHelpersLuaBindings::Register(Script::LuaEnv& env)
 {

@@ -1,12 +1,12 @@
 // LuaManager::LuaFileLoader: list parsing, per-load counting, deciphering and the held files.
-#include "shell/LuaManager.LuaFileLoader.h"
+#include "kestrel/shell/LuaManager.LuaFileLoader.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 using VEX::Kestrel::Engine::Log;
 

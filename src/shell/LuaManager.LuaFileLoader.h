@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/IScriptAssetSource.h"
-#include "shell/LuaManager.h"
+#include "kestrel/shell/IScriptAssetSource.h"
+#include "kestrel/shell/LuaManager.h"
 
 // One per host, made by the first LoadLuaScripts and dropped by Dispose. Each list load keeps its
 // own callbacks and counts, so loads in flight at the same time never mix them; the asset

@@ -1,6 +1,6 @@
 // LuaManager: VM creation, script-list loading and reloading, the require loader, the guarded
 // entry and the engine hooks.
-#include "shell/LuaManager.h"
+#include "kestrel/shell/LuaManager.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -10,20 +10,20 @@
 #include <exception>
 #include <utility>
 
-#include "engine/device/Input.h"
-#include "engine/device/KeyCode.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/Log.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/LuaTypeRegistrar.h"
-#include "script/PbModule.h"
-#include "script/RapidjsonModule.h"
-#include "shell/LuaManager.LuaFileLoader.h"
-#include "shell/LuaUpdater.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/KeyCode.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/script/PbModule.h"
+#include "kestrel/script/RapidjsonModule.h"
+#include "kestrel/shell/LuaManager.LuaFileLoader.h"
+#include "kestrel/shell/LuaUpdater.h"
 
 using VEX::Kestrel::Core::FormatArg;
 using VEX::Kestrel::Core::Utility::Text;

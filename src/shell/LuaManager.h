@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "shell/ComponentSingleton.h"
-#include "shell/IScriptAssetSource.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/shell/ComponentSingleton.h"
+#include "kestrel/shell/IScriptAssetSource.h"
 
 namespace Script
 {

@@ -1,6 +1,6 @@
 // LuaMessenger: the primitive conversions, the broadcast's argument description and the
 // listener table shared with Platform::Messenger.
-#include "shell/LuaMessenger.h"
+#include "kestrel/shell/LuaMessenger.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <limits>
 #include <vector>
 
-#include "engine/object/GlobalState.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
-#include "platform/Messenger.h"
-#include "script/BoundCall.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/platform/Messenger.h"
+#include "kestrel/script/BoundCall.h"
 
 using Platform::Messenger;
 using Script::ScriptDelegate;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "script/ScriptType.h"
-#include "shell/LuaHelperCollections.h"
+#include "kestrel/script/ScriptType.h"
+#include "kestrel/shell/LuaHelperCollections.h"
 
 class LuaMessenger
 {

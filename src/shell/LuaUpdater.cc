@@ -1,15 +1,15 @@
 // LuaUpdater: binding the three Lua globals and calling them, each call guarded on its own.
-#include "shell/LuaUpdater.h"
+#include "kestrel/shell/LuaUpdater.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "engine/object/Time.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/engine/Log.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
 
 using VEX::Kestrel::Engine::Log;
 

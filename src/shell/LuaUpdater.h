@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Script
 {

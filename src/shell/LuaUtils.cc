@@ -1,10 +1,10 @@
 // LuaUtils: null checks and the code point check.
-#include "shell/LuaUtils.h"
+#include "kestrel/shell/LuaUtils.h"
 
-#include "engine/math/ColorUtility.h"
-#include "engine/ui/Canvas.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/math/ColorUtility.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
 {

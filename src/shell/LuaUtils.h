@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/math/Color.h"
-#include "engine/rendering/ParticleSystem.h"
-#include "engine/rendering/Texture2D.h"
-#include "engine/ui/RectTransform.h"
-#include "framework/core/Delegate.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/rendering/ParticleSystem.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/framework/core/Delegate.h"
 
 namespace KTOV_Lumen::Slot
 {

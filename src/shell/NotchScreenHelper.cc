@@ -1,7 +1,7 @@
 // NotchScreenHelper: one static Java call.
-#include "shell/NotchScreenHelper.h"
+#include "kestrel/shell/NotchScreenHelper.h"
 
-#include "platform/JavaBridge.h"
+#include "kestrel/platform/JavaBridge.h"
 
 bool NotchScreenHelper::GetAndroidHasNotch()
 {

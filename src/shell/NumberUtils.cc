@@ -1,12 +1,12 @@
 // NumberUtils: grouping works on decimal text, so 64-bit, floating and big values share it, and
 // the coin tiers truncate in floating point so no value is ever forced into a 64-bit integer.
-#include "shell/NumberUtils.h"
+#include "kestrel/shell/NumberUtils.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/ui/Text.h"
-#include "shell/BigInteger.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/shell/BigInteger.h"
 
 namespace Script
 {

@@ -3,9 +3,9 @@
 // of the UI text label.
 #include <lua.hpp>
 
-#include "framework/core/Exceptions.h"
-#include "script/ClassBinder.h"
-#include "shell/NumberUtils.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/shell/NumberUtils.h"
 
 namespace KTOV_Lumen::Slot
 {

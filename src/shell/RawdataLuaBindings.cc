@@ -1,16 +1,16 @@
 // RawdataLuaBindings: the message access of the binding layer, the classes, and each table's map.
-#include "shell/RawdataLuaBindings.h"
+#include "kestrel/shell/RawdataLuaBindings.h"
 
 #include <string>
 
-#include "rawdata/activity_conf.pb.h"
-#include "rawdata/asset_conf.pb.h"
-#include "rawdata/machine_conf.pb.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_card_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "script/ClassBinder.h"
-#include "script/MessageLuaBindings.h"
+#include "kestrel/proto/rawdata/activity_conf.pb.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/proto/rawdata/machine_conf.pb.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_card_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/MessageLuaBindings.h"
 
 namespace
 {

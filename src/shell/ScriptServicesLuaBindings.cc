@@ -1,22 +1,22 @@
 // ScriptServicesLuaBindings: the class binder calls, one block per class, and the Lua callback adapters.
-#include "shell/ScriptServicesLuaBindings.h"
+#include "kestrel/shell/ScriptServicesLuaBindings.h"
 
 #include <exception>
 
-#include "engine/object/Debug.h"
-#include "engine/object/Object.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IResourceUpdater.h"
-#include "framework/asset/ResourceGroupUpdateSummary.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "rawdata/asset_conf.pb.h"
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "shell/AssetExtension.h"
-#include "shell/ResponseData.h"
-#include "shell/WebManager.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateSummary.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/shell/AssetExtension.h"
+#include "kestrel/shell/ResponseData.h"
+#include "kestrel/shell/WebManager.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,6 +1,6 @@
 // ScrollEventForLua: the bridge holds the handler weakly, so an event that outlives this object
 // calls nothing.
-#include "shell/ScrollEventForLua.h"
+#include "kestrel/shell/ScrollEventForLua.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/math/Vector2.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace KTOV_Lumen::Slot
 {

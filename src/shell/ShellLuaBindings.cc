@@ -1,21 +1,21 @@
 // ShellLuaBindings: the class binder calls for the texts.
-#include "shell/ShellLuaBindings.h"
+#include "kestrel/shell/ShellLuaBindings.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "engine/ui/Text.h"
-#include "framework/asset/engine/IAssetManager.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/IRefPoolManager.h"
-#include "platform/TextMeshProUGUI.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaValue.h"
-#include "shell/TableManager.h"
-#include "shell/TextManager.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/IRefPoolManager.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaValue.h"
+#include "kestrel/shell/TableManager.h"
+#include "kestrel/shell/TextManager.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // TableManager: table registration, the fill from built-in assets, and pooled LoadTable requests.
-#include "shell/TableManager.h"
+#include "kestrel/shell/TableManager.h"
 
 #include <google/protobuf/message.h>
 
@@ -7,20 +7,20 @@
 #include <climits>
 #include <exception>
 
-#include "engine/object/TypeRegistry.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/asset/engine/IAssetManager.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/Utility.Text.h"
-#include "framework/core/engine/IRefPoolManager.h"
-#include "framework/core/engine/Log.h"
-#include "rawdata/asset_conf.pb.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/framework/core/engine/IRefPoolManager.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace
 {

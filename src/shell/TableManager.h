@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/TextAsset.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "framework/core/IRefPool.h"
-#include "script/LuaFunction.h"
-#include "script/LuaValue.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/framework/core/IRefPool.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/script/LuaValue.h"
 
 namespace google::protobuf
 {

@@ -1,13 +1,13 @@
 // TextManager: two map lookups per id, text_conf first.
-#include "shell/TextManager.h"
+#include "kestrel/shell/TextManager.h"
 
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
-#include "platform/TextMeshProUGUI.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "shell/TableManager.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/shell/TableManager.h"
 
 TextManager::TextManager(TableManager* tableManager) : m_TableManager(tableManager)
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Ref.h"
 
 class TableManager;
 

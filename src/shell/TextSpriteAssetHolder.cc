@@ -1,10 +1,10 @@
 // TextSpriteAssetHolder: the registries looked up once, then remove and add per asset.
-#include "shell/TextSpriteAssetHolder.h"
+#include "kestrel/shell/TextSpriteAssetHolder.h"
 
 #include <string>
 
-#include "engine/object/GlobalState.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace KTOV_Lumen::Slot
 {

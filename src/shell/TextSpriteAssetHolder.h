@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "platform/MaterialReferenceManager.h"
-#include "platform/TMP_SpriteAsset.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/platform/MaterialReferenceManager.h"
+#include "kestrel/platform/TMP_SpriteAsset.h"
 
 namespace KTOV_Lumen::Slot
 {

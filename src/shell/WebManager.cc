@@ -1,5 +1,5 @@
 // WebManager: the retry procedure as a coroutine over the engine's web requests.
-#include "shell/WebManager.h"
+#include "kestrel/shell/WebManager.h"
 
 #include <strings.h>
 
@@ -7,13 +7,13 @@
 #include <optional>
 #include <span>
 
-#include "engine/object/Debug.h"
-#include "engine/object/Time.h"
-#include "engine/web/WebRequest.h"
-#include "framework/asset/Url.h"
-#include "framework/core/TypeName.h"
-#include "shell/Base64.h"
-#include "shell/CappedBody.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/web/WebRequest.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/shell/Base64.h"
+#include "kestrel/shell/CappedBody.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Coroutine.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "script/LuaFunction.h"
-#include "shell/ResponseData.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/script/LuaFunction.h"
+#include "kestrel/shell/ResponseData.h"
 
 namespace Engine
 {

@@ -1,22 +1,22 @@
 // WillCacheToLocalImageList: the cache folder, the per-image loads and the PNG writes.
-#include "shell/WillCacheToLocalImageList.h"
+#include "kestrel/shell/WillCacheToLocalImageList.h"
 
 #include <exception>
 #include <filesystem>
 #include <memory>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Texture2D.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
-#include "framework/core/TypeName.h"
-#include "shell/AssetExtension.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/shell/AssetExtension.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,8 +1,8 @@
 // AnimatorController: the checked play and the two animator queries.
-#include "ui/AnimatorController.h"
+#include "kestrel/ui/AnimatorController.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/Animator.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/Animator.h"
 
 namespace KTOV_Lumen::Slot
 {

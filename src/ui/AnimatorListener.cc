@@ -1,8 +1,8 @@
 // AnimatorListener and AnimatorStateMachineBehavior: the fan-out of state notifications.
-#include "ui/AnimatorListener.h"
+#include "kestrel/ui/AnimatorListener.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace KTOV_Lumen::Slot
 {

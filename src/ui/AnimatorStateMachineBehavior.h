@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/rendering/StateMachineBehaviour.h"
+#include "kestrel/engine/rendering/StateMachineBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

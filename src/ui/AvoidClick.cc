@@ -1,10 +1,10 @@
 // AvoidClick: count arithmetic wraps like the 32-bit counters it stands for, so no count can
 // overflow into undefined behaviour.
-#include "ui/AvoidClick.h"
+#include "kestrel/ui/AvoidClick.h"
 
 #include <cstdint>
 
-#include "framework/core/engine/Log.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
 {

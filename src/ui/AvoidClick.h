@@ -4,9 +4,9 @@
 #include <functional>
 #include <map>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,14 +1,14 @@
 // BgAdaption: the cover scale of the background's texture against its canvas.
-#include "ui/BgAdaption.h"
+#include "kestrel/ui/BgAdaption.h"
 
 #include <cmath>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/GameObject.h"
-#include "engine/rendering/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RawImage.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,11 +1,11 @@
 // BgAdaption: sizes a background image so that it covers its canvas, undoing a parent UIScaler.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/RectTransform.h"
-#include "ui/UIScaler.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/ui/UIScaler.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // BlockTag: the key of one input-blocking rect within its pool.
 #pragma once
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace KTOV_Lumen::Slot
 {

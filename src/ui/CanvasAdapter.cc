@@ -1,7 +1,7 @@
 // CanvasAdapter: the nearest ancestor canvas and the offset order.
-#include "ui/CanvasAdapter.h"
+#include "kestrel/ui/CanvasAdapter.h"
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
 void CanvasAdapter::Awake()
 {

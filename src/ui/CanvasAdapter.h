@@ -1,9 +1,9 @@
 // CanvasAdapter: puts a nested canvas a fixed number of sorting steps above its parent canvas.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Canvas.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Canvas.h"
 
 // Disables itself without a canvas on its object. Registered as "CanvasAdapter". Main thread only.
 class CanvasAdapter : public ::Engine::ScriptBehaviour

@@ -1,9 +1,9 @@
 // CanvasScalerAdapter: listens to its rect's size changes for the life of the component.
-#include "ui/CanvasScalerAdapter.h"
+#include "kestrel/ui/CanvasScalerAdapter.h"
 
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -2,10 +2,10 @@
 // relatively narrow ones.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/CanvasScaler.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // ClickBorderCheck: the border flag and the release check.
-#include "ui/ClickBorderCheck.h"
+#include "kestrel/ui/ClickBorderCheck.h"
 
-#include "engine/device/Input.h"
+#include "kestrel/engine/device/Input.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/EventHandlers.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/EventHandlers.h"
 
 namespace KTOV_Lumen::Slot
 {

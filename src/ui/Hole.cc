@@ -1,9 +1,9 @@
 // Hole: the inverted hit test.
-#include "ui/Hole.h"
+#include "kestrel/ui/Hole.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/RectTransformUtility.h"
 
 namespace KTOV_Lumen::Slot
 {

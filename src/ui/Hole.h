@@ -1,7 +1,7 @@
 // Hole: the mask of a tutorial hole: taps inside its rect pass through the overlay (HoleImage).
 #pragma once
 
-#include "engine/ui/Mask.h"
+#include "kestrel/engine/ui/Mask.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,11 +1,11 @@
 // HoleImage: the inverted stencil material.
-#include "ui/HoleImage.h"
+#include "kestrel/ui/HoleImage.h"
 
 #include <algorithm>
 
-#include "engine/object/GameObject.h"
-#include "engine/rendering/StencilMaterial.h"
-#include "engine/ui/Mask.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/StencilMaterial.h"
+#include "kestrel/engine/ui/Mask.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,8 +1,8 @@
 // HoleImage: the overlay image of a tutorial hole: drawn everywhere except inside the hole.
 #pragma once
 
-#include "engine/rendering/Material.h"
-#include "engine/ui/Image.h"
+#include "kestrel/engine/rendering/Material.h"
+#include "kestrel/engine/ui/Image.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ui/ScreenSafeAreaAdaptionDataEntry.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionDataEntry.h"
 
 namespace KTOV_Lumen::Slot
 {

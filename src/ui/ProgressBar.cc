@@ -1,11 +1,11 @@
 // ProgressBar: the easing step and the finish report.
-#include "ui/ProgressBar.h"
+#include "kestrel/ui/ProgressBar.h"
 
 #include <cmath>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Slider.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Slider.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,7 +1,7 @@
 // ProgressThumb: follows the fill amount along the fill's axis.
-#include "ui/ProgressThumb.h"
+#include "kestrel/ui/ProgressThumb.h"
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,10 +1,10 @@
 // ProgressThumb: moves a marker along a filled image, to the fill's end.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

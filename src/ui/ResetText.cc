@@ -1,8 +1,8 @@
 // ResetText: the one setter.
-#include "ui/ResetText.h"
+#include "kestrel/ui/ResetText.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
 
 void ResetText::Reset(const std::string& value)
 {

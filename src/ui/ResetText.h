@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Text.h"
 
 // Registered as "ResetText". Main thread only.
 class ResetText : public ::Engine::ScriptBehaviour

@@ -1,13 +1,13 @@
 // SafeAreaAdapter: the notch query and the one move.
-#include "ui/SafeAreaAdapter.h"
+#include "kestrel/ui/SafeAreaAdapter.h"
 
 #include <exception>
 
-#include "engine/device/Screen.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "shell/NotchScreenHelper.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/shell/NotchScreenHelper.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // SafeAreaAdapter: moves one UI rect down on Android devices that report a notch.
 #pragma once
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 // When created: the rect's anchored y goes down by the platform safe area's bottom inset, or by
 // 80 when that inset is 0, if the notch-screen helper reports a notch. A failing query counts as

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/math/Vector4.h"
+#include "kestrel/engine/math/Vector4.h"
 
 namespace KTOV_Lumen::Slot
 {

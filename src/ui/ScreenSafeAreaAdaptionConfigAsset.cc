@@ -1,7 +1,7 @@
 // ScreenSafeAreaAdaptionConfigAsset: the name map.
-#include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/ScriptableObject.h"
-#include "ui/ScreenSafeAreaAdaptionConfig.h"
-#include "ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfig.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,9 +1,9 @@
 // ScreenSafeAreaAdaptionData: registration with the manager over the component's lifetime.
-#include "ui/ScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 
 #include <algorithm>
 
-#include "ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 
 namespace KTOV_Lumen::Slot
 {

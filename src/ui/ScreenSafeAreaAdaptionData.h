@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "ui/IScreenSafeAreaAdaptionData.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/ui/IScreenSafeAreaAdaptionData.h"
 
 namespace KTOV_Lumen::Slot
 {

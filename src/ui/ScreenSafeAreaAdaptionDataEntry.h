@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "engine/math/Vector2.h"
-#include "engine/object/Ref.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

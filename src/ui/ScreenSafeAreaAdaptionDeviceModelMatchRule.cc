@@ -1,5 +1,5 @@
 // ScreenSafeAreaAdaptionDeviceModelMatchRule: the four ordinal comparisons.
-#include "ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionDeviceModelMatchRule.h"
 
 namespace KTOV_Lumen::Slot
 {

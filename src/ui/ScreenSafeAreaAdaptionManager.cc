@@ -1,17 +1,17 @@
 // ScreenSafeAreaAdaptionManager: set choice at creation, orientation following, and the edge
 // rules applied from each rect's own anchors.
-#include "ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "engine/device/Application.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/object/Debug.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/ScreenOrientation.h"
-#include "engine/math/Vector4.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/UIEvent.h"
-#include "ui/IScreenSafeAreaAdaptionData.h"
-#include "ui/ScreenSafeAreaAdaptionConfig.h"
-#include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
-#include "ui/ScreenSafeAreaAdaptionData.h"
+#include "kestrel/engine/device/ScreenOrientation.h"
+#include "kestrel/engine/math/Vector4.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/UIEvent.h"
+#include "kestrel/ui/IScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfig.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,13 +1,13 @@
 // ScreenUiLuaBindings: the class binder calls, one block per class.
-#include "ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/ScreenUiLuaBindings.h"
 
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
-#include "ui/BlockerType.h"
-#include "ui/IScreenSafeAreaAdaptionData.h"
-#include "ui/ScreenSafeAreaAdaptionConfig.h"
-#include "ui/ScreenSafeAreaAdaptionDataEntry.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/ui/BlockerType.h"
+#include "kestrel/ui/IScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfig.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionDataEntry.h"
 
 namespace KTOV_Lumen::Slot
 {

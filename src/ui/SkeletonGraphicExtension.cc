@@ -1,9 +1,9 @@
 // SkeletonGraphicExtension: the pose reset, the track-0 play and queue, the default animation.
-#include "ui/SkeletonGraphicExtension.h"
+#include "kestrel/ui/SkeletonGraphicExtension.h"
 
-#include "engine/math/Random.h"
-#include "framework/core/Exceptions.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/math/Random.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/SkeletonGraphic.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,15 +1,15 @@
 // SlotProgressBar: the 5-points-per-frame climb, the launch-finished rule and the bar's texts.
-#include "ui/SlotProgressBar.h"
+#include "kestrel/ui/SlotProgressBar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "framework/core/SaturatingCast.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/SaturatingCast.h"
 
 namespace KTOV_Lumen::Slot
 {

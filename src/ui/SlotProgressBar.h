@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -2,7 +2,7 @@
 // for scripts. (The global UIEventTrigger, UIEventTrigger.h, is a different class.)
 #pragma once
 
-#include "engine/ui/EventTrigger.h"
+#include "kestrel/engine/ui/EventTrigger.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,11 +1,11 @@
 // SlotUiLuaBindings: the class binder calls, one block per class.
-#include "ui/SlotUiLuaBindings.h"
+#include "kestrel/ui/SlotUiLuaBindings.h"
 
-#include "platform/SkeletonGraphic.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "ui/SkeletonGraphicExtension.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/ui/SkeletonGraphicExtension.h"
 
 namespace KTOV_Lumen::Slot
 {

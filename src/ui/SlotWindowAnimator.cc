@@ -1,8 +1,8 @@
 // SlotWindowAnimator: the marker wiring, the refusal of other states and the two completions.
-#include "ui/SlotWindowAnimator.h"
+#include "kestrel/ui/SlotWindowAnimator.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace KTOV_Lumen::Slot
 {

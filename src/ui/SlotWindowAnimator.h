@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/Animator.h"
-#include "ui/SlotWindowCustomBehavior.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/Animator.h"
+#include "kestrel/ui/SlotWindowCustomBehavior.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,11 +1,11 @@
 // SpineController: the checked play with its event hook, and the graphic's small setters.
-#include "ui/SpineController.h"
+#include "kestrel/ui/SpineController.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/SkeletonGraphic.h"
 
 namespace KTOV_Lumen::Slot
 {

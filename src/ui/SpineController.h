@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/math/Color.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Platform::Spine
 {

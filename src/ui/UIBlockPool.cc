@@ -1,8 +1,8 @@
 // UIBlockPool: dispatch to the pool of the asked kind.
-#include "ui/UIBlockPool.h"
+#include "kestrel/ui/UIBlockPool.h"
 
-#include "engine/object/Debug.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace KTOV_Lumen::Slot
 {

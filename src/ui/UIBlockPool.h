@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Transform.h"
-#include "ui/BlockerType.h"
-#include "ui/UIScreenBlocker.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/ui/BlockerType.h"
+#include "kestrel/ui/UIScreenBlocker.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,12 +1,12 @@
 // UIDepth: applying the sorting order to the object's canvas or to its renderers.
-#include "ui/UIDepth.h"
+#include "kestrel/ui/UIDepth.h"
 
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/rendering/Renderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/Renderer.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/GraphicRaycaster.h"
 
 void UIDepth::Start()
 {

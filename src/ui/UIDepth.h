@@ -1,7 +1,7 @@
 // UIDepth: gives a UI object or a 3D/particle object a sorting order of its own.
 #pragma once
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 // A UI object gets an overriding canvas with sorting order `order` (and, when the component
 // starts, a UI ray caster so the nested canvas still receives pointer events); any other object

@@ -1,12 +1,12 @@
 // UIEventListener: the pointer bookkeeping, the long press and the pass-on through the event system.
-#include "ui/UIEventListener.h"
+#include "kestrel/ui/UIEventListener.h"
 
 #include <algorithm>
 
-#include "engine/object/GlobalState.h"
-#include "engine/object/Time.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/ExecuteEvents.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/ui/EventSystem.h"
+#include "kestrel/engine/ui/ExecuteEvents.h"
 
 using ::Engine::ExecuteEvents;
 using ::Engine::GameObject;

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/ui/EventTrigger.h"
-#include "engine/ui/PointerEventData.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/EventTrigger.h"
+#include "kestrel/engine/ui/PointerEventData.h"
 
 // One pointer at a time for all listeners that do not ignore the guard: a down or begin drag on
 // a listener that does not hold it while another does is dropped and not recorded. A press held

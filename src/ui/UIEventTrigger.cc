@@ -1,7 +1,7 @@
 // UIEventTrigger (both): the two plain callbacks, and the entry operations of the Slot trigger.
-#include "ui/UIEventTrigger.h"
+#include "kestrel/ui/UIEventTrigger.h"
 
-#include "ui/SlotUIEventTrigger.h"
+#include "kestrel/ui/SlotUIEventTrigger.h"
 
 void UIEventTrigger::OnPointerDown(::Engine::PointerEventData&)
 {

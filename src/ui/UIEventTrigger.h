@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/EventHandlers.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/EventHandlers.h"
 
 // Registered as "UIEventTrigger". Main thread only.
 class UIEventTrigger : public ::Engine::ScriptBehaviour,

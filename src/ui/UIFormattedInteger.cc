@@ -1,6 +1,6 @@
 // UIFormattedInteger: the roll runs in exact integer arithmetic; only the frame time is cut to
 // 1/10000 s, so a 30-digit value rolls as evenly as a small one.
-#include "ui/UIFormattedInteger.h"
+#include "kestrel/ui/UIFormattedInteger.h"
 
 #include <lua.hpp>
 
@@ -8,15 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SaturatingCast.h"
-#include "framework/core/Utility.Text.h"
-#include "script/ClassBinder.h"
-#include "shell/NumberUtils.h"
-#include "shell/TextManager.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SaturatingCast.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/shell/NumberUtils.h"
+#include "kestrel/shell/TextManager.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -7,12 +7,12 @@
 #include <list>
 #include <string>
 
-#include "engine/object/ComponentType.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/Text.h"
-#include "shell/BigInteger.h"
-#include "ui/UITextShrinker.h"
+#include "kestrel/engine/object/ComponentType.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/shell/BigInteger.h"
+#include "kestrel/ui/UITextShrinker.h"
 
 struct lua_State;
 

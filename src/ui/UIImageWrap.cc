@@ -1,5 +1,5 @@
 // UIImageWrap: the companion follows the image's enabled state.
-#include "ui/UIImageWrap.h"
+#include "kestrel/ui/UIImageWrap.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,9 +1,9 @@
 // UIImageWrap: a UI image that switches a companion object on and off with itself.
 #pragma once
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/ui/Image.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/Image.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,17 +1,17 @@
 // UIOrder: setting, re-basing and clearing UIDepth orders over a transform tree.
-#include "ui/UIOrder.h"
+#include "kestrel/ui/UIOrder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SaturatingCast.h"
-#include "ui/UIDepth.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/GraphicRaycaster.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SaturatingCast.h"
+#include "kestrel/ui/UIDepth.h"
 
 std::vector<::Engine::Transform*> UIOrder::s_TransformList;
 

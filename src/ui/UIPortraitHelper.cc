@@ -1,7 +1,7 @@
 // UIPortraitHelper: the mask's compensating scale.
-#include "ui/UIPortraitHelper.h"
+#include "kestrel/ui/UIPortraitHelper.h"
 
-#include "engine/math/Mathf.h"
+#include "kestrel/engine/math/Mathf.h"
 
 namespace KTOV_Lumen::Slot
 {

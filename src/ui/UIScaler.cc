@@ -1,8 +1,8 @@
 // UIScaler: the aspect ratio and the three curve lookups.
-#include "ui/UIScaler.h"
+#include "kestrel/ui/UIScaler.h"
 
-#include "engine/device/Screen.h"
-#include "shell/EngineExtension.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/shell/EngineExtension.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,11 +1,11 @@
 // UIScaler: scales and offsets one UI rect by authored curves of the screen's aspect ratio.
 #pragma once
 
-#include "engine/math/AnimationCurve.h"
-#include "engine/math/Vector2.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/math/AnimationCurve.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

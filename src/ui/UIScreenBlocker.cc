@@ -1,13 +1,13 @@
 // UIScreenBlocker: blocks are made by copying the template and tagged with their key.
-#include "ui/UIScreenBlocker.h"
+#include "kestrel/ui/UIScreenBlocker.h"
 
 #include <algorithm>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Instantiator.h"
-#include "framework/core/Utility.Text.h"
-#include "ui/BlockTag.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Instantiator.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/ui/BlockTag.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,14 +1,14 @@
 // UIScrollSingleNum: items wrap from one end of the content to the other and change digit as
 // they wrap, so n items show an endless column of digits.
-#include "ui/UIScrollSingleNum.h"
+#include "kestrel/ui/UIScrollSingleNum.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/object/Debug.h"
-#include "engine/object/Instantiator.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Instantiator.h"
+#include "kestrel/engine/object/Time.h"
 
 namespace
 {

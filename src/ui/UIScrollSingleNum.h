@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "engine/object/ComponentType.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/ComponentType.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
 
 // Item positions are anchored y values inside the content, 0 at its top; item i of n starts at
 // -(_textHeight + _spacingVertical) x i, and the middle item (n / 2) sits in the view's centre.

@@ -2,7 +2,7 @@
 // underneath only.
 #pragma once
 
-#include "ui/UIEventListener.h"
+#include "kestrel/ui/UIEventListener.h"
 
 // Registered as "UISpecialEventListener". Main thread only.
 class UISpecialEventListener : public UIEventListener

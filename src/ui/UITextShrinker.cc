@@ -1,13 +1,13 @@
 // UITextShrinker: the width goes through LuaUtils.SetWidth, the one home of "width with the
 // current anchors".
-#include "ui/UITextShrinker.h"
+#include "kestrel/ui/UITextShrinker.h"
 
 #include <string>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Utility.Text.h"
-#include "shell/LuaUtils.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Utility.Text.h"
+#include "kestrel/shell/LuaUtils.h"
 
 namespace KTOV_Lumen::Slot
 {

@@ -1,10 +1,10 @@
 // UITextShrinker: scales a text down when it has too many characters, keeping its on-screen width.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
 
 namespace KTOV_Lumen::Slot
 {

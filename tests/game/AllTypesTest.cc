@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Component.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/TypeRegistry.h"
-#include "game/AllTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
 
 namespace

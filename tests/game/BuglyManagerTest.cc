@@ -2,10 +2,10 @@
 // the debug button.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "game/BuglyManager.h"
-#include "game/GameEntry.h"
-#include "platform/CrashReportSdk.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/game/BuglyManager.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/platform/CrashReportSdk.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/device/Application.h"
-#include "framework/core/Exceptions.h"
-#include "game/LogCollectorWriteToFile.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/LogCollectorWriteToFile.h"
 #include "support/ShellTest.h"
 #include "support/TempDir.h"
 
@@ -121,7 +121,7 @@ TEST_F(LogFileTest, TheFileStopsAtItsSizeCap)
 }  // namespace
 
 #include "StartedLuaGame.h"
-#include "game/ErrorTriggerSimpleDialog.h"
+#include "kestrel/game/ErrorTriggerSimpleDialog.h"
 
 namespace
 {
@@ -187,9 +187,9 @@ TEST_F(ErrorReportTest, ErrorsWithoutACompositionRootMarkNothing)
 
 }  // namespace
 
-#include "engine/device/Screen.h"
-#include "game/ReporterHelper.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/game/ReporterHelper.h"
+#include "kestrel/platform/JavaBridge.h"
 
 namespace
 {

@@ -9,15 +9,15 @@
 #include <limits>
 
 #include "LaunchRig.h"
-#include "engine/device/Input.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SleepTimeout.h"
-#include "engine/object/Time.h"
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/engine/AssetManager.h"
-#include "game/DottedVersion.h"
-#include "game/VersionInfo.h"
-#include "online/CustomDataStructHelper.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SleepTimeout.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/engine/AssetManager.h"
+#include "kestrel/game/DottedVersion.h"
+#include "kestrel/game/VersionInfo.h"
+#include "kestrel/online/CustomDataStructHelper.h"
 
 namespace
 {

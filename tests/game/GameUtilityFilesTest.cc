@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Application.h"
-#include "framework/core/Exceptions.h"
-#include "game/GameUtility.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/GameUtility.h"
 #include "support/ShellTest.h"
 #include "support/TempDir.h"
 

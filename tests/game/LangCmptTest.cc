@@ -8,17 +8,17 @@
 
 #include "LangTestSupport.h"
 #include "StartedLuaGame.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/EventManager.h"
-#include "game/AllTypes.h"
-#include "game/GameEntry.h"
-#include "game/LangChangeEventArgs.h"
-#include "game/LangCmpt.h"
-#include "game/LangLuaCmpt.h"
-#include "game/LangManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/EventManager.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/LangChangeEventArgs.h"
+#include "kestrel/game/LangCmpt.h"
+#include "kestrel/game/LangLuaCmpt.h"
+#include "kestrel/game/LangManager.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/SystemLanguage.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Texture2D.h"
-#include "game/ResUtils.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/SystemLanguage.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/game/ResUtils.h"
+#include "kestrel/platform/JavaBridge.h"
 #include "support/ShellTest.h"
 #include "support/TempDir.h"
 

@@ -2,10 +2,10 @@
 // turn, and the calls that change nothing.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "game/LoadingIconController.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/CanvasGroup.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/game/LoadingIconController.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "game/AllTypes.h"
-#include "online/DataUtils.h"
-#include "online/NetworkManager.h"
-#include "script/ClassInfo.h"
-#include "script/LuaEnv.h"
-#include "script/ObjectBox.h"
-#include "shell/LuaManager.h"
-#include "shell/TableManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/NetworkManager.h"
+#include "kestrel/script/ClassInfo.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/ObjectBox.h"
+#include "kestrel/shell/LuaManager.h"
+#include "kestrel/shell/TableManager.h"
 #include "support/EngineTest.h"
 
 namespace

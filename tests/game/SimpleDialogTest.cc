@@ -6,10 +6,10 @@
 #include <string>
 
 #include "StartedLuaGame.h"
-#include "engine/object/GameObject.h"
-#include "game/GameEntry.h"
-#include "game/GameLaunch.h"
-#include "game/SimpleDialog.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/game/SimpleDialog.h"
 #include "support/ShellTest.h"
 
 namespace

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/LuaEnv.h"
-#include "shell/LuaManager.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/LuaManager.h"
 #include "support/FakeScriptAssets.h"
 
 namespace GameTest

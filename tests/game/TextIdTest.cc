@@ -5,19 +5,19 @@
 #include <string>
 
 #include "LangTestSupport.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "game/AllTypes.h"
-#include "game/GameEntry.h"
-#include "game/TextId.h"
-#include "platform/TextMeshProUGUI.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "shell/TableManager.h"
-#include "shell/TextManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/TextId.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/shell/TableManager.h"
+#include "kestrel/shell/TextManager.h"
 
 namespace
 {

@@ -6,19 +6,19 @@
 #include <fstream>
 #include <string>
 
-#include "engine/device/PlayerPrefs.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "framework/asset/engine/AssetManager.h"
-#include "game/GameEntry.h"
-#include "game/GameLaunch.h"
-#include "game/LangManager.h"
-#include "game/UILaunch.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/asset/engine/AssetManager.h"
+#include "kestrel/game/GameEntry.h"
+#include "kestrel/game/GameLaunch.h"
+#include "kestrel/game/LangManager.h"
+#include "kestrel/game/UILaunch.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/ui/SlotProgressBar.h"
 #include "support/ShellTest.h"
-#include "ui/SlotProgressBar.h"
 
 namespace GameTest
 {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "UILaunchFixture.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/Dropdown.h"
-#include "engine/ui/InputField.h"
-#include "game/AllTypes.h"
-#include "game/GameLaunchProgressEventArgs.h"
-#include "game/LoadingIconController.h"
-#include "platform/AnimationState.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/Dropdown.h"
+#include "kestrel/engine/ui/InputField.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/GameLaunchProgressEventArgs.h"
+#include "kestrel/game/LoadingIconController.h"
+#include "kestrel/platform/AnimationState.h"
 
 namespace
 {

@@ -2,14 +2,14 @@
 // Lua actions and reads the answer.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "game/AllTypes.h"
-#include "game/LoadingIconController.h"
-#include "game/UINoticeTip.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Button.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/game/AllTypes.h"
+#include "kestrel/game/LoadingIconController.h"
+#include "kestrel/game/UINoticeTip.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 #include "support/ShellTest.h"
 
 namespace

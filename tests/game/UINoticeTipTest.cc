@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "game/UINoticeTip.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Button.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/game/UINoticeTip.h"
 #include "support/ShellTest.h"
 
 namespace

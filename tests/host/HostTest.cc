@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "HostRun.h"
-#include "framework/core/CommandLine.h"
+#include "kestrel/framework/core/CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "framework/core/Exceptions.h"
-#include "online/AdjustSdk.h"
-#include "online/OnlineTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/AdjustSdk.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 using Platform::AnalyticsSdk;
 using Platform::AttributionSdk;

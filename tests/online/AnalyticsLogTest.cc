@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "online/NetworkManager.h"
-#include "online/SdkManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/NetworkManager.h"
+#include "kestrel/online/SdkManager.h"
 
 using KTOV_Lumen::Slot::NetworkManager;
 using Platform::AnalyticsSdk;

@@ -1,10 +1,10 @@
 // CustomDataStructHelper: one instance under "Boot" that survives scene loads.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneManager.h"
-#include "online/CustomDataStructHelper.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/online/CustomDataStructHelper.h"
 
 namespace OnlineTest
 {

@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/core/Exceptions.h"
-#include "online/DataUtils.h"
-#include "shell/Base64.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/shell/Base64.h"
 
 namespace OnlineTest
 {

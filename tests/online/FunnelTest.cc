@@ -9,8 +9,8 @@
 #include <rapidjson/document.h>
 
 #include "SdkTestFixture.h"
-#include "engine/object/GameObject.h"
-#include "online/NetworkManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/online/NetworkManager.h"
 
 using KTOV_Lumen::Slot::NetworkManager;
 using Platform::AnalyticsSdk;

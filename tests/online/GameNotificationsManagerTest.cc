@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "online/DefaultSerializer.h"
-#include "online/GameNotificationsManager.h"
-#include "online/OnlineTypes.h"
-#include "platform/DeviceNotifications.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/DefaultSerializer.h"
+#include "kestrel/online/GameNotificationsManager.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/platform/DeviceNotifications.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 using Platform::DeviceNotifications;
 using SlotNotification::GameNotificationChannel;

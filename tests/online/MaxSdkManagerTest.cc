@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "online/MaxSdkManager.h"
-#include "online/OnlineTypes.h"
-#include "platform/AdMediationSdk.h"
-#include "platform/AttributionSdk.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "script/RapidjsonModule.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/online/MaxSdkManager.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/platform/AdMediationSdk.h"
+#include "kestrel/platform/AttributionSdk.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/script/RapidjsonModule.h"
 
 using Platform::AdMediationSdk;
 using Platform::AttributionSdk;

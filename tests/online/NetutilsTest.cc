@@ -3,7 +3,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
-#include "online/Netutils.h"
+#include "kestrel/online/Netutils.h"
 
 namespace OnlineTest
 {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/HttpTestSupport.h"
 
 namespace OnlineTest

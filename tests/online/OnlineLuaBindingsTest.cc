@@ -2,10 +2,10 @@
 // pools and the writer, and a signed request built and sent from Lua.
 #include <gtest/gtest.h>
 
-#include "engine/EngineTypes.h"
-#include "online/OnlineTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 #include "support/ChannelTestSupport.h"
 #include "support/FaultServer.h"
 #include "support/HttpTestSupport.h"

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "online/NativeCallbackManager.h"
-#include "online/NetworkManager.h"
-#include "online/OnlineTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaException.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/NativeCallbackManager.h"
+#include "kestrel/online/NetworkManager.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaException.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 using Platform::JavaType;
 using Platform::JavaValue;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "online/SdkManager.h"
-#include "script/LuaEnv.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/SdkManager.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/LuaManager.h"
 
 using Platform::JavaType;
 using Platform::JavaValue;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/object/GameObject.h"
-#include "framework/core/Exceptions.h"
-#include "online/NativeAppMarket.h"
-#include "online/NativeCallbackManager.h"
-#include "online/NativeDialog.h"
-#include "online/NativeDialogAndroid.h"
-#include "online/NativeDialogDummy.h"
-#include "platform/AndroidActivity.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/NativeAppMarket.h"
+#include "kestrel/online/NativeCallbackManager.h"
+#include "kestrel/online/NativeDialog.h"
+#include "kestrel/online/NativeDialogAndroid.h"
+#include "kestrel/online/NativeDialogDummy.h"
+#include "kestrel/platform/AndroidActivity.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

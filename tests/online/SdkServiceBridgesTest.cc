@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Object.h"
-#include "framework/core/Exceptions.h"
-#include "online/AIHelpManager.h"
-#include "online/FireBaseSdk.h"
-#include "online/FirebaseAnalyticsSDK.h"
-#include "online/OnlineTypes.h"
-#include "platform/AppAnalyticsSdk.h"
-#include "platform/PushSdk.h"
-#include "platform/SupportChatSdk.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/AIHelpManager.h"
+#include "kestrel/online/FireBaseSdk.h"
+#include "kestrel/online/FirebaseAnalyticsSDK.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/platform/AppAnalyticsSdk.h"
+#include "kestrel/platform/PushSdk.h"
+#include "kestrel/platform/SupportChatSdk.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 using Platform::AppAnalyticsSdk;
 using Platform::PushSdk;

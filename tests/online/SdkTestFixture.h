@@ -1,12 +1,12 @@
 // SdkTestFixture: the shell fixture with the platform stand-ins reset and an Android player.
 #pragma once
 
-#include "engine/device/Application.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/SystemInfo.h"
-#include "platform/AnalyticsSdk.h"
-#include "platform/AttributionSdk.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/platform/AnalyticsSdk.h"
+#include "kestrel/platform/AttributionSdk.h"
+#include "kestrel/platform/JavaBridge.h"
 #include "support/ShellTest.h"
 
 namespace SdkTest

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "SdkTestFixture.h"
-#include "engine/EngineTypes.h"
-#include "engine/object/Time.h"
-#include "online/AppleManager.h"
-#include "online/FacebookManager.h"
-#include "online/OnlineTypes.h"
-#include "platform/AppleSignInPlugin.h"
-#include "platform/SecureCredentialStorage.h"
-#include "platform/SocialLoginSdk.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/online/AppleManager.h"
+#include "kestrel/online/FacebookManager.h"
+#include "kestrel/online/OnlineTypes.h"
+#include "kestrel/platform/AppleSignInPlugin.h"
+#include "kestrel/platform/SecureCredentialStorage.h"
+#include "kestrel/platform/SocialLoginSdk.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/LuaManager.h"
 
 using Platform::AppleSignInPlugin;
 using Platform::SecureCredentialStorage;

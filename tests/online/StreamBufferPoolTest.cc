@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <thread>
 
-#include "framework/core/Exceptions.h"
-#include "online/ByteBuffer.h"
-#include "online/KtovRc4.h"
-#include "online/KtovRc4Keystream.h"
-#include "online/MessageQueue.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/ByteBuffer.h"
+#include "kestrel/online/KtovRc4.h"
+#include "kestrel/online/KtovRc4Keystream.h"
+#include "kestrel/online/MessageQueue.h"
+#include "kestrel/online/StreamBufferPool.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -6,10 +6,10 @@
 
 #include <climits>
 
-#include "framework/core/Exceptions.h"
-#include "online/KtovRc4.h"
-#include "online/MessageQueue.h"
-#include "online/StreamBufferPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/KtovRc4.h"
+#include "kestrel/online/MessageQueue.h"
+#include "kestrel/online/StreamBufferPool.h"
 #include "support/ChannelTestSupport.h"
 #include "support/LoopbackPeer.h"
 

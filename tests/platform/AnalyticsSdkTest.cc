@@ -8,7 +8,7 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/AnalyticsSdk.h"
+#include "kestrel/platform/AnalyticsSdk.h"
 #include "support/EngineTest.h"
 
 using Platform::AnalyticsSdk;

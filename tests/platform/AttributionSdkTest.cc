@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AttributionSdk.h"
+#include "kestrel/platform/AttributionSdk.h"
 #include "support/EngineTest.h"
 
 using Platform::AttributionSdk;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Application.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/platform/JavaBridge.h"
 #include "support/EngineTest.h"
 
 using Platform::JavaBridge;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Messenger.h"
+#include "kestrel/platform/Messenger.h"
 #include "support/EngineTest.h"
 
 using Platform::Messenger;

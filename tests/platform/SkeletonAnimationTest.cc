@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "platform/AnimationState.h"
-#include "platform/PlatformTypes.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/AnimationState.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/platform/Skeleton.h"
+#include "kestrel/platform/SkeletonGraphic.h"
 #include "support/EngineTest.h"
 
 namespace

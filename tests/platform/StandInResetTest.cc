@@ -4,16 +4,16 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/object/GlobalState.h"
-#include "platform/AdMediationSdk.h"
-#include "platform/AnalyticsSdk.h"
-#include "platform/AppleSignInPlugin.h"
-#include "platform/AttributionSdk.h"
-#include "platform/DeviceNotifications.h"
-#include "platform/JavaBridge.h"
-#include "platform/Messenger.h"
-#include "platform/SecureCredentialStorage.h"
-#include "platform/SocialLoginSdk.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/platform/AdMediationSdk.h"
+#include "kestrel/platform/AnalyticsSdk.h"
+#include "kestrel/platform/AppleSignInPlugin.h"
+#include "kestrel/platform/AttributionSdk.h"
+#include "kestrel/platform/DeviceNotifications.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/platform/Messenger.h"
+#include "kestrel/platform/SecureCredentialStorage.h"
+#include "kestrel/platform/SocialLoginSdk.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <string>
 
-#include "engine/assets/Resources.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/rendering/Font.h"
-#include "platform/PlatformTypes.h"
-#include "platform/TMP_FontAsset.h"
-#include "platform/TextMeshProUGUI.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/platform/TMP_FontAsset.h"
+#include "kestrel/platform/TextMeshProUGUI.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
-#include "platform/Sequence.h"
-#include "platform/TweenManager.h"
-#include "platform/TweenShortcuts.h"
-#include "platform/Tweener.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/platform/Sequence.h"
+#include "kestrel/platform/TweenManager.h"
+#include "kestrel/platform/TweenShortcuts.h"
+#include "kestrel/platform/Tweener.h"
 #include "support/EngineTest.h"
 
 namespace

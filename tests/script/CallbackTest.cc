@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 using Script::LuaEnv;
 using Script::LuaException;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Delegate.h"
-#include "script/ClassBinder.h"
-#include "script/EnumBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/EnumBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 using Script::ClassBinder;
 using Script::LuaEnv;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
 
 using Script::ClassBinder;
 using Script::LuaEnv;

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Object.h"
-#include "engine/object/Transform.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "script/LuaAllocator.h"
-#include "script/LuaEnv.h"
+#include "kestrel/script/LuaAllocator.h"
+#include "kestrel/script/LuaEnv.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
 #include "support/ErrorOf.h"
 
 using Script::LuaEnv;

@@ -1,16 +1,16 @@
 // The engine's math values in Lua: made, changed in place and copied across to C++; operators,
 // members and their errors; and what a value costs: one Lua block, no C++ heap, no finaliser.
-#include "script/MathValues.h"
+#include "kestrel/script/MathValues.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/EngineTypes.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 #include "support/ErrorOf.h"
 #include "support/FloatBits.h"
 #include "support/counting/CountingAllocator.h"

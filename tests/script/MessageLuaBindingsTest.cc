@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "script/LuaEnv.h"
-#include "script/MessageLuaBindings.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/MessageLuaBindings.h"
 
 namespace
 {

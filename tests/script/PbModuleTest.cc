@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "script/LuaEnv.h"
-#include "script/PbModule.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/PbModule.h"
 
 using Script::LuaEnv;
 using Script::LuaException;

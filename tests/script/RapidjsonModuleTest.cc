@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "script/LuaEnv.h"
-#include "script/RapidjsonModule.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/RapidjsonModule.h"
 
 using Script::LuaEnv;
 

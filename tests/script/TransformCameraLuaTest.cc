@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "engine/EngineTypes.h"
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/rendering/Camera.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/ui/RectTransform.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/MeshCollider.h"
+#include "kestrel/engine/rendering/Camera.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
 #include "support/EngineTest.h"
 #include "support/FloatBits.h"
 

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/math/Vector3.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "framework/core/Exceptions.h"
-#include "platform/PathTween.h"
-#include "platform/TweenManager.h"
-#include "shell/BezierData.h"
-#include "shell/CustomBezier.h"
-#include "shell/ExTween.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/PathTween.h"
+#include "kestrel/platform/TweenManager.h"
+#include "kestrel/shell/BezierData.h"
+#include "kestrel/shell/CustomBezier.h"
+#include "kestrel/shell/ExTween.h"
 #include "support/EngineTest.h"
 
 namespace

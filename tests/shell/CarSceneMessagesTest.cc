@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GlobalState.h"
-#include "platform/Messenger.h"
-#include "script/LuaEnv.h"
-#include "shell/CarSceneMessages.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/platform/Messenger.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/CarSceneMessages.h"
+#include "kestrel/shell/LuaManager.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
 #include "support/SlotManagerScript.h"

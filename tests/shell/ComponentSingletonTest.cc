@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/Transform.h"
-#include "shell/ComponentSingleton.h"
-#include "shell/Singleton.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/shell/ComponentSingleton.h"
+#include "kestrel/shell/Singleton.h"
 #include "support/ShellTest.h"
 
 namespace ShellTest

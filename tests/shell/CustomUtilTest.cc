@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "engine/math/Vector3.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
-#include "shell/CustomUtil.h"
-#include "shell/LuaManager.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/shell/CustomUtil.h"
+#include "kestrel/shell/LuaManager.h"
 #include "support/ShellTest.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/engine/IAssetManager.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
 
 namespace ShellTest
 {

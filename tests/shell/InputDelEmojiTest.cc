@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "shell/InputDelEmoji.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/InputField.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/shell/InputDelEmoji.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/device/KeyCode.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/Time.h"
-#include "script/ClassBinder.h"
-#include "script/LuaEnv.h"
-#include "shell/LuaManager.h"
-#include "shell/LuaUpdater.h"
+#include "kestrel/engine/device/KeyCode.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/script/ClassBinder.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/LuaManager.h"
+#include "kestrel/shell/LuaUpdater.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
 

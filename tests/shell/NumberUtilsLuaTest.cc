@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Text.h"
-#include "platform/PlatformTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/CustomUtil.h"
-#include "shell/ShellTypes.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/CustomUtil.h"
+#include "kestrel/shell/ShellTypes.h"
 #include "support/ShellTest.h"
 
 namespace

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Text.h"
-#include "framework/core/Exceptions.h"
-#include "shell/BigInteger.h"
-#include "shell/NumberUtils.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/shell/BigInteger.h"
+#include "kestrel/shell/NumberUtils.h"
 #include "support/EngineTest.h"
 #include "support/ErrorOf.h"
 

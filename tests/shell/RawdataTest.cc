@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "rawdata/activity_conf.pb.h"
-#include "rawdata/asset_conf.pb.h"
-#include "rawdata/machine_conf.pb.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_card_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "script/LuaEnv.h"
-#include "shell/LuaManager.h"
-#include "shell/RawdataLuaBindings.h"
+#include "kestrel/proto/rawdata/activity_conf.pb.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/proto/rawdata/machine_conf.pb.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_card_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/LuaManager.h"
+#include "kestrel/shell/RawdataLuaBindings.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
 

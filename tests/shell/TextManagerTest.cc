@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Object.h"
-#include "framework/core/Exceptions.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
-#include "shell/TableManager.h"
-#include "shell/TextManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
+#include "kestrel/shell/TableManager.h"
+#include "kestrel/shell/TextManager.h"
 #include "support/ShellTest.h"
 
 namespace

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "platform/MaterialReferenceManager.h"
-#include "platform/TMP_SpriteAsset.h"
-#include "shell/ShellTypes.h"
-#include "shell/TextSpriteAssetHolder.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/platform/MaterialReferenceManager.h"
+#include "kestrel/platform/TMP_SpriteAsset.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/shell/TextSpriteAssetHolder.h"
 #include "support/EngineTest.h"
 
 namespace

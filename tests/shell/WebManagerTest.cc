@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
-#include "engine/web/WebRequest.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/ShellTypes.h"
-#include "shell/WebManager.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/web/WebRequest.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/shell/WebManager.h"
 #include "support/FaultServer.h"
 #include "support/ShellTest.h"
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "FakeAssetManager.h"
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Texture2D.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/AssetExtension.h"
-#include "shell/ShellTypes.h"
-#include "shell/WillCacheToLocalImageList.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/AssetExtension.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/shell/WillCacheToLocalImageList.h"
 #include "support/ShellTest.h"
 
 namespace ShellTest

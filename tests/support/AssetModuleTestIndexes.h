@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/asset/AssetIndexBase.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexBase.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/TempDir.h"
 
 namespace AssetModuleTest

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/device/Application.h"
-#include "framework/core/engine/Log.h"
-#include "framework/core/engine/LoggerImpl.h"
-#include "online/DataUtils.h"
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/framework/core/engine/LoggerImpl.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 #include "support/LoopbackPeer.h"
 
 namespace OnlineTest

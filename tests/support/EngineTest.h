@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Player.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Player.h"
 
 namespace EngineTesting
 {

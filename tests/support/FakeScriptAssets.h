@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/IScriptAssetSource.h"
-#include "shell/LuaManager.h"
+#include "kestrel/shell/IScriptAssetSource.h"
+#include "kestrel/shell/LuaManager.h"
 
 namespace ShellTest
 {

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/math/Vector4.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector4.h"
 
 // Readable failure messages for the math values (found by argument lookup).
 namespace Engine

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "framework/asset/Gzip.h"
-#include "online/DataUtils.h"
-#include "online/HttpClient.h"
-#include "online/NetworkManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/HttpClient.h"
+#include "kestrel/online/NetworkManager.h"
 
 namespace OnlineTest
 {

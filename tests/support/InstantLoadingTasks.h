@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/Gzip.h"
-#include "framework/asset/IAssetIndexForInstallerLoader.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/IObjectDestroyer.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/asset/MemoryPreferenceStore.h"
-#include "framework/core/MemoryStream.h"
-#include "framework/core/RefPoolModule.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/asset/IAssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/MemoryPreferenceStore.h"
+#include "kestrel/framework/core/MemoryStream.h"
+#include "kestrel/framework/core/RefPoolModule.h"
 
 namespace AssetTest
 {

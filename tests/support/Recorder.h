@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace EngineTesting
 {

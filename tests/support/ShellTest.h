@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/core/engine/Log.h"
-#include "framework/core/engine/LoggerImpl.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/framework/core/engine/LoggerImpl.h"
 #include "support/EngineTest.h"
 
 namespace ShellTest

@@ -1,20 +1,20 @@
 // The window animator, the border check and the event trigger driven from Lua through a real VM.
 #include <gtest/gtest.h>
 
-#include "engine/EngineTypes.h"
-#include "engine/device/Touch.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "platform/PlatformTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/device/Touch.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/ui/AnimatorController.h"
+#include "kestrel/ui/AnimatorListener.h"
+#include "kestrel/ui/ClickBorderCheck.h"
+#include "kestrel/ui/SlotUIEventTrigger.h"
+#include "kestrel/ui/UiLuaTest.h"
+#include "kestrel/ui/UiRig.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/AnimatorController.h"
-#include "ui/AnimatorListener.h"
-#include "ui/ClickBorderCheck.h"
-#include "ui/SlotUIEventTrigger.h"
-#include "ui/UiLuaTest.h"
-#include "ui/UiRig.h"
-#include "ui/UiTypes.h"
 
 namespace UiTesting
 {

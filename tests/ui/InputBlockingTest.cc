@@ -3,16 +3,16 @@
 
 #include <memory>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BlockTag.h"
+#include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/ShellTest.h"
-#include "ui/AvoidClick.h"
-#include "ui/BlockTag.h"
-#include "ui/UIBlockPool.h"
-#include "ui/UiTypes.h"
 
 namespace UiTesting
 {

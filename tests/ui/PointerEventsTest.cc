@@ -2,16 +2,16 @@
 // front-to-back ray cast with a hole overlay, and the down/up trigger.
 #include <gtest/gtest.h>
 
-#include "engine/ui/ExecuteEvents.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/ui/ExecuteEvents.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/ui/Hole.h"
+#include "kestrel/ui/HoleImage.h"
+#include "kestrel/ui/ResetText.h"
+#include "kestrel/ui/SlotUIEventTrigger.h"
+#include "kestrel/ui/UIEventListener.h"
+#include "kestrel/ui/UIEventTrigger.h"
+#include "kestrel/ui/UiRig.h"
 #include "support/EngineTest.h"
-#include "ui/Hole.h"
-#include "ui/HoleImage.h"
-#include "ui/ResetText.h"
-#include "ui/SlotUIEventTrigger.h"
-#include "ui/UIEventListener.h"
-#include "ui/UIEventTrigger.h"
-#include "ui/UiRig.h"
 
 namespace UiTesting
 {

@@ -6,20 +6,20 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/device/Application.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/RectTransform.h"
-#include "platform/JavaBridge.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/ui/SafeAreaAdapter.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/ShellTest.h"
-#include "ui/SafeAreaAdapter.h"
-#include "ui/ScreenSafeAreaAdaptionConfigAsset.h"
-#include "ui/ScreenSafeAreaAdaptionData.h"
-#include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/UiTypes.h"
 
 namespace UiTesting
 {

@@ -1,21 +1,21 @@
 // The Lua exports of safe-area adaption and input blocking, driven from Lua.
 #include <gtest/gtest.h>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/ui/RectTransform.h"
-#include "platform/PlatformTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
+#include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UiLuaTest.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/AvoidClick.h"
-#include "ui/ScreenSafeAreaAdaptionData.h"
-#include "ui/ScreenSafeAreaAdaptionManager.h"
-#include "ui/UIBlockPool.h"
-#include "ui/UiLuaTest.h"
-#include "ui/UiTypes.h"
 
 namespace
 {

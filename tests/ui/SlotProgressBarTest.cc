@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/ui/SlotProgressBar.h"
 #include "support/EngineTest.h"
-#include "ui/SlotProgressBar.h"
 
 namespace
 {

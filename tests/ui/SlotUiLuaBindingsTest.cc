@@ -1,21 +1,21 @@
 // The Lua exports of the launch bar and the skeletal-animation drivers, driven from Lua.
 #include <gtest/gtest.h>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "platform/PlatformTypes.h"
-#include "platform/SkeletonGraphic.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/ShellTypes.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/ui/ProgressBar.h"
+#include "kestrel/ui/SlotProgressBar.h"
+#include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/UIFormattedInteger.h"
+#include "kestrel/ui/UiLuaTest.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/ProgressBar.h"
-#include "ui/SlotProgressBar.h"
-#include "ui/SpineController.h"
-#include "ui/UIFormattedInteger.h"
-#include "ui/UiLuaTest.h"
-#include "ui/UiTypes.h"
 
 namespace
 {

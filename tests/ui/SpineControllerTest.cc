@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "framework/core/Exceptions.h"
-#include "platform/PlatformTypes.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/ui/SkeletonGraphicExtension.h"
+#include "kestrel/ui/SpineController.h"
 #include "support/EngineTest.h"
-#include "ui/SkeletonGraphicExtension.h"
-#include "ui/SpineController.h"
 
 namespace
 {

@@ -2,16 +2,16 @@
 // with and without recursion, and its scene fields.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/rendering/MeshRenderer.h"
-#include "engine/rendering/ParticleSystemRenderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/rendering/MeshRenderer.h"
+#include "kestrel/engine/rendering/ParticleSystemRenderer.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/GraphicRaycaster.h"
+#include "kestrel/ui/UIDepth.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/UIDepth.h"
-#include "ui/UiTypes.h"
 
 namespace
 {

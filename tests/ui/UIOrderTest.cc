@@ -4,13 +4,13 @@
 
 #include <limits>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GraphicRaycaster.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/GraphicRaycaster.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/ui/UIDepth.h"
+#include "kestrel/ui/UIOrder.h"
 #include "support/EngineTest.h"
-#include "ui/UIDepth.h"
-#include "ui/UIOrder.h"
 
 namespace
 {

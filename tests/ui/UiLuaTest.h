@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "engine/EngineTypes.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "platform/PlatformTypes.h"
-#include "script/LuaEnv.h"
-#include "script/LuaTypeRegistrar.h"
-#include "shell/ShellTypes.h"
+#include "kestrel/engine/EngineTypes.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/platform/PlatformTypes.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/script/LuaTypeRegistrar.h"
+#include "kestrel/shell/ShellTypes.h"
+#include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
-#include "ui/UiTypes.h"
 
 namespace UiTesting
 {

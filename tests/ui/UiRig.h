@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/AnimationClip.h"
-#include "engine/rendering/Animator.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventHandlers.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "ui/SlotWindowAnimator.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
+#include "kestrel/engine/rendering/Animator.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/EventHandlers.h"
+#include "kestrel/engine/ui/EventSystem.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/ui/SlotWindowAnimator.h"
 
 namespace UiTesting
 {

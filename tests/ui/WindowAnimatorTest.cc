@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "engine/math/Random.h"
-#include "platform/SkeletonGraphic.h"
+#include "kestrel/engine/math/Random.h"
+#include "kestrel/platform/SkeletonGraphic.h"
+#include "kestrel/ui/AnimatorController.h"
+#include "kestrel/ui/AnimatorListener.h"
+#include "kestrel/ui/SkeletonGraphicExtension.h"
+#include "kestrel/ui/UiRig.h"
 #include "support/EngineTest.h"
-#include "ui/AnimatorController.h"
-#include "ui/AnimatorListener.h"
-#include "ui/SkeletonGraphicExtension.h"
-#include "ui/UiRig.h"
 
 namespace UiTesting
 {

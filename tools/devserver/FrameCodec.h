@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "online/KtovTcpNetwork.h"
+#include "kestrel/online/KtovTcpNetwork.h"
 
 namespace DevServer
 {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "devserver/LoginService.h"
-#include "framework/core/Exceptions.h"
-#include "online/DataUtils.h"
-#include "online/Netutils.h"
-#include "online/NetworkManager.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/online/Netutils.h"
+#include "kestrel/online/NetworkManager.h"
 
 namespace DevServer
 {

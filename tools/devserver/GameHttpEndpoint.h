@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "online/SendMessageType.h"
+#include "kestrel/online/SendMessageType.h"
 
 namespace httplib
 {

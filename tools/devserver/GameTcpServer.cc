@@ -12,7 +12,7 @@
 
 #include "devserver/FrameCodec.h"
 #include "devserver/LoginService.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace DevServer
 {

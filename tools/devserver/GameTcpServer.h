@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/core/SocketUtil.h"
+#include "kestrel/framework/core/SocketUtil.h"
 
 namespace DevServer
 {

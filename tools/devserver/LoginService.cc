@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "framework/core/Exceptions.h"
-#include "online/Digest.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/online/Digest.h"
 
 namespace DevServer
 {

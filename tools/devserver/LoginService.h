@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "online/Netutils.h"
+#include "kestrel/online/Netutils.h"
 
 namespace DevServer
 {

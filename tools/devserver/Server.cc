@@ -11,9 +11,9 @@
 #include <iterator>
 #include <thread>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SocketUtil.h"
-#include "online/DataUtils.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SocketUtil.h"
+#include "kestrel/online/DataUtils.h"
 
 namespace DevServer
 {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "framework/core/SafePath.h"
-#include "framework/core/SocketUtil.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/SocketUtil.h"
 
 namespace DevServer
 {

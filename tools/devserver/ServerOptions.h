@@ -8,7 +8,7 @@
 
 #include "devserver/GameTcpServer.h"
 #include "devserver/UpdateFiles.h"
-#include "framework/core/CommandLine.h"
+#include "kestrel/framework/core/CommandLine.h"
 
 namespace DevServer
 {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
 
 namespace DevServer
 {

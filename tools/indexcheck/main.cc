@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForReadWrite.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/Constant.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 namespace fs = std::filesystem;
 using namespace VEX::Kestrel::Core;

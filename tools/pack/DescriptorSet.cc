@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "online/Netutils.h"
-#include "rawdata/activity_conf.pb.h"
-#include "rawdata/asset_conf.pb.h"
-#include "rawdata/machine_conf.pb.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_card_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
+#include "kestrel/online/Netutils.h"
+#include "kestrel/proto/rawdata/activity_conf.pb.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/proto/rawdata/machine_conf.pb.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_card_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
 
 namespace Pack
 {

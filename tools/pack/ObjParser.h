@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 namespace Pack
 {

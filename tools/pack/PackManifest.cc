@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
 #include "pack/SourceFolder.h"
 
 namespace Pack

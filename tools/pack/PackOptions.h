@@ -1,7 +1,7 @@
 // PackOptions: the command line of kestrel-pack.
 #pragma once
 
-#include "framework/core/CommandLine.h"
+#include "kestrel/framework/core/CommandLine.h"
 #include "pack/Packer.h"
 
 namespace Pack

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Pack
 {

@@ -7,8 +7,8 @@
 
 #include <rapidjson/error/en.h>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
 
 namespace Pack
 {

@@ -3,8 +3,8 @@
 
 #include <openssl/rand.h>
 
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace Pack
 {

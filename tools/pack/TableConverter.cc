@@ -13,7 +13,7 @@
 #include <set>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "pack/DescriptorSet.h"
 
 namespace Pack

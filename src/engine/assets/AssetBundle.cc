@@ -1,7 +1,7 @@
 // AssetBundle: forwards to the engine's bundle store, which owns bundles and their assets.
-#include "engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundle.h"
 
-#include "engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
 
 namespace Engine
 {

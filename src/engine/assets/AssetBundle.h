@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetBundleFormat.h"
-#include "engine/assets/AssetBundleRequest.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
+#include "kestrel/engine/assets/AssetBundleRequest.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

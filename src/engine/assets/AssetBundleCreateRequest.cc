@@ -1,8 +1,8 @@
 // AssetBundleCreateRequest: its work is the store's file read.
-#include "engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
 
 namespace Engine
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/assets/AsyncOperation.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/assets/AsyncOperation.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

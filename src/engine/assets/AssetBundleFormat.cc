@@ -1,10 +1,10 @@
 // AssetBundleFormat: a bounds-checked reader of the container table.
-#include "engine/assets/AssetBundleFormat.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
 
 #include <cstring>
 #include <unordered_set>
 
-#include "engine/assets/LittleEndian.h"
+#include "kestrel/engine/assets/LittleEndian.h"
 
 namespace Engine::AssetBundleFormat
 {

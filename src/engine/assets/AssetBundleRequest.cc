@@ -1,7 +1,7 @@
 // AssetBundleRequest: its work is the store's asset lookup.
-#include "engine/assets/AssetBundleRequest.h"
+#include "kestrel/engine/assets/AssetBundleRequest.h"
 
-#include "engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
 
 namespace Engine
 {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/assets/AsyncOperation.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/assets/AsyncOperation.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

@@ -1,18 +1,18 @@
 // AssetBundleStore: reads bundle files in the pre-update hook, makes assets on first load and
 // destroys them with their bundle or when nothing refers to them.
-#include "engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
 
 #include <fstream>
 #include <limits>
 
-#include "engine/assets/ScriptableObject.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/Player.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/MeshFormat.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/MeshFormat.h"
 
 namespace Engine
 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
-#include "engine/assets/AssetBundleRequest.h"
-#include "engine/assets/AsyncOperation.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/engine/assets/AssetBundleRequest.h"
+#include "kestrel/engine/assets/AsyncOperation.h"
 
 namespace Engine
 {

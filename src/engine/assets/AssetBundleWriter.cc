@@ -1,11 +1,11 @@
 // AssetBundleWriter: the container's table and data, written atomically.
-#include "engine/assets/AssetBundleWriter.h"
+#include "kestrel/engine/assets/AssetBundleWriter.h"
 
-#include "engine/assets/LittleEndian.h"
-#include "engine/object/EngineException.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/engine/assets/LittleEndian.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace Engine
 {

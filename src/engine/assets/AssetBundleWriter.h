@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetBundleFormat.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
 
 namespace Engine
 {

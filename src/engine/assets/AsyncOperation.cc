@@ -1,9 +1,9 @@
 // AsyncOperation: the completion handler list and the finish step.
-#include "engine/assets/AsyncOperation.h"
+#include "kestrel/engine/assets/AsyncOperation.h"
 
 #include <exception>
 
-#include "engine/object/Debug.h"
+#include "kestrel/engine/object/Debug.h"
 
 namespace Engine
 {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "framework/core/ListenerList.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 namespace Engine
 {

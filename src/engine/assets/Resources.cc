@@ -1,25 +1,25 @@
 // Resources: built-in files found by resource path and extension, made into objects by the loader
 // of the asked type; bundle-wide unloading forwards to the bundle store.
-#include "engine/assets/Resources.h"
+#include "kestrel/engine/assets/Resources.h"
 
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <utility>
 
-#include "engine/assets/AssetBundleStore.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/Demangle.h"
-#include "engine/object/JsonFile.h"
-#include "engine/rendering/Font.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/MeshFormat.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/rendering/Texture2D.h"
-#include "framework/core/SafePath.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Demangle.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/MeshFormat.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/framework/core/SafePath.h"
 
 namespace Engine
 {

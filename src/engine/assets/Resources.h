@@ -11,8 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/assets/AsyncOperation.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/assets/AsyncOperation.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

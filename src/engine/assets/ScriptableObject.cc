@@ -1,15 +1,15 @@
 // ScriptableObject: the type registry and the JSON reader; fields are set through the same
 // converters as scene fields.
-#include "engine/assets/ScriptableObject.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
 
 #include <map>
 #include <mutex>
 
-#include "engine/assets/Resources.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/FieldJson.h"
-#include "engine/object/JsonFile.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/FieldJson.h"
+#include "kestrel/engine/object/JsonFile.h"
 
 namespace Engine
 {

@@ -8,8 +8,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/object/ComponentType.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/object/ComponentType.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {
@@ -76,7 +76,7 @@ private:
 
 }  // namespace Engine
 
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 
 namespace Engine
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Object.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

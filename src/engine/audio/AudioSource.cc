@@ -1,5 +1,5 @@
 // AudioSource: Play is counted, nothing is heard headless.
-#include "engine/audio/AudioSource.h"
+#include "kestrel/engine/audio/AudioSource.h"
 
 namespace Engine
 {

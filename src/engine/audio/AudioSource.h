@@ -1,7 +1,7 @@
 // AudioSource: plays a sound on an object; headless it records that it played.
 #pragma once
 
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/object/Behaviour.h"
 
 namespace Engine
 {

@@ -1,6 +1,6 @@
 // Application: settable values under one lock; callback lists are ListenerLists, so a callback
 // may add or remove callbacks.
-#include "engine/device/Application.h"
+#include "kestrel/engine/device/Application.h"
 
 #include <atomic>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/object/Debug.h"
-#include "engine/object/GlobalState.h"
-#include "framework/core/ListenerList.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 namespace Engine
 {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/NetworkReachability.h"
-#include "engine/device/SystemLanguage.h"
-#include "engine/object/LogType.h"
+#include "kestrel/engine/device/NetworkReachability.h"
+#include "kestrel/engine/device/SystemLanguage.h"
+#include "kestrel/engine/object/LogType.h"
 
 namespace Engine
 {

@@ -1,12 +1,12 @@
 // Input: queued key changes become this frame's down/up sets; queued touches this frame's list.
-#include "engine/device/Input.h"
+#include "kestrel/engine/device/Input.h"
 
 #include <set>
 #include <string>
 #include <utility>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

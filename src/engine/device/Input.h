@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/device/KeyCode.h"
-#include "engine/device/Touch.h"
-#include "engine/math/Vector2.h"
+#include "kestrel/engine/device/KeyCode.h"
+#include "kestrel/engine/device/Touch.h"
+#include "kestrel/engine/math/Vector2.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // PlayerPrefs: a map of typed values; the file is JSON
 //   {"int": {"k": 1}, "float": {"k": 0.5}, "string": {"k": "v"}}
 // written through the core's durable AtomicFileWriter.
-#include "engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
 
 #include <sys/stat.h>
 
@@ -14,12 +14,12 @@
 #include <span>
 #include <variant>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/JsonFile.h"
-#include "framework/core/AtomicFileWriter.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
 
 namespace Engine
 {

@@ -1,13 +1,13 @@
 // Screen: process-wide values under one lock; size listeners are called outside it.
-#include "engine/device/Screen.h"
+#include "kestrel/engine/device/Screen.h"
 
 #include <mutex>
 #include <optional>
 #include <utility>
 
-#include "framework/core/ListenerList.h"
+#include "kestrel/framework/core/ListenerList.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

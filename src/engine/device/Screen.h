@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "engine/device/ScreenOrientation.h"
-#include "engine/device/SleepTimeout.h"
-#include "engine/math/Rect.h"
+#include "kestrel/engine/device/ScreenOrientation.h"
+#include "kestrel/engine/device/SleepTimeout.h"
+#include "kestrel/engine/math/Rect.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // SystemInfo: process-wide values under one lock.
-#include "engine/device/SystemInfo.h"
+#include "kestrel/engine/device/SystemInfo.h"
 
 #include <mutex>
 #include <utility>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/device/DeviceType.h"
+#include "kestrel/engine/device/DeviceType.h"
 
 namespace Engine
 {

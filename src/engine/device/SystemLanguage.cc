@@ -1,5 +1,5 @@
 // SystemLanguage: enumerator names for logs and messages.
-#include "engine/device/SystemLanguage.h"
+#include "kestrel/engine/device/SystemLanguage.h"
 
 #include <array>
 #include <cstddef>

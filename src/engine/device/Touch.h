@@ -1,7 +1,7 @@
 // Touch: one finger on the screen during one frame.
 #pragma once
 
-#include "engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector2.h"
 
 namespace Engine
 {

@@ -1,11 +1,11 @@
 // GUI: the pass record and the queued input it hands out.
-#include "engine/gui/GUI.h"
+#include "kestrel/engine/gui/GUI.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "engine/gui/GUISkin.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/gui/GUISkin.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

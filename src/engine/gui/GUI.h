@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Matrix4x4.h"
-#include "engine/math/Rect.h"
-#include "engine/math/Vector2.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Rect.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

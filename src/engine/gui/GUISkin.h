@@ -1,7 +1,7 @@
 // GUISkin: stands for the engine's immediate-mode GUI skin, a data asset the scene names.
 #pragma once
 
-#include "engine/assets/ScriptableObject.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // AnimationCurve: the Hermite evaluation.
-#include "engine/math/AnimationCurve.h"
+#include "kestrel/engine/math/AnimationCurve.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Bounds: growing the box and the point and ray queries (the ray by the slab method).
-#include "engine/math/Bounds.h"
+#include "kestrel/engine/math/Bounds.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // boxes).
 #pragma once
 
-#include "engine/math/Ray.h"
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // ColorUtility: hex forms and the colour names.
-#include "engine/math/ColorUtility.h"
+#include "kestrel/engine/math/ColorUtility.h"
 
 #include <array>
 #include <cstdint>

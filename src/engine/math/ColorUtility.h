@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/math/Color.h"
+#include "kestrel/engine/math/Color.h"
 
 namespace Engine
 {

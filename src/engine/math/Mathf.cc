@@ -1,5 +1,5 @@
 // Mathf: the scalar helpers that take more than one expression.
-#include "engine/math/Mathf.h"
+#include "kestrel/engine/math/Mathf.h"
 
 namespace Engine
 {

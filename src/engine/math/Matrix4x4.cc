@@ -1,9 +1,9 @@
 // Matrix4x4: products, the cofactor inverse and the standard placement and projection matrices.
-#include "engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Matrix4x4.h"
 
 #include <string>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

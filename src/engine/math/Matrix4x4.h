@@ -2,9 +2,9 @@
 // projection.
 #pragma once
 
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector3.h"
-#include "engine/math/Vector4.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector4.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // Plane: construction from points and the ray intersection.
-#include "engine/math/Plane.h"
+#include "kestrel/engine/math/Plane.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // Plane: an infinite plane by its unit normal and its signed distance from the origin.
 #pragma once
 
-#include "engine/math/Ray.h"
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

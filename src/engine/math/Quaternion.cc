@@ -1,10 +1,10 @@
 // Quaternion: rotations. Angles that need a trigonometric function are worked out in double and
 // rounded once, which keeps the float results the same across libms and close to exact.
-#include "engine/math/Quaternion.h"
+#include "kestrel/engine/math/Quaternion.h"
 
 #include <cmath>
 
-#include "engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Matrix4x4.h"
 
 namespace Engine
 {

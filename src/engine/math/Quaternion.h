@@ -1,7 +1,7 @@
 // Quaternion: a rotation in the left-handed y-up world, built from and read as Euler angles.
 #pragma once
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

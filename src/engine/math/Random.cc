@@ -1,11 +1,11 @@
 // Random: a Mersenne Twister whose raw draws are scaled by hand, so results match across
 // standard libraries.
-#include "engine/math/Random.h"
+#include "kestrel/engine/math/Random.h"
 
 #include <limits>
 #include <random>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

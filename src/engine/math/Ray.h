@@ -1,7 +1,7 @@
 // Ray: a half-line from an origin along a unit direction (screen-point rays, ray casts).
 #pragma once
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // Rect: an axis-aligned rectangle by its lower-left corner and its size.
 #pragma once
 
-#include "engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector2.h"
 
 namespace Engine
 {

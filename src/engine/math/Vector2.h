@@ -1,8 +1,8 @@
 // Vector2: a pair of floats: screen positions, UI offsets and sizes, texture coordinates.
 #pragma once
 
-#include "engine/math/Mathf.h"
-#include "engine/math/VectorOps.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/math/VectorOps.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // Vector3: three floats: positions, directions, scales and Euler angles in the y-up world.
 #pragma once
 
-#include "engine/math/Mathf.h"
-#include "engine/math/VectorOps.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/math/VectorOps.h"
 
 namespace Engine
 {

@@ -2,8 +2,8 @@
 // bottom, top).
 #pragma once
 
-#include "engine/math/Mathf.h"
-#include "engine/math/VectorOps.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/math/VectorOps.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // VectorOps: the operations Vector2, Vector3 and Vector4 share, written once over any of them.
 #pragma once
 
-#include "engine/math/Mathf.h"
+#include "kestrel/engine/math/Mathf.h"
 
 namespace Engine::detail
 {

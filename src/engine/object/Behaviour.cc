@@ -1,8 +1,8 @@
 // Behaviour: the enabled flag; the World sends the hooks a change calls for.
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/object/Behaviour.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // Behaviour: a component that can be switched on and off.
 #pragma once
 
-#include "engine/object/Component.h"
+#include "kestrel/engine/object/Component.h"
 
 namespace Engine
 {

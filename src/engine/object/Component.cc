@@ -1,7 +1,7 @@
 // Component: forwards its name and transform to its game object.
-#include "engine/object/Component.h"
+#include "kestrel/engine/object/Component.h"
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace Engine
 {

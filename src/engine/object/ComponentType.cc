@@ -1,7 +1,7 @@
 // ComponentType: field lookup and kind names for messages.
-#include "engine/object/ComponentType.h"
+#include "kestrel/engine/object/ComponentType.h"
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

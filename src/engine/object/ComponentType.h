@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/math/Color.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/math/Vector4.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector4.h"
 
 namespace Engine
 {

@@ -1,13 +1,13 @@
 // CoroutineScheduler and the coroutine awaiters: a routine runs its innermost suspended frame;
 // a child that ends hands control back to its parent in the same resume.
-#include "engine/object/CoroutineScheduler.h"
+#include "kestrel/engine/object/CoroutineScheduler.h"
 
 #include <algorithm>
 
-#include "engine/object/Debug.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Time.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

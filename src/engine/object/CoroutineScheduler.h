@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/Coroutine.h"
+#include "kestrel/engine/object/Coroutine.h"
 
 namespace Engine::detail
 {

@@ -1,5 +1,5 @@
 // Debug: builds entries, echoes them to stderr and hands them to Application's callbacks.
-#include "engine/object/Debug.h"
+#include "kestrel/engine/object/Debug.h"
 
 #include <atomic>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "engine/device/Application.h"
-#include "engine/object/Demangle.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Demangle.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/object/LogType.h"
+#include "kestrel/engine/object/LogType.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // DemangledName over the C++ ABI's demangler; the mangled name when it cannot be read.
-#include "engine/object/Demangle.h"
+#include "kestrel/engine/object/Demangle.h"
 
 #include <cxxabi.h>
 

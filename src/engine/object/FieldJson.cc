@@ -1,11 +1,11 @@
 // FieldJson: one converter per kind; record lists recurse into their sub-fields.
-#include "engine/object/FieldJson.h"
+#include "kestrel/engine/object/FieldJson.h"
 
 #include <cmath>
 
-#include "engine/assets/Resources.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

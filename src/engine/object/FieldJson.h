@@ -6,7 +6,7 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/object/ComponentType.h"
+#include "kestrel/engine/object/ComponentType.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // GameObject: creation, lookup and component access; lifecycle changes go through the World.
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
-#include "engine/object/EngineException.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -6,11 +6,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/object/Component.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "engine/object/Scene.h"
-#include "engine/object/Transform.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/Scene.h"
+#include "kestrel/engine/object/Transform.h"
 
 namespace Engine
 {

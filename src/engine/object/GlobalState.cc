@@ -1,15 +1,15 @@
 // GlobalState: ends the world, then runs every joined reset.
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "engine/assets/AssetBundleStore.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

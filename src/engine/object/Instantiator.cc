@@ -1,13 +1,13 @@
 // Instantiator: the copy is built inactive (so no hook runs while it is half made), its references
 // remapped, then given the original's active flag.
-#include "engine/object/Instantiator.h"
+#include "kestrel/engine/object/Instantiator.h"
 
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "engine/object/TypeRegistry.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // Instantiator: copies a game object with its children and components (the engine's Instantiate).
 #pragma once
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // JsonFile: bounded read, then rapidjson's iterative parse (no recursion on deep nesting).
-#include "engine/object/JsonFile.h"
+#include "kestrel/engine/object/JsonFile.h"
 
 #include <rapidjson/error/en.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // Object: ids and anchors; destruction requests go to the World.
-#include "engine/object/Object.h"
+#include "kestrel/engine/object/Object.h"
 
 #include <map>
 #include <mutex>
 
-#include "engine/object/World.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

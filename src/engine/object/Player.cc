@@ -1,8 +1,8 @@
 // Player: one frame in the engine's order; a real-clock loop around it for the host.
-#include "engine/object/Player.h"
+#include "kestrel/engine/object/Player.h"
 
-#include "engine/gui/GUI.h"
-#include "engine/ui/Canvas.h"
+#include "kestrel/engine/gui/GUI.h"
+#include "kestrel/engine/ui/Canvas.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,17 +11,17 @@
 #include <thread>
 #include <utility>
 
-#include "engine/assets/AssetBundleStore.h"
-#include "engine/device/Application.h"
-#include "engine/device/Input.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/Time.h"
-#include "engine/object/World.h"
-#include "engine/physics/PhysicsEvents.h"
-#include "framework/core/ListenerList.h"
+#include "kestrel/engine/assets/AssetBundleStore.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/object/World.h"
+#include "kestrel/engine/physics/PhysicsEvents.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 namespace Engine
 {

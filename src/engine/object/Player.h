@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/device/KeyCode.h"
-#include "engine/device/Touch.h"
+#include "kestrel/engine/device/KeyCode.h"
+#include "kestrel/engine/device/Touch.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // Profiler: the live-object list is kept by Object itself; sizes are summed from the buffers.
-#include "engine/object/Profiler.h"
+#include "kestrel/engine/object/Profiler.h"
 
-#include "engine/object/Object.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/object/Object.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

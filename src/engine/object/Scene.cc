@@ -1,7 +1,7 @@
 // Scene: reads the World's scene table by handle.
-#include "engine/object/Scene.h"
+#include "kestrel/engine/object/Scene.h"
 
-#include "engine/object/World.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -1,18 +1,18 @@
 // SceneManager: a scene file is parsed and checked into a description first, then built with
 // hooks held back, its object references resolved, and only then swapped in and activated;
 // a failure before the swap leaves the running scene untouched.
-#include "engine/object/SceneManager.h"
+#include "kestrel/engine/object/SceneManager.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/FieldJson.h"
-#include "engine/object/JsonFile.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/FieldJson.h"
+#include "kestrel/engine/object/JsonFile.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

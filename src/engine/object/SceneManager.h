@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/object/Scene.h"
+#include "kestrel/engine/object/Scene.h"
 
 namespace Engine
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/assets/ScriptableObject.h"
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // ScriptBehaviour: coroutine control; the hooks themselves are called by the World.
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
-#include "engine/object/Debug.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // ScriptBehaviour: the base of scripted components, with the engine's lifecycle hooks.
 #pragma once
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Coroutine.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Coroutine.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // Time: the clock values the player writes once per frame.
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Time.h"
 
 #include <cmath>
 #include <string>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

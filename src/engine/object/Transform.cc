@@ -1,14 +1,14 @@
 // Transform: hierarchy queries and the world pose from the chain of local ones; changes of parent
 // go through the World (activity, scene roots).
-#include "engine/object/Transform.h"
+#include "kestrel/engine/object/Transform.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Matrix4x4.h"
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Component.h"
-#include "engine/object/ComponentType.h"
-#include "engine/object/Space.h"
+#include "kestrel/engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Quaternion.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/ComponentType.h"
+#include "kestrel/engine/object/Space.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // TypeRegistry: the name and type maps under one lock; entries never move once added.
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 
 #include <map>
 #include <mutex>

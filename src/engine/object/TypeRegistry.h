@@ -8,11 +8,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/object/ComponentType.h"
-#include "engine/object/Demangle.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/ComponentType.h"
+#include "kestrel/engine/object/Demangle.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

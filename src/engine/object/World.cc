@@ -1,12 +1,12 @@
 // World: the lifecycle rules. Every hook call re-checks, through Refs, that the objects it
 // touches are still alive and in the state that led to the call, since hooks may change anything.
-#include "engine/object/World.h"
+#include "kestrel/engine/object/World.h"
 
 #include <algorithm>
 
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 
 namespace Engine::detail
 {

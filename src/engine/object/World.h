@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/CoroutineScheduler.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/CoroutineScheduler.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Engine::detail
 {

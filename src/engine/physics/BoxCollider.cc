@@ -1,12 +1,12 @@
 // BoxCollider: the slab test in the object's own space, where the box is axis-aligned.
-#include "engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/BoxCollider.h"
 
 #include <algorithm>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/Transform.h"
-#include "engine/physics/ObjectSpace.h"
-#include "engine/physics/RaycastHit.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/physics/ObjectSpace.h"
+#include "kestrel/engine/physics/RaycastHit.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // BoxCollider: a box in the object's own space, for physics queries.
 #pragma once
 
-#include "engine/math/Vector3.h"
-#include "engine/physics/Collider.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/physics/Collider.h"
 
 namespace Engine
 {

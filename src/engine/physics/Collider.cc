@@ -1,12 +1,12 @@
 // Collider: the list of live colliders the queries walk, and the checks common to every shape.
-#include "engine/physics/Collider.h"
+#include "kestrel/engine/physics/Collider.h"
 
 #include <cmath>
 #include <vector>
 
-#include "engine/object/GameObject.h"
-#include "engine/physics/RaycastHit.h"
-#include "engine/physics/Rigidbody.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/physics/RaycastHit.h"
+#include "kestrel/engine/physics/Rigidbody.h"
 
 namespace Engine
 {

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/math/Ray.h"
-#include "engine/object/Component.h"
-#include "engine/object/Ref.h"
-#include "engine/physics/PhysicMaterial.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/physics/PhysicMaterial.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // Collision: the checked contact lookup.
-#include "engine/physics/Collision.h"
+#include "kestrel/engine/physics/Collision.h"
 
 #include <string>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

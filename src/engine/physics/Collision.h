@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/math/Vector3.h"
-#include "engine/object/Ref.h"
-#include "engine/physics/Collider.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/physics/Collider.h"
 
 namespace Engine
 {

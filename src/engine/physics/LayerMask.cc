@@ -1,11 +1,11 @@
 // LayerMask: one table of names, the engine's fixed and the project's own.
-#include "engine/physics/LayerMask.h"
+#include "kestrel/engine/physics/LayerMask.h"
 
 #include <algorithm>
 #include <array>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

@@ -1,6 +1,6 @@
 // MeshBvh: runs of neighbours as leaves, sorted along a Morton curve and paired bottom-up;
 // nearest-child-first traversal with a fixed stack.
-#include "engine/physics/MeshBvh.h"
+#include "kestrel/engine/physics/MeshBvh.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/physics/RayTriangle.h"
+#include "kestrel/engine/physics/RayTriangle.h"
 
 namespace Engine
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

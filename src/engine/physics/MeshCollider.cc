@@ -1,10 +1,10 @@
 // MeshCollider: the hierarchy kept per mesh version, the ray brought into the mesh's space, and
 // the hit's surface fields from the triangle found.
-#include "engine/physics/MeshCollider.h"
+#include "kestrel/engine/physics/MeshCollider.h"
 
-#include "engine/object/Transform.h"
-#include "engine/physics/ObjectSpace.h"
-#include "engine/physics/RaycastHit.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/physics/ObjectSpace.h"
+#include "kestrel/engine/physics/RaycastHit.h"
 
 namespace Engine
 {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/object/Ref.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/MeshBvh.h"
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/physics/Collider.h"
+#include "kestrel/engine/physics/MeshBvh.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 namespace Engine
 {

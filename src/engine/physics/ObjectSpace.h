@@ -2,8 +2,8 @@
 // that test their shape there.
 #pragma once
 
-#include "engine/math/Matrix4x4.h"
-#include "engine/math/Ray.h"
+#include "kestrel/engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Ray.h"
 
 namespace Engine::detail
 {

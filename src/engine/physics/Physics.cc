@@ -1,9 +1,9 @@
 // Physics: one walk over the live colliders per query.
-#include "engine/physics/Physics.h"
+#include "kestrel/engine/physics/Physics.h"
 
 #include <algorithm>
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 
 namespace Engine
 {

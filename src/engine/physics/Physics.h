@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/math/Mathf.h"
-#include "engine/math/Ray.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/RaycastHit.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/physics/LayerMask.h"
+#include "kestrel/engine/physics/RaycastHit.h"
 
 namespace Engine
 {

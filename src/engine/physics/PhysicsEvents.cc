@@ -1,15 +1,15 @@
 // PhysicsEvents: a queue swapped out before delivery, so reports made by the hooks wait for the
 // next fixed step.
-#include "engine/physics/PhysicsEvents.h"
+#include "kestrel/engine/physics/PhysicsEvents.h"
 
 #include <utility>
 
-#include "engine/device/Application.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/World.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/World.h"
 
 namespace Engine
 {

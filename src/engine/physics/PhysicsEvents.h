@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/physics/Collision.h"
+#include "kestrel/engine/physics/Collision.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // RayTriangle: the one ray-triangle test of the physics queries.
 #pragma once
 
-#include "engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector3.h"
 
 namespace Engine
 {

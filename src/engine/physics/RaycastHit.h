@@ -1,10 +1,10 @@
 // RaycastHit: what a ray cast found: the point, the surface, the distance and the collider.
 #pragma once
 
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Ref.h"
-#include "engine/physics/Collider.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/physics/Collider.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // Rigidbody: the one value with a rule.
-#include "engine/physics/Rigidbody.h"
+#include "kestrel/engine/physics/Rigidbody.h"
 
 #include <cmath>
 #include <string>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // Rigidbody: a body's mass and motion as data; nothing is simulated.
 #pragma once
 
-#include "engine/math/Vector3.h"
-#include "engine/object/Component.h"
-#include "engine/object/ComponentType.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/ComponentType.h"
 
 namespace Engine
 {

@@ -1,11 +1,11 @@
 // SphereCollider: the ray-sphere test in the world, with the radius scaled by the largest axis.
-#include "engine/physics/SphereCollider.h"
+#include "kestrel/engine/physics/SphereCollider.h"
 
 #include <cmath>
 
-#include "engine/math/Mathf.h"
-#include "engine/object/Transform.h"
-#include "engine/physics/RaycastHit.h"
+#include "kestrel/engine/math/Mathf.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/physics/RaycastHit.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // SphereCollider: a sphere around a point of the object, for physics queries.
 #pragma once
 
-#include "engine/math/Vector3.h"
-#include "engine/physics/Collider.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/physics/Collider.h"
 
 namespace Engine
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/object/Object.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

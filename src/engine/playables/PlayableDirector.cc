@@ -1,5 +1,5 @@
 // PlayableDirector: playing state over the graph it owns.
-#include "engine/playables/PlayableDirector.h"
+#include "kestrel/engine/playables/PlayableDirector.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // PlayableDirector: the component that plays a playable asset (a timeline) through its graph.
 #pragma once
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
-#include "engine/playables/PlayableAsset.h"
-#include "engine/playables/PlayableGraph.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/playables/PlayableAsset.h"
+#include "kestrel/engine/playables/PlayableGraph.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // PlayableGraph: the roots advance by their own speed; the first root's time is what is applied.
-#include "engine/playables/PlayableGraph.h"
+#include "kestrel/engine/playables/PlayableGraph.h"
 
 #include <string>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

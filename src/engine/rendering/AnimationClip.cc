@@ -1,5 +1,5 @@
 // RuntimeAnimatorController: clip and behaviour lookups that skip destroyed objects.
-#include "engine/rendering/AnimationClip.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
 
 namespace Engine
 {

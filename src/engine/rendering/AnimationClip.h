@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/StateMachineBehaviour.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/StateMachineBehaviour.h"
 
 namespace Engine
 {

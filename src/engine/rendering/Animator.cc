@@ -1,10 +1,10 @@
 // Animator: state changes with their notifications, the per-frame advance and the transitions.
-#include "engine/rendering/Animator.h"
+#include "kestrel/engine/rendering/Animator.h"
 
 #include <cmath>
 
-#include "engine/object/Time.h"
-#include "framework/core/Crc32.h"
+#include "kestrel/engine/object/Time.h"
+#include "kestrel/framework/core/Crc32.h"
 
 namespace Engine
 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/AnimationClip.h"
-#include "engine/rendering/AnimatorStateInfo.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/AnimationClip.h"
+#include "kestrel/engine/rendering/AnimatorStateInfo.h"
 
 namespace Engine
 {

@@ -1,13 +1,13 @@
 // Camera: the projection runs forward through the matrices; going back, x and y are undone from
 // the matrix entries at the wanted depth (no general inverse, whose float depth is poor).
-#include "engine/rendering/Camera.h"
+#include "kestrel/engine/rendering/Camera.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/rendering/RenderTexture.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/RenderTexture.h"
 
 namespace Engine
 {

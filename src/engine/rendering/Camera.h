@@ -2,13 +2,13 @@
 // and screen points.
 #pragma once
 
-#include "engine/math/Color32.h"
-#include "engine/math/Matrix4x4.h"
-#include "engine/math/Ray.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/RenderTexture.h"
+#include "kestrel/engine/math/Color32.h"
+#include "kestrel/engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/RenderTexture.h"
 
 namespace Engine
 {

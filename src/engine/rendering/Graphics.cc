@@ -1,11 +1,11 @@
 // Graphics: nearest-pixel scaling, centre sampled, so equal sizes copy pixel for pixel.
-#include "engine/rendering/Graphics.h"
+#include "kestrel/engine/rendering/Graphics.h"
 
 #include <cstdint>
 
-#include "engine/object/EngineException.h"
-#include "engine/rendering/RenderTexture.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/rendering/RenderTexture.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

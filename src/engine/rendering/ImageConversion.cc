@@ -1,13 +1,13 @@
 // ImageConversion: libpng's simplified API, with the texture's bottom-up rows as a negative stride.
-#include "engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
 
 #include <png.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/object/EngineException.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // LightmapData: one entry of the scene's light maps: its colour and direction textures.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // LightmapSettings: a process-wide list, put back by the engine's reset.
-#include "engine/rendering/LightmapSettings.h"
+#include "kestrel/engine/rendering/LightmapSettings.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/rendering/LightmapData.h"
+#include "kestrel/engine/rendering/LightmapData.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // Material: lookups that fall back to the zero value of their kind.
-#include "engine/rendering/Material.h"
+#include "kestrel/engine/rendering/Material.h"
 
 namespace Engine
 {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
-#include "engine/math/Vector4.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Vector4.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // Mesh: channel and index checks; sub-meshes are ranges of one index list.
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 #include <atomic>
 #include <cmath>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

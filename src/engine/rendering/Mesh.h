@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Bounds.h"
-#include "engine/math/Color.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/math/Bounds.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

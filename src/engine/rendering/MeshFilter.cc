@@ -1,5 +1,5 @@
 // MeshFilter: the instance copy made on first access to `mesh`.
-#include "engine/rendering/MeshFilter.h"
+#include "kestrel/engine/rendering/MeshFilter.h"
 
 namespace Engine
 {

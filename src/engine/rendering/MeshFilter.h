@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "engine/object/Component.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 namespace Engine
 {

@@ -1,12 +1,12 @@
 // MeshFormat: writes the channels present; reads with every length checked before it is used.
-#include "engine/rendering/MeshFormat.h"
+#include "kestrel/engine/rendering/MeshFormat.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/assets/LittleEndian.h"
-#include "engine/object/EngineException.h"
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/assets/LittleEndian.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/rendering/Mesh.h"
 
 namespace Engine::MeshFormat
 {

@@ -1,7 +1,7 @@
 // MeshRenderer: the renderer of a mesh object; its mesh comes from the MeshFilter beside it.
 #pragma once
 
-#include "engine/rendering/Renderer.h"
+#include "kestrel/engine/rendering/Renderer.h"
 
 namespace Engine
 {

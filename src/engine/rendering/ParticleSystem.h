@@ -1,7 +1,7 @@
 // ParticleSystem: a particle effect's timing and emission switch as data.
 #pragma once
 
-#include "engine/object/Component.h"
+#include "kestrel/engine/object/Component.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // ParticleSystemRenderer: the renderer of a particle effect.
 #pragma once
 
-#include "engine/rendering/Renderer.h"
+#include "kestrel/engine/rendering/Renderer.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // QualitySettings: process-wide values, put back by the engine's reset.
-#include "engine/rendering/QualitySettings.h"
+#include "kestrel/engine/rendering/QualitySettings.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

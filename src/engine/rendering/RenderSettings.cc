@@ -1,7 +1,7 @@
 // RenderSettings: a process-wide value, put back by the engine's reset.
-#include "engine/rendering/RenderSettings.h"
+#include "kestrel/engine/rendering/RenderSettings.h"
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

@@ -1,14 +1,14 @@
 // RenderTexture: format precision applied on every write, and a pool of temporaries the world owns.
-#include "engine/rendering/RenderTexture.h"
+#include "kestrel/engine/rendering/RenderTexture.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math/Color32.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/math/Color32.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

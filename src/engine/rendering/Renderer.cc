@@ -1,5 +1,5 @@
 // Renderer: material slots, and the instance copies made on first access to `material(s)`.
-#include "engine/rendering/Renderer.h"
+#include "kestrel/engine/rendering/Renderer.h"
 
 #include <algorithm>
 

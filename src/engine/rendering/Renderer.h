@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Component.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/Material.h"
+#include "kestrel/engine/object/Component.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Material.h"
 
 namespace Engine
 {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/object/Transform.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/Renderer.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/Renderer.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // Sprite: the area must lie within its texture.
-#include "engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Sprite.h"
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 
 namespace Engine
 {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/math/Rect.h"
-#include "engine/math/Vector2.h"
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/math/Rect.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
 {

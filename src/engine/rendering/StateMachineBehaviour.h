@@ -2,8 +2,8 @@
 // and left.
 #pragma once
 
-#include "engine/object/Object.h"
-#include "engine/rendering/AnimatorStateInfo.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/rendering/AnimatorStateInfo.h"
 
 namespace Engine
 {

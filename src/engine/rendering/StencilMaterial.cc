@@ -1,10 +1,10 @@
 // StencilMaterial: the counted cache of stencil copies.
-#include "engine/rendering/StencilMaterial.h"
+#include "kestrel/engine/rendering/StencilMaterial.h"
 
 #include <memory>
 #include <vector>
 
-#include "engine/object/GlobalState.h"
+#include "kestrel/engine/object/GlobalState.h"
 
 namespace Engine
 {

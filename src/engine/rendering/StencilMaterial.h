@@ -1,7 +1,7 @@
 // StencilMaterial: shared copies of a material with stencil settings, as UI masking uses them.
 #pragma once
 
-#include "engine/rendering/Material.h"
+#include "kestrel/engine/rendering/Material.h"
 
 namespace Engine
 {

@@ -1,11 +1,11 @@
 // Texture2D: pixel storage with its size checked before anything is allocated.
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/object/EngineException.h"
-#include "engine/rendering/RenderTexture.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/rendering/RenderTexture.h"
 
 namespace Engine
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color32.h"
-#include "engine/object/Object.h"
+#include "kestrel/engine/math/Color32.h"
+#include "kestrel/engine/object/Object.h"
 
 namespace Engine
 {

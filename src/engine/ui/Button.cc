@@ -1,5 +1,5 @@
 // Button: a press reaches the listeners only through an interactable button.
-#include "engine/ui/Button.h"
+#include "kestrel/engine/ui/Button.h"
 
 namespace Engine
 {

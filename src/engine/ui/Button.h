@@ -1,9 +1,9 @@
 // Button: a UI control that tells its listeners when it is clicked.
 #pragma once
 
-#include "engine/ui/EventHandlers.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/ui/EventHandlers.h"
+#include "kestrel/engine/ui/Selectable.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace Engine
 {

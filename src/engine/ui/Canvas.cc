@@ -1,10 +1,10 @@
 // Canvas: a root canvas sizes its rect to the screen while enabled and follows screen changes.
-#include "engine/ui/Canvas.h"
+#include "kestrel/engine/ui/Canvas.h"
 
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/GlobalState.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // Canvas: the root of a UI tree, or a nested one that sorts on its own.
 #pragma once
 
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {

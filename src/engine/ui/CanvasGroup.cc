@@ -1,5 +1,5 @@
 // CanvasGroup: keeps alpha within its range.
-#include "engine/ui/CanvasGroup.h"
+#include "kestrel/engine/ui/CanvasGroup.h"
 
 #include <cmath>
 

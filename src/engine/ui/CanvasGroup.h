@@ -1,7 +1,7 @@
 // CanvasGroup: an alpha and input flags shared by a UI object and everything below it.
 #pragma once
 
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/object/Behaviour.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // CanvasScaler: keeps the match value within its range.
-#include "engine/ui/CanvasScaler.h"
+#include "kestrel/engine/ui/CanvasScaler.h"
 
 #include <cmath>
 

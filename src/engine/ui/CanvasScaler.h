@@ -1,8 +1,8 @@
 // CanvasScaler: how a canvas's UI scales with the screen: the mode and the reference screen.
 #pragma once
 
-#include "engine/math/Vector2.h"
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/Behaviour.h"
 
 namespace Engine
 {

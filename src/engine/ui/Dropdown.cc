@@ -1,5 +1,5 @@
 // Dropdown: one assignment path for both notifying and quiet value changes.
-#include "engine/ui/Dropdown.h"
+#include "kestrel/engine/ui/Dropdown.h"
 
 #include <algorithm>
 

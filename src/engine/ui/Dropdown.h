@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/ui/Selectable.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace Engine
 {

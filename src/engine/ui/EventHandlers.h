@@ -2,8 +2,8 @@
 // ray-cast filter a component uses to refuse hits.
 #pragma once
 
-#include "engine/math/Vector2.h"
-#include "engine/ui/PointerEventData.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/ui/PointerEventData.h"
 
 namespace Engine
 {

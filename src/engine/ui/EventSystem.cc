@@ -1,14 +1,14 @@
 // EventSystem: the ray cast over the live graphics and its front-to-back order.
-#include "engine/ui/EventSystem.h"
+#include "kestrel/engine/ui/EventSystem.h"
 
 #include <algorithm>
 
-#include "engine/object/GlobalState.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventHandlers.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/EventHandlers.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/RectTransformUtility.h"
 
 namespace Engine
 {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/PointerEventData.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/PointerEventData.h"
 
 namespace Engine
 {

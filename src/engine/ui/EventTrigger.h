@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/EventHandlers.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/EventHandlers.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // ExecuteEvents: runs one kind of pointer handler on the components of one object.
 #pragma once
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/ui/EventHandlers.h"
+#include "kestrel/engine/object/Behaviour.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/EventHandlers.h"
 
 namespace Engine
 {

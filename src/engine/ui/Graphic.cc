@@ -1,9 +1,9 @@
 // Graphic: the rect is added on first use, as the engine gives every graphic one.
-#include "engine/ui/Graphic.h"
+#include "kestrel/engine/ui/Graphic.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace Engine
 {

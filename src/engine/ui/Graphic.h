@@ -1,10 +1,10 @@
 // Graphic: the base of drawn UI elements: a colour, a ray-cast flag and a rect.
 #pragma once
 
-#include "engine/math/Color.h"
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/rendering/Material.h"
+#include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/Material.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // GraphicRaycaster: marks a canvas whose graphics receive pointer events.
 #pragma once
 
-#include "engine/object/Behaviour.h"
+#include "kestrel/engine/object/Behaviour.h"
 
 namespace Engine
 {

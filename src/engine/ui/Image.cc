@@ -1,9 +1,9 @@
 // Image: fill clamping and the native size from the sprite's area.
-#include "engine/ui/Image.h"
+#include "kestrel/engine/ui/Image.h"
 
 #include <cmath>
 
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace Engine
 {

@@ -1,9 +1,9 @@
 // Image: a UI graphic that shows a sprite, optionally filled only in part.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/ui/Graphic.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/ui/Graphic.h"
 
 namespace Engine
 {

@@ -1,8 +1,8 @@
 // InputField: the shown text follows the field's text; notification only on a change.
-#include "engine/ui/InputField.h"
+#include "kestrel/engine/ui/InputField.h"
 
-#include "framework/core/SaturatingCast.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/SaturatingCast.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace Engine
 {

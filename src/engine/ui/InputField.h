@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/ui/Selectable.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace Engine
 {

@@ -1,11 +1,11 @@
 // Mask: its hit test and the stencil depth count.
-#include "engine/ui/Mask.h"
+#include "kestrel/engine/ui/Mask.h"
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/RectTransformUtility.h"
 
 namespace Engine
 {

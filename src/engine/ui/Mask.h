@@ -1,8 +1,8 @@
 // Mask: a UI component that limits its children to the area of its graphic (through the stencil).
 #pragma once
 
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/ui/EventHandlers.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/ui/EventHandlers.h"
 
 namespace Engine
 {

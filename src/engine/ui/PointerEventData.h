@@ -2,9 +2,9 @@
 // of one UI object under a screen point.
 #pragma once
 
-#include "engine/math/Vector2.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace Engine
 {

@@ -1,10 +1,10 @@
 // RawImage: a UI graphic that shows a texture as it is.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/engine/ui/Graphic.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // RectTransform: the size follows from the anchors' spread over the parent's rect plus sizeDelta.
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/RectTransform.h"
 
-#include "engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Matrix4x4.h"
 
 namespace Engine
 {

@@ -1,11 +1,11 @@
 // RectTransform: the layout rectangle of a UI object: anchors, pivot, size and offset.
 #pragma once
 
-#include "engine/math/Rect.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/object/Transform.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/math/Rect.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/object/Transform.h"
+#include "kestrel/engine/ui/UIEvent.h"
 
 namespace Engine
 {

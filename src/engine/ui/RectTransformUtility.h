@@ -1,7 +1,7 @@
 // RectTransformUtility: screen-point tests against UI rects.
 #pragma once
 
-#include "engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector2.h"
 
 namespace Engine
 {

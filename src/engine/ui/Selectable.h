@@ -1,7 +1,7 @@
 // Selectable: the base of UI controls the player can use: the interactable flag.
 #pragma once
 
-#include "engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
 
 namespace Engine
 {

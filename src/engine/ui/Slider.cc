@@ -1,5 +1,5 @@
 // Slider: the value follows the range whenever either changes.
-#include "engine/ui/Slider.h"
+#include "kestrel/engine/ui/Slider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Slider: a UI control whose value lies between a minimum and a maximum.
 #pragma once
 
-#include "engine/ui/Selectable.h"
+#include "kestrel/engine/ui/Selectable.h"
 
 namespace Engine
 {

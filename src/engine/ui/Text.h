@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Font.h"
-#include "engine/ui/Graphic.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/ui/Graphic.h"
 
 namespace Engine
 {

@@ -1,5 +1,5 @@
 // TextGenerator: code points counted per line from their UTF-8 lead bytes.
-#include "engine/ui/TextGenerator.h"
+#include "kestrel/engine/ui/TextGenerator.h"
 
 #include <algorithm>
 #include <cstddef>

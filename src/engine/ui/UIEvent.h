@@ -1,8 +1,8 @@
 // UIEvent: the listener list of a UI control (a button's click, a dropdown's value change).
 #pragma once
 
-#include "framework/core/Delegate.h"
-#include "framework/core/ListenerList.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 namespace Engine
 {

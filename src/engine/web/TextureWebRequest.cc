@@ -1,5 +1,5 @@
 // TextureWebRequest: a file URL read whole and decoded through ImageConversion.
-#include "engine/web/TextureWebRequest.h"
+#include "kestrel/engine/web/TextureWebRequest.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
 
 namespace Engine
 {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/object/Ref.h"
-#include "engine/rendering/Texture2D.h"
-#include "engine/web/WebRequest.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Texture2D.h"
+#include "kestrel/engine/web/WebRequest.h"
 
 namespace Engine
 {

@@ -1,6 +1,6 @@
 // WebRequest: libcurl easy handles on one multi handle, advanced without blocking by Pump on the
 // main thread, so every callback and completion happens there.
-#include "engine/web/WebRequest.h"
+#include "kestrel/engine/web/WebRequest.h"
 
 #include <curl/curl.h>
 
@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/Player.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Player.h"
 
 namespace Engine
 {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/AssetCacheStatus.h"
-#include "framework/asset/BaseCacheQuery.h"
-#include "framework/asset/PathSet.h"
+#include "kestrel/framework/asset/AssetCacheStatus.h"
+#include "kestrel/framework/asset/BaseCacheQuery.h"
+#include "kestrel/framework/asset/PathSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

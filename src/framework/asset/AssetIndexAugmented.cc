@@ -1,8 +1,8 @@
 // AssetIndexAugmented: the block after the header.
-#include "framework/asset/AssetIndexAugmented.h"
+#include "kestrel/framework/asset/AssetIndexAugmented.h"
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

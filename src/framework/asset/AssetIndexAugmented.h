@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/asset/AssetIndexBase.h"
+#include "kestrel/framework/asset/AssetIndexBase.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,13 +1,13 @@
 // AssetIndexBase: the layout in order: header, augmented block, groups, basic infos, assets,
 // resources, each collection a signed 32-bit count and its records.
-#include "framework/asset/AssetIndexBase.h"
+#include "kestrel/framework/asset/AssetIndexBase.h"
 
 #include <algorithm>
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/asset/AssetInfo.h"
-#include "framework/asset/IBinarySerializable.h"
-#include "framework/asset/ResourceBasicInfo.h"
-#include "framework/asset/ResourceGroupInfo.h"
-#include "framework/asset/ResourceInfo.h"
+#include "kestrel/framework/asset/AssetInfo.h"
+#include "kestrel/framework/asset/IBinarySerializable.h"
+#include "kestrel/framework/asset/ResourceBasicInfo.h"
+#include "kestrel/framework/asset/ResourceGroupInfo.h"
+#include "kestrel/framework/asset/ResourceInfo.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

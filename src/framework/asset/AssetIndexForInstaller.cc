@@ -1,7 +1,7 @@
 // AssetIndexForInstaller: its header.
-#include "framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
 
-#include "framework/asset/Constant.h"
+#include "kestrel/framework/asset/Constant.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,7 +1,7 @@
 // AssetIndexForInstaller: the asset index of the content shipped inside the app package (header "CRI").
 #pragma once
 
-#include "framework/asset/AssetIndexAugmented.h"
+#include "kestrel/framework/asset/AssetIndexAugmented.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,7 +1,7 @@
 // AssetIndexForReadWrite: its header and its empty augmented block.
-#include "framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
 
-#include "framework/asset/Constant.h"
+#include "kestrel/framework/asset/Constant.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

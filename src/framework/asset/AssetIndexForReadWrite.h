@@ -1,7 +1,7 @@
 // AssetIndexForReadWrite: the asset index of the device's current content (header "PRI").
 #pragma once
 
-#include "framework/asset/AssetIndexBase.h"
+#include "kestrel/framework/asset/AssetIndexBase.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

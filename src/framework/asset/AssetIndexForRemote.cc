@@ -1,7 +1,7 @@
 // AssetIndexForRemote: its header.
-#include "framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
 
-#include "framework/asset/Constant.h"
+#include "kestrel/framework/asset/Constant.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -2,7 +2,7 @@
 // (header "RRI").
 #pragma once
 
-#include "framework/asset/AssetIndexAugmented.h"
+#include "kestrel/framework/asset/AssetIndexAugmented.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

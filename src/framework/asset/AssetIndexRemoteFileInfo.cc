@@ -1,7 +1,7 @@
 // AssetIndexRemoteFileInfo: argument checks in the order of the parameters.
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

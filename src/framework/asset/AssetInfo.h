@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/asset/IBinarySerializable.h"
-#include "framework/asset/PathSet.h"
+#include "kestrel/framework/asset/IBinarySerializable.h"
+#include "kestrel/framework/asset/PathSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

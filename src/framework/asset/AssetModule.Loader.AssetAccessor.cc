@@ -1,10 +1,10 @@
 // AssetModule::Loader::AssetAccessor: what an accessor reads through its cache, and its reuse.
-#include "framework/asset/AssetModule.Loader.AssetAccessor.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetAccessor.h"
 
 #include <limits>
 
-#include "framework/asset/AssetModule.Loader.AssetCache.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetCache.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/AssetModule.Loader.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,13 +1,13 @@
 // AssetModule::Loader::AssetCache: the asset's waits, its slot, and the notification passes.
-#include "framework/asset/AssetModule.Loader.AssetCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetCache.h"
 
 #include <algorithm>
 
-#include "framework/asset/AssetModule.Loader.AssetAccessor.h"
-#include "framework/asset/AssetModule.Loader.AssetLoadingTask.h"
-#include "framework/asset/AssetModule.Loader.ResourceCache.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetAccessor.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetLoadingTask.h"
+#include "kestrel/framework/asset/AssetModule.Loader.ResourceCache.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

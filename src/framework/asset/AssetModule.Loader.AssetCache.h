@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetCacheStatus.h"
-#include "framework/asset/AssetInfo.h"
-#include "framework/asset/AssetModule.Loader.BaseCache.h"
+#include "kestrel/framework/asset/AssetCacheStatus.h"
+#include "kestrel/framework/asset/AssetInfo.h"
+#include "kestrel/framework/asset/AssetModule.Loader.BaseCache.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

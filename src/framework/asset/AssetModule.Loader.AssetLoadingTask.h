@@ -1,8 +1,8 @@
 // AssetModule::Loader::AssetLoadingTask: the pooled wrapper of an engine asset task in a slot.
 #pragma once
 
-#include "framework/asset/AssetModule.Loader.PooledTask.h"
-#include "framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/AssetModule.Loader.PooledTask.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

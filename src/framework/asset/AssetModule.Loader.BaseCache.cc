@@ -1,8 +1,8 @@
 // AssetModule::Loader::BaseCache: the retain count and the tick list membership.
-#include "framework/asset/AssetModule.Loader.BaseCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.BaseCache.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

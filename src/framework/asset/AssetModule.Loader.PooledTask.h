@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/asset/ITask.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/ITask.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,11 +1,11 @@
 // AssetModule::Loader::ResourceCache: the bundle's slot, its engine task and its observers.
-#include "framework/asset/AssetModule.Loader.ResourceCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.ResourceCache.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "framework/asset/AssetModule.Loader.AssetCache.h"
-#include "framework/asset/AssetModule.Loader.ResourceLoadingTask.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.ResourceLoadingTask.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

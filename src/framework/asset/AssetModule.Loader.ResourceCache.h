@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/asset/AssetModule.Loader.BaseCache.h"
-#include "framework/asset/ResourceCacheStatus.h"
+#include "kestrel/framework/asset/AssetModule.Loader.BaseCache.h"
+#include "kestrel/framework/asset/ResourceCacheStatus.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

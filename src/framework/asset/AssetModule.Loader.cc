@@ -1,19 +1,19 @@
 // AssetModule::Loader: the load and unload calls, the reference checks, the cache lookups, the
 // slots and the frame tick.
-#include "framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
 
 #include <algorithm>
 
-#include "framework/asset/AssetModule.Loader.AssetAccessor.h"
-#include "framework/asset/AssetModule.Loader.AssetCache.h"
-#include "framework/asset/AssetModule.Loader.AssetLoadingTask.h"
-#include "framework/asset/AssetModule.Loader.ResourceCache.h"
-#include "framework/asset/AssetModule.Loader.ResourceLoadingTask.h"
-#include "framework/asset/Constant.h"
-#include "framework/asset/IResourceUpdater.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/IRefPoolModule.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetAccessor.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.AssetLoadingTask.h"
+#include "kestrel/framework/asset/AssetModule.Loader.ResourceCache.h"
+#include "kestrel/framework/asset/AssetModule.Loader.ResourceLoadingTask.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/IRefPoolModule.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -12,16 +12,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/asset/AssetCacheQuery.h"
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/IObjectDestroyer.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/ResourceCacheQuery.h"
-#include "framework/core/IRefPool.h"
+#include "kestrel/framework/asset/AssetCacheQuery.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/ResourceCacheQuery.h"
+#include "kestrel/framework/core/IRefPool.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

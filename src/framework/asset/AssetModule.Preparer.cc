@@ -1,14 +1,14 @@
 // AssetModule::Preparer: the installer-index load, its unpacked copy, and the read-write index read.
-#include "framework/asset/AssetModule.Preparer.h"
+#include "kestrel/framework/asset/AssetModule.Preparer.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "framework/core/CoreLog.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/AssetModulePrepareCallbackSet.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/AssetModulePrepareCallbackSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

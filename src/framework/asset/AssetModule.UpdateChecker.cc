@@ -1,18 +1,18 @@
 // AssetModule::UpdateChecker: root rewrite, remote index download and fail-over, the comparison
 // of the three indexes, stale-file deletion and the group summaries.
-#include "framework/asset/AssetModule.UpdateChecker.h"
+#include "kestrel/framework/asset/AssetModule.UpdateChecker.h"
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
 
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/CoreLog.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/DownloadTaskInfo.h"
-#include "framework/asset/PathSet.h"
-#include "framework/asset/UpdateCheckCallbackSet.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/asset/PathSet.h"
+#include "kestrel/framework/asset/UpdateCheckCallbackSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,6 +1,6 @@
 // AssetModule::Updater: group gates, one download per out-of-date file, per-file retries and
 // fail-over, and the batched saves of the read-write index.
-#include "framework/asset/AssetModule.Updater.h"
+#include "kestrel/framework/asset/AssetModule.Updater.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "framework/asset/AssetModule.UpdateChecker.h"
-#include "framework/asset/Constant.h"
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/CoreLog.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.IO.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/AssetModule.UpdateChecker.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.IO.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -13,9 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/DownloadTaskInfo.h"
-#include "framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

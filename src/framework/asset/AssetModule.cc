@@ -1,26 +1,26 @@
 // AssetModule: settings and their checks, the API gates, and the file work its workers share
 // (atomic writes, index copies, the clean-up of what the asset system owns).
-#include "framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/AssetModule.h"
 
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
-#include "framework/asset/AssetModule.Loader.h"
-#include "framework/asset/AssetModule.Preparer.h"
-#include "framework/asset/AssetModule.UpdateChecker.h"
-#include "framework/asset/AssetModule.Updater.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/Constant.h"
-#include "framework/asset/Gzip.h"
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/SafePath.h"
-#include "framework/core/SetOnce.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/AssetModule.Preparer.h"
+#include "kestrel/framework/asset/AssetModule.UpdateChecker.h"
+#include "kestrel/framework/asset/AssetModule.Updater.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/SetOnce.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

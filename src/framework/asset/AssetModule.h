@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForReadWrite.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/IAssetModule.h"
-#include "framework/asset/ResourceGroupUpdateSummary.h"
-#include "framework/asset/Url.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/BaseModule.h"
-#include "framework/core/SetOnce.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/IAssetModule.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateSummary.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {

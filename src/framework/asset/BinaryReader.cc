@@ -1,13 +1,13 @@
 // BinaryReader: a read-ahead buffer over the stream. Values and strings that fit the buffer are
 // decoded and checked where they lie; a longer string is sized from the stream's remaining length
 // when it has one, and grown as bytes arrive when it has none.
-#include "framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

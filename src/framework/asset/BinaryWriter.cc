@@ -1,10 +1,10 @@
 // BinaryWriter: each value is assembled in a small array and handed to the stream in one write.
-#include "framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
 
 #include <limits>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/asset/DownloadErrorCode.h"
+#include "kestrel/framework/asset/DownloadErrorCode.h"
 
 namespace VEX::Kestrel::Core
 {

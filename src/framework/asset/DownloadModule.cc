@@ -1,11 +1,11 @@
 // DownloadModule: settings set once, the waiting queue keyed by id (highest starts first), the
 // ongoing map ticked in id order, and pooled slots and tasks.
-#include "framework/asset/DownloadModule.h"
+#include "kestrel/framework/asset/DownloadModule.h"
 
 #include <algorithm>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/IRefPoolModule.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/IRefPoolModule.h"
 
 namespace VEX::Kestrel::Core
 {

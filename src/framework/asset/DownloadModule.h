@@ -11,11 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/asset/IDownloadModule.h"
-#include "framework/asset/IDownloadTask.h"
-#include "framework/core/BaseModule.h"
-#include "framework/core/IRefPool.h"
-#include "framework/core/SetOnce.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/asset/IDownloadTask.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/IRefPool.h"
+#include "kestrel/framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,6 +1,6 @@
 // DownloadTask: the task's status machine on the main thread, and its file check on a small pool of
 // worker threads that cancellation stops between chunks.
-#include "framework/asset/DownloadTask.h"
+#include "kestrel/framework/asset/DownloadTask.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

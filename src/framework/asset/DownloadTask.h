@@ -11,9 +11,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "framework/asset/IDownloadTask.h"
-#include "framework/asset/IDownloadTaskImpl.h"
-#include "framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/asset/IDownloadTask.h"
+#include "kestrel/framework/asset/IDownloadTaskImpl.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // DownloadTaskInfo: the constructors' checks.
-#include "framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

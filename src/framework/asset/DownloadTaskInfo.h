@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/asset/DownloadCallbackSet.h"
+#include "kestrel/framework/asset/DownloadCallbackSet.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,10 +1,10 @@
 // DownloadTaskPool: forwards to the reference pool of DownloadTask.
-#include "framework/asset/DownloadTaskPool.h"
+#include "kestrel/framework/asset/DownloadTaskPool.h"
 
-#include "framework/asset/DownloadTask.h"
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/IRefPoolModule.h"
+#include "kestrel/framework/asset/DownloadTask.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/IRefPoolModule.h"
 
 namespace VEX::Kestrel::Core
 {

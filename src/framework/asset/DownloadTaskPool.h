@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/asset/IDownloadTaskPool.h"
-#include "framework/core/IRefPool.h"
+#include "kestrel/framework/asset/IDownloadTaskPool.h"
+#include "kestrel/framework/core/IRefPool.h"
 
 namespace VEX::Kestrel::Core
 {

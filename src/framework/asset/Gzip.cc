@@ -1,6 +1,6 @@
 // Gzip: zlib's inflate with gzip framing (concatenated members are read one after the other), and
 // deflate with a gzip wrapper.
-#include "framework/asset/Gzip.h"
+#include "kestrel/framework/asset/Gzip.h"
 
 #include <zlib.h>
 
@@ -8,9 +8,9 @@
 #include <climits>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -4,7 +4,7 @@
 #include <any>
 #include <string>
 
-#include "framework/asset/AssetAccessorStatus.h"
+#include "kestrel/framework/asset/AssetAccessorStatus.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

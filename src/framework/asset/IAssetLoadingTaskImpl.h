@@ -4,7 +4,7 @@
 #include <any>
 #include <string>
 
-#include "framework/asset/ITask.h"
+#include "kestrel/framework/asset/ITask.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

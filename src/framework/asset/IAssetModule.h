@@ -7,21 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/AssetCacheQuery.h"
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
-#include "framework/asset/AssetModulePrepareCallbackSet.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IAssetIndexForInstallerLoader.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/IObjectDestroyer.h"
-#include "framework/asset/IPreferenceStore.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/IResourceUpdater.h"
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/ResourceCacheQuery.h"
-#include "framework/asset/UpdateCheckCallbackSet.h"
-#include "framework/core/IModule.h"
+#include "kestrel/framework/asset/AssetCacheQuery.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/AssetModulePrepareCallbackSet.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IAssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IPreferenceStore.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/ResourceCacheQuery.h"
+#include "kestrel/framework/asset/UpdateCheckCallbackSet.h"
+#include "kestrel/framework/core/IModule.h"
 
 namespace VEX::Kestrel::Core
 {

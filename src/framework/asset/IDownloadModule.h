@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/DownloadTaskInfo.h"
-#include "framework/asset/IDownloadTaskImpl.h"
-#include "framework/asset/IDownloadTaskPool.h"
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/IModule.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/asset/IDownloadTaskImpl.h"
+#include "kestrel/framework/asset/IDownloadTaskPool.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/IModule.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "framework/asset/DownloadErrorCode.h"
-#include "framework/asset/DownloadTaskInfo.h"
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/asset/DownloadErrorCode.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/asset/DownloadErrorCode.h"
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/asset/DownloadErrorCode.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/asset/ResourceGroupStatus.h"
-#include "framework/asset/ResourceGroupUpdateCallbackSet.h"
-#include "framework/asset/ResourceGroupUpdateSummary.h"
+#include "kestrel/framework/asset/ResourceGroupStatus.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateCallbackSet.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateSummary.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

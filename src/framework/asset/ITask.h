@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

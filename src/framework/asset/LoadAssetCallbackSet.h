@@ -1,9 +1,9 @@
 // LoadAssetCallbackSet: the reports a caller of a load wants; copied into its accessor.
 #pragma once
 
-#include "framework/asset/OnLoadAssetFailure.h"
-#include "framework/asset/OnLoadAssetProgress.h"
-#include "framework/asset/OnLoadAssetSuccess.h"
+#include "kestrel/framework/asset/OnLoadAssetFailure.h"
+#include "kestrel/framework/asset/OnLoadAssetProgress.h"
+#include "kestrel/framework/asset/OnLoadAssetSuccess.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

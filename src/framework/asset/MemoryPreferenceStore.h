@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "framework/asset/IPreferenceStore.h"
+#include "kestrel/framework/asset/IPreferenceStore.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

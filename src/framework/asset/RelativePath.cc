@@ -1,13 +1,13 @@
 // RelativePath: index paths read through the core's SafePath check.
-#include "framework/asset/RelativePath.h"
+#include "kestrel/framework/asset/RelativePath.h"
 
 #include <cstdint>
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/asset/PathSet.h"
+#include "kestrel/framework/asset/PathSet.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,9 +1,9 @@
 // ResourceBasicInfo: its record in the index layout; the forward edges stay out of the file.
-#include "framework/asset/ResourceBasicInfo.h"
+#include "kestrel/framework/asset/ResourceBasicInfo.h"
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/RelativePath.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/RelativePath.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

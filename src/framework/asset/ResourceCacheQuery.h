@@ -1,8 +1,8 @@
 // ResourceCacheQuery: a diagnostic snapshot of one bundle cache of the loader.
 #pragma once
 
-#include "framework/asset/BaseCacheQuery.h"
-#include "framework/asset/ResourceCacheStatus.h"
+#include "kestrel/framework/asset/BaseCacheQuery.h"
+#include "kestrel/framework/asset/ResourceCacheStatus.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

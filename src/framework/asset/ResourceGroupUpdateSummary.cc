@@ -1,8 +1,8 @@
 // ResourceGroupUpdateSummary: the read-only dictionary view over the path-to-size map.
-#include "framework/asset/ResourceGroupUpdateSummary.h"
+#include "kestrel/framework/asset/ResourceGroupUpdateSummary.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -1,9 +1,9 @@
 // ResourceInfo: its record in the index layout.
-#include "framework/asset/ResourceInfo.h"
+#include "kestrel/framework/asset/ResourceInfo.h"
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/RelativePath.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/RelativePath.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/asset/IBinarySerializable.h"
+#include "kestrel/framework/asset/IBinarySerializable.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

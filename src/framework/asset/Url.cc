@@ -1,12 +1,12 @@
 // Url: a CURLU handle per URL; text is checked against the URI grammar before libcurl sees it, and
 // the scheme and host after.
-#include "framework/asset/Url.h"
+#include "kestrel/framework/asset/Url.h"
 
 #include <curl/curl.h>
 
 #include <new>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Asset
 {

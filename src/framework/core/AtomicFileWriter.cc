@@ -1,6 +1,6 @@
 // AtomicFileWriter: the temporary name is made unique with the process id and a counter, and
 // claimed with an exclusive create, so a name left by a crashed process is skipped, never reused.
-#include "framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 #include <memory>
 #include <system_error>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/Stream.h"
-#include "framework/core/Utility.IO.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/Stream.h"
+#include "kestrel/framework/core/Utility.IO.h"
 
 namespace fs = std::filesystem;
 

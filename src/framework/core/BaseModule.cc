@@ -1,8 +1,8 @@
 // The state guard: the initialised test comes first, so a module shut down without ever being
 // initialised still reports "Not initialized.".
-#include "framework/core/BaseModule.h"
+#include "kestrel/framework/core/BaseModule.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

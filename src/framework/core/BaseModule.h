@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "framework/core/IModule.h"
+#include "kestrel/framework/core/IModule.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // CommandLine: getopt_long keeps its place in globals, so a parse holds a lock, starts it afresh
 // and reads in the given order ("+"); it reports nothing itself (opterr = 0, ":"), the messages
 // are made here.
-#include "framework/core/CommandLine.h"
+#include "kestrel/framework/core/CommandLine.h"
 
 #include <getopt.h>
 

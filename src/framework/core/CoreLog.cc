@@ -1,6 +1,6 @@
 // The logger lives in an atomic shared pointer: a writer on any thread keeps the logger it read
 // alive for its write even if another thread replaces it meanwhile.
-#include "framework/core/CoreLog.h"
+#include "kestrel/framework/core/CoreLog.h"
 
 #include <atomic>
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/ILoggerImpl.h"
-#include "framework/core/LogLevel.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/ILoggerImpl.h"
+#include "kestrel/framework/core/LogLevel.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

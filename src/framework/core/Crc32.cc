@@ -1,14 +1,14 @@
 // Crc32's argument checks, text encodings and stream loop; the byte loop is the fastest routine of
 // Crc32Paths that this processor runs.
-#include "framework/core/Crc32.h"
+#include "kestrel/framework/core/Crc32.h"
 
 #include <cstring>
 #include <memory>
 
-#include "framework/core/Crc32Paths.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Crc32Paths.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Algorithm
 {

@@ -1,6 +1,6 @@
 // CRC-32 on AArch64 with the ARMv8 CRC32 instructions (optional in ARMv8.0, so probed at run time).
 // Built with a target attribute so the rest of the build needs no architecture flags.
-#include "framework/core/Crc32Paths.h"
+#include "kestrel/framework/core/Crc32Paths.h"
 
 #if defined(__aarch64__)
 

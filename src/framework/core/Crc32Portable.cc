@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstring>
 
-#include "framework/core/Crc32.h"
-#include "framework/core/Crc32Paths.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Crc32Paths.h"
 
 namespace VEX::Kestrel::Core::Algorithm::Crc32Paths
 {

@@ -2,7 +2,7 @@
 // to an instruction where VPCLMULQDQ is there), then a Barrett reduction to 32 bits. The
 // constants are x^n mod P for the fold distances, bit-reflected.
 // Built with target attributes so the rest of the build needs no instruction-set flags.
-#include "framework/core/Crc32Paths.h"
+#include "kestrel/framework/core/Crc32Paths.h"
 
 #if defined(__x86_64__)
 

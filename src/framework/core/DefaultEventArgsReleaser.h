@@ -1,7 +1,7 @@
 // DefaultEventArgsReleaser: the releaser the event bus starts with.
 #pragma once
 
-#include "framework/core/IEventArgsReleaser.h"
+#include "kestrel/framework/core/IEventArgsReleaser.h"
 
 namespace VEX::Kestrel::Core
 {

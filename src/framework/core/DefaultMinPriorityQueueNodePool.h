@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "framework/core/IMinPriorityQueueNodePool.h"
+#include "kestrel/framework/core/IMinPriorityQueueNodePool.h"
 
 namespace VEX::Kestrel::Core
 {

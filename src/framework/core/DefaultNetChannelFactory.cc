@@ -1,8 +1,8 @@
 // DefaultNetChannelFactory: every type key gets a TcpChannel.
-#include "framework/core/DefaultNetChannelFactory.h"
+#include "kestrel/framework/core/DefaultNetChannelFactory.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TcpChannel.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TcpChannel.h"
 
 namespace VEX::Kestrel::Core::Net
 {

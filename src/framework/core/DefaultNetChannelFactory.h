@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/core/INetChannelFactory.h"
+#include "kestrel/framework/core/INetChannelFactory.h"
 
 namespace VEX::Kestrel::Core::Net
 {

@@ -1,12 +1,12 @@
 // The maps live in a function-local static behind one lock, so a class may be first used from any
 // thread, even during another file's static initialisation.
-#include "framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
 
 #include <mutex>
 #include <unordered_map>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

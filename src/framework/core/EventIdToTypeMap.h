@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <typeindex>
 
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Core
 {

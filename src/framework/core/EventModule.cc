@@ -1,15 +1,15 @@
 // Dispatch calls each id's listener list in place: a listener that changes the list during a
 // dispatch changes a fresh copy (copy on write), so the common dispatch copies and allocates
 // nothing. The two queues are swapped at each tick, so their storage is reused.
-#include "framework/core/EventModule.h"
+#include "kestrel/framework/core/EventModule.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "framework/core/DefaultEventArgsReleaser.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/ThreadId.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/DefaultEventArgsReleaser.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/ThreadId.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/BaseModule.h"
-#include "framework/core/IEventModule.h"
-#include "framework/core/SenderEventQueue.h"
-#include "framework/core/SetOnce.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/IEventModule.h"
+#include "kestrel/framework/core/SenderEventQueue.h"
+#include "kestrel/framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core
 {

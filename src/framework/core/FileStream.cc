@@ -1,6 +1,6 @@
 // FileStream over open/read/write/lseek. One buffer serves either reading ahead or collecting
 // writes, never both: switching direction first drops the read-ahead or writes the pending bytes.
-#include "framework/core/FileStream.h"
+#include "kestrel/framework/core/FileStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

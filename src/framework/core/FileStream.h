@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,5 +1,5 @@
 // Files: POSIX reads and the AtomicFileWriter for writes, so a replaced file is always whole.
-#include "framework/core/Files.h"
+#include "kestrel/framework/core/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <system_error>
 #include <utility>
 
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 
 #include <typeindex>
 
-#include "framework/core/RefPoolObject.h"
-#include "framework/core/RefPoolStatistics.h"
+#include "kestrel/framework/core/RefPoolObject.h"
+#include "kestrel/framework/core/RefPoolStatistics.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -4,9 +4,9 @@
 #include <any>
 #include <memory>
 
-#include "framework/core/IEventArgsReleaser.h"
-#include "framework/core/IModule.h"
-#include "framework/core/OnHearEvent.h"
+#include "kestrel/framework/core/IEventArgsReleaser.h"
+#include "kestrel/framework/core/IModule.h"
+#include "kestrel/framework/core/OnHearEvent.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -3,8 +3,8 @@
 
 #include <any>
 
-#include "framework/core/LogLevel.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/LogLevel.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

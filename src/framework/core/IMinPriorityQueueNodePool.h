@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "framework/core/MinPriorityQueueNode.h"
+#include "kestrel/framework/core/MinPriorityQueueNode.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // IModule: the contract of an engine-free module, initialised once, ticked every frame, shut down.
 #pragma once
 
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Core
 {

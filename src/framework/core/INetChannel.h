@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "framework/core/INetChannelHandler.h"
-#include "framework/core/NetChannelState.h"
-#include "framework/core/SocketUtil.h"
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/core/INetChannelHandler.h"
+#include "kestrel/framework/core/NetChannelState.h"
+#include "kestrel/framework/core/SocketUtil.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Core::Net
 {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/INetChannel.h"
-#include "framework/core/INetChannelHandler.h"
+#include "kestrel/framework/core/INetChannel.h"
+#include "kestrel/framework/core/INetChannelHandler.h"
 
 namespace VEX::Kestrel::Core::Net
 {

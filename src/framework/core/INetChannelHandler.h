@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/IPacketHeader.h"
-#include "framework/core/Packet.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/IPacketHeader.h"
+#include "kestrel/framework/core/Packet.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace VEX::Kestrel::Core::Net
 {

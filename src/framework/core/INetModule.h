@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/IModule.h"
-#include "framework/core/INetChannel.h"
-#include "framework/core/INetChannelFactory.h"
+#include "kestrel/framework/core/IModule.h"
+#include "kestrel/framework/core/INetChannel.h"
+#include "kestrel/framework/core/INetChannelFactory.h"
 
 namespace VEX::Kestrel::Core::Net
 {

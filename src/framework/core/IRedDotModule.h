@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Delegate.h"
-#include "framework/core/IRedDotObserver.h"
-#include "framework/core/NonLeafOperation.h"
+#include "kestrel/framework/core/Delegate.h"
+#include "kestrel/framework/core/IRedDotObserver.h"
+#include "kestrel/framework/core/NonLeafOperation.h"
 
 namespace VEX::Kestrel::Core::RedDot
 {

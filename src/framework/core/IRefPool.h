@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "framework/core/IBaseRefPool.h"
+#include "kestrel/framework/core/IBaseRefPool.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/IModule.h"
-#include "framework/core/IRefPool.h"
-#include "framework/core/TypeDescriptor.h"
+#include "kestrel/framework/core/IModule.h"
+#include "kestrel/framework/core/IRefPool.h"
+#include "kestrel/framework/core/TypeDescriptor.h"
 
 namespace VEX::Kestrel::Core
 {

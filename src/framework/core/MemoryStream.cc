@@ -1,10 +1,10 @@
 // MemoryStream: m_Length is the logical length; an owned array is kept exactly that long.
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Stream.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/DefaultMinPriorityQueueNodePool.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/IMinPriorityQueueNodePool.h"
-#include "framework/core/MinPriorityQueueNode.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/DefaultMinPriorityQueueNodePool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/IMinPriorityQueueNodePool.h"
+#include "kestrel/framework/core/MinPriorityQueueNode.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

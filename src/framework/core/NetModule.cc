@@ -1,7 +1,7 @@
 // NetModule: a list of channels searched by name in the order added.
-#include "framework/core/NetModule.h"
+#include "kestrel/framework/core/NetModule.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Net
 {

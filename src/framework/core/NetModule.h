@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/INetModule.h"
-#include "framework/core/SetOnce.h"
+#include "kestrel/framework/core/INetModule.h"
+#include "kestrel/framework/core/SetOnce.h"
 
 namespace VEX::Kestrel::Core::Net
 {

@@ -3,8 +3,8 @@
 
 #include <any>
 
-#include "framework/core/BaseEventArgs.h"
-#include "framework/core/Delegate.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/Delegate.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,15 +1,15 @@
 // RedDotModule: the values, flags and edges a tick needs sit in flat arrays by node id, so that a
 // tick touches only the entries above the changed leaves, walks with a reusable stack and
 // allocates nothing.
-#include "framework/core/RedDotModule.h"
+#include "kestrel/framework/core/RedDotModule.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TarjanScc.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TarjanScc.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::RedDot
 {

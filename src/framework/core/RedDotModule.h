@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/BaseModule.h"
-#include "framework/core/IRedDotModule.h"
-#include "framework/core/ListenerList.h"
-#include "framework/core/RedDotNodeType.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/IRedDotModule.h"
+#include "kestrel/framework/core/ListenerList.h"
+#include "kestrel/framework/core/RedDotNodeType.h"
 
 namespace VEX::Kestrel::Core::RedDot
 {

@@ -8,10 +8,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/IRefPool.h"
-#include "framework/core/RefPoolStatisticsInternal.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/IRefPool.h"
+#include "kestrel/framework/core/RefPoolStatisticsInternal.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // RefPoolModule: the checks run in a fixed order (state, type, capacity, duplicate) before any change.
-#include "framework/core/RefPoolModule.h"
+#include "kestrel/framework/core/RefPoolModule.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/BaseModule.h"
-#include "framework/core/IRefPoolModule.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/IRefPoolModule.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // RefPoolStatistics: a copy of a reference pool's counters at one moment.
 #pragma once
 
-#include "framework/core/RefPoolStatisticsInternal.h"
+#include "kestrel/framework/core/RefPoolStatisticsInternal.h"
 
 namespace VEX::Kestrel::Core
 {

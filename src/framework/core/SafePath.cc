@@ -1,5 +1,5 @@
 // SafePath: one pass over the path, eight bytes at a time, for forbidden bytes and bad segments.
-#include "framework/core/SafePath.h"
+#include "kestrel/framework/core/SafePath.h"
 
 #include <bit>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <any>
 #include <memory>
 
-#include "framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,6 +1,6 @@
 // A taken slot keeps only its sender alive (until the next take); its arguments pointer is left
 // in place and never destroyed, since the caller owns those arguments now.
-#include "framework/core/SenderEventQueue.h"
+#include "kestrel/framework/core/SenderEventQueue.h"
 
 namespace VEX::Kestrel::Core
 {

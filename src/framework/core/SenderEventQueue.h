@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/core/SenderEventPair.h"
+#include "kestrel/framework/core/SenderEventPair.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,5 +1,5 @@
 // SocketUtil on POSIX: eventfd for wake-ups, poll for the connect wait, MSG_NOSIGNAL for sends.
-#include "framework/core/SocketUtil.h"
+#include "kestrel/framework/core/SocketUtil.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // The argument checks shared by every stream; the streams themselves implement the *Core steps.
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/Stream.h"
 
 #include <climits>
 #include <limits>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

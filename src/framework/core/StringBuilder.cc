@@ -1,11 +1,11 @@
 // Capacity doubles when an append outgrows it, so a builder that once held a long text reports it.
-#include "framework/core/StringBuilder.h"
+#include "kestrel/framework/core/StringBuilder.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,7 +1,7 @@
 // The cache holds at most one idle builder per thread; while it is lent out the thread has none.
-#include "framework/core/StringBuilderCache.h"
+#include "kestrel/framework/core/StringBuilderCache.h"
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/StringBuilder.h"
+#include "kestrel/framework/core/StringBuilder.h"
 
 namespace VEX::Kestrel::Core
 {

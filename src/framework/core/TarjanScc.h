@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Algorithm::Graph
 {

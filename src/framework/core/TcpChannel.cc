@@ -1,7 +1,7 @@
 // TcpChannel: one I/O thread per connection connects, then waits on the socket and a wake handle.
 // Send only queues and wakes it; every batch is serialised and written there, so the streams
 // have one owner, and Close from another thread joins that thread before releasing them.
-#include "framework/core/TcpChannel.h"
+#include "kestrel/framework/core/TcpChannel.h"
 
 #include <poll.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core::Net
 {

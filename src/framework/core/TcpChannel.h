@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/INetChannel.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/INetChannel.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 namespace VEX::Kestrel::Core::Net
 {

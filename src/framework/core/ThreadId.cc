@@ -1,5 +1,5 @@
 // Thread ids are handed out in first-use order; the engine's main thread asks first in practice.
-#include "framework/core/ThreadId.h"
+#include "kestrel/framework/core/ThreadId.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "framework/core/RefPool.h"
+#include "kestrel/framework/core/RefPool.h"
 
 namespace VEX::Kestrel::Core
 {

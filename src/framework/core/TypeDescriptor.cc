@@ -1,5 +1,5 @@
 // The descriptor registry: written once per type, read from any thread, so a mutex guards it.
-#include "framework/core/TypeDescriptor.h"
+#include "kestrel/framework/core/TypeDescriptor.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -6,11 +6,11 @@
 #include <type_traits>
 #include <typeindex>
 
-#include "framework/core/IBaseRefPool.h"
-#include "framework/core/RefPool.h"
-#include "framework/core/RequireThreadSafeRefPoolAttribute.h"
-#include "framework/core/ThreadSafeRefPool.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/IBaseRefPool.h"
+#include "kestrel/framework/core/RefPool.h"
+#include "kestrel/framework/core/RequireThreadSafeRefPoolAttribute.h"
+#include "kestrel/framework/core/ThreadSafeRefPool.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,5 +1,5 @@
 // Demangles the compiler's type name and turns C++ scope separators into dots.
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/TypeName.h"
 
 #include <cxxabi.h>
 

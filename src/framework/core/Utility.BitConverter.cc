@@ -1,10 +1,10 @@
 // BitConverter: values are written byte by byte from the least significant end, so the result is
 // little-endian on any processor.
-#include "framework/core/Utility.BitConverter.h"
+#include "kestrel/framework/core/Utility.BitConverter.h"
 
 #include <bit>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Core::Utility
 {

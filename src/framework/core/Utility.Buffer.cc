@@ -1,11 +1,11 @@
 // Buffer: every range is checked in 64-bit arithmetic so offset + length cannot overflow.
-#include "framework/core/Utility.Buffer.h"
+#include "kestrel/framework/core/Utility.Buffer.h"
 
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/StringBuilder.h"
-#include "framework/core/StringBuilderCache.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/StringBuilder.h"
+#include "kestrel/framework/core/StringBuilderCache.h"
 
 namespace VEX::Kestrel::Core::Utility
 {

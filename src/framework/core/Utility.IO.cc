@@ -1,6 +1,6 @@
 // IO: entries are classified with symlink_status, so a link to a folder is an entry, never a
 // folder to descend into or remove.
-#include "framework/core/Utility.IO.h"
+#include "kestrel/framework/core/Utility.IO.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace fs = std::filesystem;
 

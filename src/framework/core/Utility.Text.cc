@@ -1,13 +1,13 @@
 // Composite formatting: only plain items "{n}" and the escapes "{{" and "}}"; anything else is a
 // format error, and an item never reads past the given arguments.
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/StringBuilderCache.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/StringBuilderCache.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
-#include "engine/assets/AssetBundleWriter.h"
-#include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/engine/assets/AssetBundleWriter.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Ref.h"
 #include "support/EngineTest.h"
 #include "support/ErrorOf.h"
 

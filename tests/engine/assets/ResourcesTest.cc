@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/rendering/Font.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

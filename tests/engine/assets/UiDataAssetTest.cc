@@ -6,13 +6,13 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundleCreateRequest.h"
-#include "engine/assets/AssetBundleWriter.h"
-#include "engine/assets/Resources.h"
-#include "engine/assets/ScriptableObject.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/engine/assets/AssetBundleWriter.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -2,10 +2,10 @@
 // parallel), and the inclusive and exclusive edges.
 #include <gtest/gtest.h>
 
-#include "engine/math/Bounds.h"
-#include "engine/math/Plane.h"
-#include "engine/math/Ray.h"
-#include "engine/math/Rect.h"
+#include "kestrel/engine/math/Bounds.h"
+#include "kestrel/engine/math/Plane.h"
+#include "kestrel/engine/math/Ray.h"
+#include "kestrel/engine/math/Rect.h"
 #include "support/FloatBits.h"
 
 namespace EngineTesting

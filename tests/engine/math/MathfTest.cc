@@ -1,5 +1,5 @@
 // Mathf: wrapping and angle helpers at their edges, and the damped spring step by step.
-#include "engine/math/Mathf.h"
+#include "kestrel/engine/math/Mathf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Matrix4x4: inverses (exact, general and singular), the product order, and projection round
 // trips through the frustum's corners.
-#include "engine/math/Matrix4x4.h"
+#include "kestrel/engine/math/Matrix4x4.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/object/EngineException.h"
+#include "kestrel/engine/object/EngineException.h"
 #include "support/FloatBits.h"
 
 namespace EngineTesting

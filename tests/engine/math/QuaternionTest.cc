@@ -1,6 +1,6 @@
 // Quaternion: the Euler order and handedness, Euler round trips, look and from-to rotations,
 // interpolation end points and angle-axis conversion.
-#include "engine/math/Quaternion.h"
+#include "kestrel/engine/math/Quaternion.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/math/Vector4.h"
+#include "kestrel/engine/math/Vector2.h"
+#include "kestrel/engine/math/Vector3.h"
+#include "kestrel/engine/math/Vector4.h"
 #include "support/FloatBits.h"
 
 namespace EngineTesting

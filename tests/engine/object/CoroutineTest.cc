@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Time.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "engine/device/Application.h"
-#include "engine/device/Input.h"
-#include "engine/device/PlayerPrefs.h"
-#include "engine/device/Screen.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/object/Debug.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/device/SystemInfo.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Ref.h"
 #include "support/EngineTest.h"
 #include "support/Recorder.h"
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "engine/object/GameObject.h"
+#include "kestrel/engine/object/GameObject.h"
 #include "support/EngineTest.h"
 #include "support/Recorder.h"
 

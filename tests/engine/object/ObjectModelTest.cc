@@ -1,10 +1,10 @@
 // Object model: weak handles, destruction timing, components and lookups.
 #include <gtest/gtest.h>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Ref.h"
-#include "engine/object/SceneManager.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/SceneManager.h"
 #include "support/EngineTest.h"
 #include "support/Recorder.h"
 

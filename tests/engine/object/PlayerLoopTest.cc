@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/device/Input.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Time.h"
+#include "kestrel/engine/device/Input.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Time.h"
 #include "support/EngineTest.h"
 #include "support/Recorder.h"
 

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/TypeRegistry.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/TypeRegistry.h"
 #include "support/EngineTest.h"
 #include "support/Recorder.h"
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Instantiator.h"
-#include "engine/object/SceneManager.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Instantiator.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/ui/RectTransform.h"
 #include "support/EngineTest.h"
 #include "support/FloatBits.h"
 

@@ -1,9 +1,9 @@
 // Transform hierarchy: parents, sibling order, lookup by name and path.
 #include <gtest/gtest.h>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

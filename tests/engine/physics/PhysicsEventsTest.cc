@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsEvents.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/MeshCollider.h"
+#include "kestrel/engine/physics/PhysicsEvents.h"
+#include "kestrel/engine/physics/Rigidbody.h"
+#include "kestrel/engine/physics/SphereCollider.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

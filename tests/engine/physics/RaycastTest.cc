@@ -10,15 +10,15 @@
 #include <optional>
 #include <random>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Instantiator.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/rendering/Mesh.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Instantiator.h"
+#include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/LayerMask.h"
+#include "kestrel/engine/physics/MeshCollider.h"
+#include "kestrel/engine/physics/Physics.h"
+#include "kestrel/engine/physics/SphereCollider.h"
+#include "kestrel/engine/rendering/Mesh.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -1,13 +1,13 @@
 // Camera: projections that round-trip through the screen's corners in perspective and
 // orthographic views, rays through screen points, and which camera is the main one.
-#include "engine/rendering/Camera.h"
+#include "kestrel/engine/rendering/Camera.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/device/Screen.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
 #include "support/EngineTest.h"
 #include "support/FloatBits.h"
 

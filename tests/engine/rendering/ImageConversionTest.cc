@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/EngineException.h"
-#include "engine/rendering/ImageConversion.h"
-#include "engine/rendering/Texture2D.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/rendering/ImageConversion.h"
+#include "kestrel/engine/rendering/Texture2D.h"
 #include "support/EngineTest.h"
 
 namespace

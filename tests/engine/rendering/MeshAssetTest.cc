@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/AssetBundleWriter.h"
-#include "engine/assets/LittleEndian.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/MeshFilter.h"
-#include "engine/rendering/MeshFormat.h"
+#include "kestrel/engine/assets/AssetBundleWriter.h"
+#include "kestrel/engine/assets/LittleEndian.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/MeshFilter.h"
+#include "kestrel/engine/rendering/MeshFormat.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -5,12 +5,12 @@
 #include <functional>
 #include <limits>
 
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/rendering/Material.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/MeshFilter.h"
-#include "engine/rendering/MeshRenderer.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/rendering/Material.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/MeshFilter.h"
+#include "kestrel/engine/rendering/MeshRenderer.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

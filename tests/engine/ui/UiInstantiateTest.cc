@@ -2,11 +2,11 @@
 // hooks only once the whole copy exists.
 #include <gtest/gtest.h>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/Instantiator.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Instantiator.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/ScriptableObject.h"
-#include "engine/object/EngineException.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneManager.h"
-#include "engine/object/TypeRegistry.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Dropdown.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "kestrel/engine/assets/ScriptableObject.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneManager.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/engine/ui/Button.h"
+#include "kestrel/engine/ui/Dropdown.h"
+#include "kestrel/engine/ui/Image.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
 #include "support/EngineTest.h"
 #include "support/ErrorOf.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Screen.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Dropdown.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UIEvent.h"
+#include "kestrel/engine/device/Screen.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/ui/Button.h"
+#include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/Dropdown.h"
+#include "kestrel/engine/ui/InputField.h"
+#include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Text.h"
+#include "kestrel/engine/ui/UIEvent.h"
 #include "support/EngineTest.h"
 
 namespace EngineTesting

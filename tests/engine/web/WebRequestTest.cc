@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/EngineException.h"
-#include "engine/web/WebRequest.h"
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/web/WebRequest.h"
 #include "support/FaultServer.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"

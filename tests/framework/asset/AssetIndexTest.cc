@@ -6,15 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForReadWrite.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/Constant.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "AssetLoaderTestSupport.h"
-#include "framework/asset/AssetModule.Loader.h"
-#include "framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
 
 namespace AssetLoaderTest
 {

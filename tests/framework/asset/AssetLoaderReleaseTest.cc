@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AssetLoaderTestSupport.h"
-#include "framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
 
 namespace AssetLoaderTest
 {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/AssetModule.Loader.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/IObjectDestroyer.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
 #include "support/ErrorOf.h"
 
 namespace AssetLoaderTest

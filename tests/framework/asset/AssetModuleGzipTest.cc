@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/AssetModule.Preparer.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/AssetModule.Preparer.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 using namespace AssetModuleTest;
 namespace fs = std::filesystem;

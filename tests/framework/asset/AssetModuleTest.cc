@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/AssetModule.Loader.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/AssetModule.Loader.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -5,13 +5,13 @@
 
 #include <stdexcept>
 
-#include "framework/asset/AssetModule.Preparer.h"
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/CoreLog.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/AssetModule.Preparer.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 namespace AssetModuleTest
 {

@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForReadWrite.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/IAssetIndexForInstallerLoader.h"
-#include "framework/asset/IDownloadModule.h"
-#include "framework/asset/MemoryPreferenceStore.h"
-#include "framework/core/ILoggerImpl.h"
-#include "framework/core/RefPoolModule.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForReadWrite.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/IAssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/asset/MemoryPreferenceStore.h"
+#include "kestrel/framework/core/ILoggerImpl.h"
+#include "kestrel/framework/core/RefPoolModule.h"
 #include "support/AssetModuleTestIndexes.h"
 #include "support/TempDir.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/AssetModule.Preparer.h"
-#include "framework/asset/AssetModule.UpdateChecker.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/AssetModule.Preparer.h"
+#include "kestrel/framework/asset/AssetModule.UpdateChecker.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 using namespace AssetModuleTest;
 namespace fs = std::filesystem;

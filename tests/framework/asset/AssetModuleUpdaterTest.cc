@@ -8,8 +8,8 @@
 #include <string>
 
 #include "AssetModuleTestSupport.h"
-#include "framework/asset/AssetModule.Updater.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/AssetModule.Updater.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

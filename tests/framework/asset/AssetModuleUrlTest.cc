@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/asset/Url.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;

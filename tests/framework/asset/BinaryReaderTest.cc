@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Asset;

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "framework/asset/DownloadModule.h"
-#include "framework/asset/DownloadTask.h"
-#include "framework/asset/DownloadTaskPool.h"
-#include "framework/core/Crc32.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/RefPoolModule.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/asset/DownloadModule.h"
+#include "kestrel/framework/asset/DownloadTask.h"
+#include "kestrel/framework/asset/DownloadTaskPool.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/RefPoolModule.h"
+#include "kestrel/framework/core/Stream.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 

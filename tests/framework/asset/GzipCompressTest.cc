@@ -2,8 +2,8 @@
 // same file.
 #include <gtest/gtest.h>
 
-#include "framework/asset/Gzip.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "support/TempDir.h"
 
 namespace AssetModuleTest

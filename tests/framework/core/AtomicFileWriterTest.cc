@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 

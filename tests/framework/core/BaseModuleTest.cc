@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/BaseModule.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/BaseModule.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

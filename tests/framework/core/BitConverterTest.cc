@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.BitConverter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.BitConverter.h"
 
 using namespace VEX::Kestrel::Core;
 using Utility::BitConverter;

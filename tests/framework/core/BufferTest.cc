@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Buffer.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Buffer.h"
 
 using namespace VEX::Kestrel::Core;
 using Utility::Buffer;

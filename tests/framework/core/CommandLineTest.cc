@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/CommandLine.h"
+#include "kestrel/framework/core/CommandLine.h"
 #include "support/ErrorOf.h"
 
 using VEX::Kestrel::Core::CommandLine;

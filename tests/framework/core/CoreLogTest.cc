@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/CoreLog.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorParamOf;

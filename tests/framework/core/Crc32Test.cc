@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/Crc32.h"
-#include "framework/core/Crc32Paths.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/framework/core/Crc32Paths.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 using namespace VEX::Kestrel::Core;
 using Algorithm::Crc32;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "framework/core/Delegate.h"
+#include "kestrel/framework/core/Delegate.h"
 
 using namespace VEX::Kestrel::Core;
 

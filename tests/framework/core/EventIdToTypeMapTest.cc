@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/BaseEventArgs.h"
-#include "framework/core/EventIdToTypeMap.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

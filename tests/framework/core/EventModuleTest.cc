@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/DefaultEventArgsReleaser.h"
-#include "framework/core/EventIdToTypeMap.h"
-#include "framework/core/EventModule.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/ThreadId.h"
+#include "kestrel/framework/core/DefaultEventArgsReleaser.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventModule.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/ThreadId.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

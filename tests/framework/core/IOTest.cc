@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.IO.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.IO.h"
 
 using namespace VEX::Kestrel::Core;
 namespace fs = std::filesystem;

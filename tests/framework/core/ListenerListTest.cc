@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/ListenerList.h"
+#include "kestrel/framework/core/ListenerList.h"
 
 using namespace VEX::Kestrel::Core;
 

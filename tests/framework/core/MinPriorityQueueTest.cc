@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/MinPriorityQueue.h"
+#include "kestrel/framework/core/MinPriorityQueue.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

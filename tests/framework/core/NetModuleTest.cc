@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/DefaultNetChannelFactory.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/NetModule.h"
-#include "framework/core/TcpChannel.h"
+#include "kestrel/framework/core/DefaultNetChannelFactory.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/NetModule.h"
+#include "kestrel/framework/core/TcpChannel.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/RedDotModule.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/RedDotModule.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/RefPool.h"
-#include "framework/core/RefPoolModule.h"
-#include "framework/core/ThreadSafeRefPool.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/RefPool.h"
+#include "kestrel/framework/core/RefPoolModule.h"
+#include "kestrel/framework/core/ThreadSafeRefPool.h"
 
 using namespace VEX::Kestrel::Core;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/SafePath.h"
+#include "kestrel/framework/core/SafePath.h"
 
 using VEX::Kestrel::Core::SafePath;
 

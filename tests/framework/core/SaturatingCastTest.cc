@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "framework/core/SaturatingCast.h"
+#include "kestrel/framework/core/SaturatingCast.h"
 
 namespace
 {

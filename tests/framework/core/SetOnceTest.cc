@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/SetOnce.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SetOnce.h"
 #include "support/ErrorOf.h"
 
 using namespace VEX::Kestrel::Core;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/FileStream.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 using namespace VEX::Kestrel::Core;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/TarjanScc.h"
+#include "kestrel/framework/core/TarjanScc.h"
 
 using namespace VEX::Kestrel::Core;
 using namespace VEX::Kestrel::Core::Algorithm;

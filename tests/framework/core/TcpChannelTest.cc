@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TcpChannel.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TcpChannel.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/StringBuilderCache.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/StringBuilderCache.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "framework/core/ThreadId.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/ThreadId.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Core
 {

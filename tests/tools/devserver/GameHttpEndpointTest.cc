@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "devserver/Server.h"
-#include "online/Netutils.h"
+#include "kestrel/online/Netutils.h"
 #include "support/HttpTestSupport.h"
 
 namespace DevServerTest

@@ -8,7 +8,7 @@
 
 #include "RawClient.h"
 #include "devserver/Server.h"
-#include "online/Netutils.h"
+#include "kestrel/online/Netutils.h"
 #include "support/ChannelTestSupport.h"
 
 namespace DevServerTest

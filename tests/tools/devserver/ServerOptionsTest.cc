@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devserver/Server.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace DevServerTest
 {

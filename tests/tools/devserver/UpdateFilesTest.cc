@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "devserver/Server.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace DevServerTest

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "PackTestSupport.h"
-#include "engine/rendering/Mesh.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "pack/ObjParser.h"
 #include "support/EngineTest.h"
 #include "support/ErrorOf.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "PackTestSupport.h"
-#include "framework/core/CommandLine.h"
-#include "online/DataUtils.h"
-#include "shell/Base64.h"
+#include "kestrel/framework/core/CommandLine.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/shell/Base64.h"
 
 namespace PackTest
 {

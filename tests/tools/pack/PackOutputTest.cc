@@ -12,17 +12,17 @@
 #include <set>
 
 #include "PackTestSupport.h"
-#include "engine/assets/AssetBundleFormat.h"
-#include "engine/rendering/Mesh.h"
-#include "engine/rendering/MeshFormat.h"
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetIndexForRemote.h"
-#include "framework/core/Crc32.h"
-#include "game/ClientConfig.h"
-#include "online/DataUtils.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
+#include "kestrel/engine/rendering/Mesh.h"
+#include "kestrel/engine/rendering/MeshFormat.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetIndexForRemote.h"
+#include "kestrel/framework/core/Crc32.h"
+#include "kestrel/game/ClientConfig.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/proto/rawdata/text_basic_conf.pb.h"
+#include "kestrel/proto/rawdata/text_conf.pb.h"
 #include "pack/Packer.h"
-#include "rawdata/text_basic_conf.pb.h"
-#include "rawdata/text_conf.pb.h"
 
 namespace PackTest
 {

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "PackTestSupport.h"
-#include "engine/assets/AssetBundleFormat.h"
-#include "online/DataUtils.h"
+#include "kestrel/engine/assets/AssetBundleFormat.h"
+#include "kestrel/online/DataUtils.h"
+#include "kestrel/script/LuaEnv.h"
+#include "kestrel/shell/LuaManager.h"
 #include "pack/Packer.h"
-#include "script/LuaEnv.h"
-#include "shell/LuaManager.h"
 #include "support/FakeScriptAssets.h"
 #include "support/ShellTest.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "PackTestSupport.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "pack/Packer.h"
 
 namespace PackTest

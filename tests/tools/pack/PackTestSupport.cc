@@ -6,9 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "framework/asset/BinaryReader.h"
-#include "framework/asset/Gzip.h"
-#include "framework/core/MemoryStream.h"
+#include "kestrel/framework/asset/BinaryReader.h"
+#include "kestrel/framework/asset/Gzip.h"
+#include "kestrel/framework/core/MemoryStream.h"
 
 namespace PackTest
 {

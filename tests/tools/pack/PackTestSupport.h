@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetIndexBase.h"
+#include "kestrel/framework/asset/AssetIndexBase.h"
 #include "pack/Packer.h"
 #include "support/TempDir.h"
 

@@ -5,11 +5,11 @@
 
 #include <rapidjson/document.h>
 
-#include "framework/core/Exceptions.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/proto/rawdata/activity_conf.pb.h"
+#include "kestrel/proto/rawdata/asset_conf.pb.h"
+#include "kestrel/proto/rawdata/machine_conf.pb.h"
 #include "pack/TableConverter.h"
-#include "rawdata/activity_conf.pb.h"
-#include "rawdata/asset_conf.pb.h"
-#include "rawdata/machine_conf.pb.h"
 
 namespace PackTest
 {

@@ -1,9 +1,9 @@
 // AssetEngineTypes: the engine-side asset subsystem's registration entry: its managers.
 #pragma once
 
-#include "framework/asset/engine/AssetManager.h"
-#include "framework/asset/engine/DownloadManager.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/asset/engine/AssetManager.h"
+#include "kestrel/framework/asset/engine/DownloadManager.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,14 +1,14 @@
 // AssetIndexForInstallerLoader: a coroutine that waits a frame, reads the file and reports.
-#include "framework/asset/engine/AssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/engine/AssetIndexForInstallerLoader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/MemoryStream.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/MemoryStream.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -4,10 +4,10 @@
 #include <any>
 #include <string>
 
-#include "engine/object/Coroutine.h"
-#include "engine/object/Ref.h"
-#include "framework/asset/IAssetIndexForInstallerLoader.h"
-#include "framework/core/engine/ComponentEx.h"
+#include "kestrel/engine/object/Coroutine.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/framework/asset/IAssetIndexForInstallerLoader.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

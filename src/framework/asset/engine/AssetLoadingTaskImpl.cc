@@ -1,12 +1,12 @@
 // AssetLoadingTaskImpl: one engine request at a time; the completion handler decides between
 // done, another attempt and the final error.
-#include "framework/asset/engine/AssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImpl.h"
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/object/Debug.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

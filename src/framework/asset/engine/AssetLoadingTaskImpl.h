@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets/AssetBundleRequest.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/engine/assets/AssetBundleRequest.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,7 +1,7 @@
 // AssetLoadingTaskImplFactory: one new task per call.
-#include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImplFactory.h"
 
-#include "framework/asset/engine/AssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

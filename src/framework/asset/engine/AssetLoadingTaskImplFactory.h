@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,19 +1,19 @@
 // AssetManager: module creation from the scene values, the frame tick, and forwarding.
-#include "framework/asset/engine/AssetManager.h"
+#include "kestrel/framework/asset/engine/AssetManager.h"
 
-#include "engine/assets/Resources.h"
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "framework/asset/Url.h"
-#include "framework/asset/engine/AssetIndexForInstallerLoader.h"
-#include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
-#include "framework/asset/engine/AssetPreferenceStore.h"
-#include "framework/asset/engine/ResourceDestroyer.h"
-#include "framework/asset/engine/ResourceLoadingTaskImplFactory.h"
-#include "framework/asset/engine/ResourcePlatform.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/engine/assets/Resources.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/asset/Url.h"
+#include "kestrel/framework/asset/engine/AssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/AssetPreferenceStore.h"
+#include "kestrel/framework/asset/engine/ResourceDestroyer.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/ResourcePlatform.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

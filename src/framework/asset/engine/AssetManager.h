@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/engine/IAssetManager.h"
-#include "framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/engine/IAssetManager.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

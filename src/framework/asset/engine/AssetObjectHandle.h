@@ -3,8 +3,8 @@
 
 #include <any>
 
-#include "engine/object/Object.h"
-#include "engine/object/Ref.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/engine/object/Ref.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,7 +1,7 @@
 // AssetPreferenceStore: PlayerPrefs strings, saved on every change.
-#include "framework/asset/engine/AssetPreferenceStore.h"
+#include "kestrel/framework/asset/engine/AssetPreferenceStore.h"
 
-#include "engine/device/PlayerPrefs.h"
+#include "kestrel/engine/device/PlayerPrefs.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

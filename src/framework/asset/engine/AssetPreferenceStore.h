@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/asset/IPreferenceStore.h"
+#include "kestrel/framework/asset/IPreferenceStore.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

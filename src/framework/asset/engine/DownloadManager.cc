@@ -1,12 +1,12 @@
 // DownloadManager: module creation from the scene values, the frame tick, and forwarding.
-#include "framework/asset/engine/DownloadManager.h"
+#include "kestrel/framework/asset/engine/DownloadManager.h"
 
-#include "engine/object/Debug.h"
-#include "framework/asset/DownloadTaskPool.h"
-#include "framework/asset/engine/DownloadTaskImplFactory.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/asset/DownloadTaskPool.h"
+#include "kestrel/framework/asset/engine/DownloadTaskImplFactory.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
 namespace VEX::Kestrel::Engine
 {

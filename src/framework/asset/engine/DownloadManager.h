@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/DownloadModule.h"
-#include "framework/asset/engine/IDownloadManager.h"
-#include "framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/asset/DownloadModule.h"
+#include "kestrel/framework/asset/engine/IDownloadManager.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
 
 namespace VEX::Kestrel::Engine
 {

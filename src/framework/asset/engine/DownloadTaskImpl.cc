@@ -1,14 +1,14 @@
 // DownloadTaskImpl: one web request per transfer; the receive hook appends to the outer buffer,
 // which grows to the next power of two when a frame brings more than it holds.
-#include "framework/asset/engine/DownloadTaskImpl.h"
+#include "kestrel/framework/asset/engine/DownloadTaskImpl.h"
 
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Stream.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Stream.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/web/WebRequest.h"
-#include "framework/asset/IDownloadTaskImpl.h"
+#include "kestrel/engine/web/WebRequest.h"
+#include "kestrel/framework/asset/IDownloadTaskImpl.h"
 
 namespace VEX::Kestrel::Engine
 {

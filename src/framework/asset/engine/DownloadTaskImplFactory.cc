@@ -1,7 +1,7 @@
 // DownloadTaskImplFactory: passes its time-outs on to each transport.
-#include "framework/asset/engine/DownloadTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/DownloadTaskImplFactory.h"
 
-#include "framework/asset/engine/DownloadTaskImpl.h"
+#include "kestrel/framework/asset/engine/DownloadTaskImpl.h"
 
 namespace VEX::Kestrel::Engine
 {

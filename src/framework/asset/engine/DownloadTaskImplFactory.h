@@ -1,8 +1,8 @@
 // DownloadTaskImplFactory: gives each pooled download task its own web transport.
 #pragma once
 
-#include "framework/asset/IDownloadTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/IDownloadTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "framework/asset/AssetCacheQuery.h"
-#include "framework/asset/AssetIndexRemoteFileInfo.h"
-#include "framework/asset/IAssetAccessor.h"
-#include "framework/asset/IAssetModule.h"
-#include "framework/asset/IResourceUpdater.h"
-#include "framework/asset/LoadAssetCallbackSet.h"
-#include "framework/asset/ResourceCacheQuery.h"
-#include "framework/asset/UpdateCheckCallbackSet.h"
-#include "framework/asset/engine/AssetManagerPrepareCallbackSet.h"
-#include "framework/core/IManager.h"
+#include "kestrel/framework/asset/AssetCacheQuery.h"
+#include "kestrel/framework/asset/AssetIndexRemoteFileInfo.h"
+#include "kestrel/framework/asset/IAssetAccessor.h"
+#include "kestrel/framework/asset/IAssetModule.h"
+#include "kestrel/framework/asset/IResourceUpdater.h"
+#include "kestrel/framework/asset/LoadAssetCallbackSet.h"
+#include "kestrel/framework/asset/ResourceCacheQuery.h"
+#include "kestrel/framework/asset/UpdateCheckCallbackSet.h"
+#include "kestrel/framework/asset/engine/AssetManagerPrepareCallbackSet.h"
+#include "kestrel/framework/core/IManager.h"
 
 namespace VEX::Kestrel::Core
 {

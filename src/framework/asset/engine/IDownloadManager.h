@@ -1,9 +1,9 @@
 // IDownloadManager: the download manager component as the composition root and Lua see it.
 #pragma once
 
-#include "framework/asset/DownloadTaskInfo.h"
-#include "framework/asset/IDownloadModule.h"
-#include "framework/core/IManager.h"
+#include "kestrel/framework/asset/DownloadTaskInfo.h"
+#include "kestrel/framework/asset/IDownloadModule.h"
+#include "kestrel/framework/core/IManager.h"
 
 namespace VEX::Kestrel::Core
 {

@@ -1,9 +1,9 @@
 // ResourceDestroyer: AssetBundle::Unload(true) on a live bundle.
-#include "framework/asset/engine/ResourceDestroyer.h"
+#include "kestrel/framework/asset/engine/ResourceDestroyer.h"
 
-#include "engine/assets/AssetBundle.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/core/Exceptions.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

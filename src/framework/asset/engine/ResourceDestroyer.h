@@ -3,7 +3,7 @@
 
 #include <any>
 
-#include "framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,15 +1,15 @@
 // ResourceLoadingTaskImpl: checks the resource path, joins it to its folder and asks the engine.
-#include "framework/asset/engine/ResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImpl.h"
 
 #include <exception>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/object/Debug.h"
-#include "framework/asset/Constant.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/SafePath.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/assets/AssetBundle.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/framework/asset/Constant.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets/AssetBundleCreateRequest.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/engine/assets/AssetBundleCreateRequest.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

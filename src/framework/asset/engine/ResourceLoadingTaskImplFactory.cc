@@ -1,7 +1,7 @@
 // ResourceLoadingTaskImplFactory: one new task per call.
-#include "framework/asset/engine/ResourceLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImplFactory.h"
 
-#include "framework/asset/engine/ResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImpl.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

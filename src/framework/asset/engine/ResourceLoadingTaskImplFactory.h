@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/asset/ISimpleFactory.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/ISimpleFactory.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,8 +1,8 @@
 // ResourcePlatform: the mapping from the engine's platform names.
-#include "framework/asset/engine/ResourcePlatform.h"
+#include "kestrel/framework/asset/engine/ResourcePlatform.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine::Asset
 {

@@ -1,17 +1,17 @@
 // AppFiles: the confinement to the app's folders and the never-throwing "Safe" forms, over
 // Core::Files.
-#include "framework/core/engine/AppFiles.h"
+#include "kestrel/framework/core/engine/AppFiles.h"
 
 #include <exception>
 #include <system_error>
 #include <utility>
 
-#include "engine/device/Application.h"
-#include "framework/core/AtomicFileWriter.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Files.h"
-#include "framework/core/SafePath.h"
-#include "framework/core/engine/Log.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/framework/core/AtomicFileWriter.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Files.h"
+#include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // ComponentEx: the two hooks that set and clear the cached transform.
-#include "framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
 
 namespace VEX::Kestrel::Engine
 {

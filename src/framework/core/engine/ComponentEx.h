@@ -1,9 +1,9 @@
 // ComponentEx: the base of the framework's engine components; caches the component's transform.
 #pragma once
 
-#include "engine/object/Ref.h"
-#include "engine/object/ScriptBehaviour.h"
-#include "engine/object/Transform.h"
+#include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Transform.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,12 +1,12 @@
 // CoreEngineTypes: the engine-side framework core's registration entry: its managers.
 #pragma once
 
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/EventManager.h"
-#include "framework/core/engine/LogCollectionManager.h"
-#include "framework/core/engine/NetManager.h"
-#include "framework/core/engine/RedDotManager.h"
-#include "framework/core/engine/RefPoolManager.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/EventManager.h"
+#include "kestrel/framework/core/engine/LogCollectionManager.h"
+#include "kestrel/framework/core/engine/NetManager.h"
+#include "kestrel/framework/core/engine/RedDotManager.h"
+#include "kestrel/framework/core/engine/RefPoolManager.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,9 +1,9 @@
 // Each callback is wrapped for the engine's event; the registrar remembers which engine id
 // belongs to which delegate. Subscriptions still held at destruction are removed, so the engine
 // never calls into a registrar that is gone.
-#include "framework/core/engine/DefaultLogCallbackRegistrar.h"
+#include "kestrel/framework/core/engine/DefaultLogCallbackRegistrar.h"
 
-#include "engine/device/Application.h"
+#include "kestrel/engine/device/Application.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/engine/ILogCallbackRegistrar.h"
+#include "kestrel/framework/core/engine/ILogCallbackRegistrar.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,10 +1,10 @@
 // EventManager: module creation, the frame tick, and plain forwarding of every operation.
-#include "framework/core/engine/EventManager.h"
+#include "kestrel/framework/core/engine/EventManager.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/ThreadId.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/ThreadId.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
 namespace VEX::Kestrel::Engine
 {

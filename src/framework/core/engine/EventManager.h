@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/EventModule.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/IEventManager.h"
+#include "kestrel/framework/core/EventModule.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/IEventManager.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -4,11 +4,11 @@
 #include <any>
 #include <memory>
 
-#include "framework/core/BaseEventArgs.h"
-#include "framework/core/IEventArgsReleaser.h"
-#include "framework/core/IEventModule.h"
-#include "framework/core/IManager.h"
-#include "framework/core/OnHearEvent.h"
+#include "kestrel/framework/core/BaseEventArgs.h"
+#include "kestrel/framework/core/IEventArgsReleaser.h"
+#include "kestrel/framework/core/IEventModule.h"
+#include "kestrel/framework/core/IManager.h"
+#include "kestrel/framework/core/OnHearEvent.h"
 
 namespace VEX::Kestrel::Engine
 {

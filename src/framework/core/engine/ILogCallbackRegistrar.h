@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/object/LogType.h"
-#include "framework/core/Delegate.h"
+#include "kestrel/engine/object/LogType.h"
+#include "kestrel/framework/core/Delegate.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/IManager.h"
-#include "framework/core/engine/ILogCallbackRegistrar.h"
-#include "framework/core/engine/ILogCollector.h"
+#include "kestrel/framework/core/IManager.h"
+#include "kestrel/framework/core/engine/ILogCallbackRegistrar.h"
+#include "kestrel/framework/core/engine/ILogCollector.h"
 
 namespace VEX::Kestrel::Engine
 {

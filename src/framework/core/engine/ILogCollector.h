@@ -1,7 +1,7 @@
 // ILogCollector: a sink that receives the engine log's main-thread messages.
 #pragma once
 
-#include "framework/core/engine/LogEntry.h"
+#include "kestrel/framework/core/engine/LogEntry.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/IManager.h"
-#include "framework/core/INetModule.h"
+#include "kestrel/framework/core/IManager.h"
+#include "kestrel/framework/core/INetModule.h"
 
 namespace VEX::Kestrel::Engine::Net
 {

@@ -1,8 +1,8 @@
 // IRedDotManager: the red-dot manager component as the composition root and the game see it.
 #pragma once
 
-#include "framework/core/IManager.h"
-#include "framework/core/IRedDotModule.h"
+#include "kestrel/framework/core/IManager.h"
+#include "kestrel/framework/core/IRedDotModule.h"
 
 namespace VEX::Kestrel::Engine::RedDot
 {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/core/IManager.h"
-#include "framework/core/IRefPoolModule.h"
+#include "kestrel/framework/core/IManager.h"
+#include "kestrel/framework/core/IRefPoolModule.h"
 
 namespace VEX::Kestrel::Engine
 {

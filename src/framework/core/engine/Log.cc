@@ -1,10 +1,10 @@
 // Every form but Debug's forwards to the CoreLog form of the same level; the context goes on as
 // an engine-object pointer, which LoggerImpl accepts.
-#include "framework/core/engine/Log.h"
+#include "kestrel/framework/core/engine/Log.h"
 
 #include <any>
 
-#include "framework/core/CoreLog.h"
+#include "kestrel/framework/core/CoreLog.h"
 
 namespace VEX::Kestrel::Engine
 {

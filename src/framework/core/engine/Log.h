@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/Object.h"
-#include "framework/core/ILoggerImpl.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/ILoggerImpl.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine
 {

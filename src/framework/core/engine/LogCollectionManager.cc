@@ -2,12 +2,12 @@
 // once; that nested entry goes to every collector before the outer one continues. The list is
 // never changed while any entry is being handed out, so iterating it by index stays valid, and
 // the engine bounds how deep such nesting goes.
-#include "framework/core/engine/LogCollectionManager.h"
+#include "kestrel/framework/core/engine/LogCollectionManager.h"
 
 #include <algorithm>
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/LogType.h"
-#include "framework/core/SetOnce.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/ILogCollectionManager.h"
+#include "kestrel/engine/object/LogType.h"
+#include "kestrel/framework/core/SetOnce.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/ILogCollectionManager.h"
 
 namespace VEX::Kestrel::Engine
 {

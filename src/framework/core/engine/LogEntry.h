@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/object/LogType.h"
+#include "kestrel/engine/object/LogType.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -1,13 +1,13 @@
 // Fatal is checked first, so a fatal message never reaches the log whatever its context.
 // On a worker thread the thrown Core::Exception is the worker's to catch and report.
-#include "framework/core/engine/LoggerImpl.h"
+#include "kestrel/framework/core/engine/LoggerImpl.h"
 
 #include <string>
 
-#include "engine/object/Debug.h"
-#include "engine/object/Object.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/Utility.Text.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/Object.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -4,8 +4,8 @@
 #include <any>
 #include <array>
 
-#include "engine/object/LogType.h"
-#include "framework/core/ILoggerImpl.h"
+#include "kestrel/engine/object/LogType.h"
+#include "kestrel/framework/core/ILoggerImpl.h"
 
 namespace VEX::Kestrel::Engine
 {

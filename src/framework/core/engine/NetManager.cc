@@ -1,10 +1,10 @@
 // NetManager: module creation, the frame tick, shut-down at destruction, and plain forwarding.
-#include "framework/core/engine/NetManager.h"
+#include "kestrel/framework/core/engine/NetManager.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/NetModule.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/NetModule.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
 namespace VEX::Kestrel::Engine::Net
 {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/INetModule.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/INetManager.h"
+#include "kestrel/framework/core/INetModule.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/INetManager.h"
 
 namespace VEX::Kestrel::Engine::Net
 {

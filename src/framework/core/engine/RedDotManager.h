@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/RedDotModule.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/IRedDotManager.h"
+#include "kestrel/framework/core/RedDotModule.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/IRedDotManager.h"
 
 namespace VEX::Kestrel::Engine::RedDot
 {

@@ -1,9 +1,9 @@
 // RefPoolManager: module creation, the frame tick, and plain forwarding of every operation.
-#include "framework/core/engine/RefPoolManager.h"
+#include "kestrel/framework/core/engine/RefPoolManager.h"
 
-#include "framework/core/Exceptions.h"
-#include "framework/core/TypeName.h"
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/TypeName.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
 namespace VEX::Kestrel::Engine
 {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "framework/core/RefPoolModule.h"
-#include "framework/core/engine/ComponentEx.h"
-#include "framework/core/engine/IRefPoolManager.h"
+#include "kestrel/framework/core/RefPoolModule.h"
+#include "kestrel/framework/core/engine/ComponentEx.h"
+#include "kestrel/framework/core/engine/IRefPoolManager.h"
 
 namespace VEX::Kestrel::Engine
 {

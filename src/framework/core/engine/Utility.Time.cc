@@ -1,7 +1,7 @@
 // Utility::Time: reads the four values of the engine's Time in the record's order.
-#include "framework/core/engine/Utility.Time.h"
+#include "kestrel/framework/core/engine/Utility.Time.h"
 
-#include "engine/object/Time.h"
+#include "kestrel/engine/object/Time.h"
 
 namespace VEX::Kestrel::Engine::Utility::Time
 {

@@ -1,7 +1,7 @@
 // Utility::Time::GetTimeStruct(): the engine clock as the time record modules receive.
 #pragma once
 
-#include "framework/core/TimeStruct.h"
+#include "kestrel/framework/core/TimeStruct.h"
 
 namespace VEX::Kestrel::Engine::Utility::Time
 {

@@ -11,15 +11,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/asset/AssetIndexForInstaller.h"
-#include "framework/asset/AssetModule.h"
-#include "framework/asset/BinaryWriter.h"
-#include "framework/asset/IAssetIndexForInstallerLoader.h"
-#include "framework/asset/IAssetLoadingTaskImpl.h"
-#include "framework/asset/IObjectDestroyer.h"
-#include "framework/asset/IResourceLoadingTaskImpl.h"
-#include "framework/core/MemoryStream.h"
-#include "framework/core/RefPoolModule.h"
+#include "kestrel/framework/asset/AssetIndexForInstaller.h"
+#include "kestrel/framework/asset/AssetModule.h"
+#include "kestrel/framework/asset/BinaryWriter.h"
+#include "kestrel/framework/asset/IAssetIndexForInstallerLoader.h"
+#include "kestrel/framework/asset/IAssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/IObjectDestroyer.h"
+#include "kestrel/framework/asset/IResourceLoadingTaskImpl.h"
+#include "kestrel/framework/core/MemoryStream.h"
+#include "kestrel/framework/core/RefPoolModule.h"
 #include "support/InstantLoadingTasks.h"
 #include "support/counting/CountingAllocator.h"
 

@@ -5,15 +5,15 @@
 #include <thread>
 
 #include "AssetEngineTestSupport.h"
-#include "engine/assets/TextAsset.h"
-#include "framework/asset/engine/AssetLoadingTaskImpl.h"
-#include "framework/asset/engine/AssetLoadingTaskImplFactory.h"
-#include "framework/asset/engine/AssetObjectHandle.h"
-#include "framework/asset/engine/ResourceDestroyer.h"
-#include "framework/asset/engine/ResourceLoadingTaskImpl.h"
-#include "framework/asset/engine/ResourceLoadingTaskImplFactory.h"
-#include "framework/asset/engine/ResourcePlatform.h"
-#include "framework/core/Exceptions.h"
+#include "kestrel/engine/assets/TextAsset.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/AssetLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/AssetObjectHandle.h"
+#include "kestrel/framework/asset/engine/ResourceDestroyer.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImpl.h"
+#include "kestrel/framework/asset/engine/ResourceLoadingTaskImplFactory.h"
+#include "kestrel/framework/asset/engine/ResourcePlatform.h"
+#include "kestrel/framework/core/Exceptions.h"
 #include "support/ErrorOf.h"
 
 namespace AssetEngineTest

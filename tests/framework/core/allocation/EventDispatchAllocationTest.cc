@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "framework/core/EventIdToTypeMap.h"
-#include "framework/core/EventModule.h"
-#include "framework/core/ThreadId.h"
+#include "kestrel/framework/core/EventIdToTypeMap.h"
+#include "kestrel/framework/core/EventModule.h"
+#include "kestrel/framework/core/ThreadId.h"
 #include "support/counting/CountingAllocator.h"
 
 using KestrelTest::AllocationsDuring;

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Player.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/CoreEngineTypes.h"
-#include "framework/core/engine/NetManager.h"
-#include "framework/core/engine/RedDotManager.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/CoreEngineTypes.h"
+#include "kestrel/framework/core/engine/NetManager.h"
+#include "kestrel/framework/core/engine/RedDotManager.h"
 #include "support/EngineTest.h"
 
 namespace

@@ -8,17 +8,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/device/Application.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/GlobalState.h"
-#include "engine/object/Player.h"
-#include "framework/core/CoreLog.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/DefaultLogCallbackRegistrar.h"
-#include "framework/core/engine/Log.h"
-#include "framework/core/engine/LogCollectionManager.h"
-#include "framework/core/engine/LoggerImpl.h"
+#include "kestrel/engine/device/Application.h"
+#include "kestrel/engine/object/Debug.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/object/Player.h"
+#include "kestrel/framework/core/CoreLog.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/DefaultLogCallbackRegistrar.h"
+#include "kestrel/framework/core/engine/Log.h"
+#include "kestrel/framework/core/engine/LogCollectionManager.h"
+#include "kestrel/framework/core/engine/LoggerImpl.h"
 #include "support/ErrorOf.h"
 
 using KestrelTest::ErrorOf;

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "engine/object/GameObject.h"
-#include "engine/object/SceneTypeRegistrar.h"
-#include "engine/object/TypeRegistry.h"
-#include "framework/core/Exceptions.h"
-#include "framework/core/engine/CoreEngineTypes.h"
-#include "framework/core/engine/RefPoolManager.h"
+#include "kestrel/engine/object/GameObject.h"
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
+#include "kestrel/engine/object/TypeRegistry.h"
+#include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/engine/CoreEngineTypes.h"
+#include "kestrel/framework/core/engine/RefPoolManager.h"
 #include "support/EngineTest.h"
 
 namespace
