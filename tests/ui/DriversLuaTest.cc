@@ -11,10 +11,10 @@
 #include "kestrel/ui/AnimatorListener.h"
 #include "kestrel/ui/ClickBorderCheck.h"
 #include "kestrel/ui/SlotUIEventTrigger.h"
-#include "kestrel/ui/UiLuaTest.h"
-#include "kestrel/ui/UiRig.h"
 #include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
+#include "ui/UiLuaTest.h"
+#include "ui/UiRig.h"
 
 namespace UiTesting
 {

@@ -24,8 +24,8 @@
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UISpecialEventListener.h"
-#include "kestrel/ui/UiRig.h"
 #include "support/EngineTest.h"
+#include "ui/UiRig.h"
 
 namespace UiTesting
 {

@@ -10,8 +10,8 @@
 #include "kestrel/ui/SlotUIEventTrigger.h"
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIEventTrigger.h"
-#include "kestrel/ui/UiRig.h"
 #include "support/EngineTest.h"
+#include "ui/UiRig.h"
 
 namespace UiTesting
 {

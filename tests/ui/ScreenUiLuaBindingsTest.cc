@@ -13,9 +13,9 @@
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 #include "kestrel/ui/UIBlockPool.h"
-#include "kestrel/ui/UiLuaTest.h"
 #include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
+#include "ui/UiLuaTest.h"
 
 namespace
 {

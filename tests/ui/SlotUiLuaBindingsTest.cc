@@ -13,9 +13,9 @@
 #include "kestrel/ui/SlotProgressBar.h"
 #include "kestrel/ui/SpineController.h"
 #include "kestrel/ui/UIFormattedInteger.h"
-#include "kestrel/ui/UiLuaTest.h"
 #include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
+#include "ui/UiLuaTest.h"
 
 namespace
 {

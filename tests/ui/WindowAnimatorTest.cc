@@ -9,8 +9,8 @@
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
 #include "kestrel/ui/SkeletonGraphicExtension.h"
-#include "kestrel/ui/UiRig.h"
 #include "support/EngineTest.h"
+#include "ui/UiRig.h"
 
 namespace UiTesting
 {
