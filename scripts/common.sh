@@ -16,7 +16,11 @@ build_with_progress() {
   mkdir -p "$(dirname "$log")"
   local tty=0
   [ -t 1 ] && tty=1
-  # Ninja counts steps ("[12/345] ..."), make gives a percentage ("[ 45%] ...").
+  # Ninja counts steps ("[12/345] ..."), make gives a percentage ("[ 45%] ..."). The build's own
+  # status is read from the pipeline, so errexit is off around it.
+  local errexit=0
+  [[ $- == *e* ]] && errexit=1
+  set +e
   cmake --build "$@" -j "$build_jobs" 2>&1 | tee "$log" | awk -v name="$name" -v tty="$tty" '
     match($0, /^\[[0-9]+\/[0-9]+\]/) {
       split(substr($0, 2, RLENGTH - 2), step, "/")
@@ -36,8 +40,9 @@ build_with_progress() {
       }
       fflush()
     }
-    END { if (shown) printf "\n" }' || true
+    END { if (shown) printf "\n" }'
   status="${PIPESTATUS[0]}"
+  [ "$errexit" = 1 ] && set -e
   if [ "$status" != 0 ]; then
     tail -n 30 "$log" >&2
   fi

@@ -37,6 +37,7 @@
 #include "kestrel/engine/playables/PlayableDirector.h"
 #include "kestrel/engine/rendering/AnimationClip.h"
 #include "kestrel/engine/rendering/Animator.h"
+#include "kestrel/engine/rendering/AnimatorStateInfo.h"
 #include "kestrel/engine/rendering/Camera.h"
 #include "kestrel/engine/rendering/Font.h"
 #include "kestrel/engine/rendering/Material.h"
@@ -49,17 +50,23 @@
 #include "kestrel/engine/rendering/RenderTexture.h"
 #include "kestrel/engine/rendering/SkinnedMeshRenderer.h"
 #include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/StateMachineBehaviour.h"
 #include "kestrel/engine/rendering/Texture2D.h"
 #include "kestrel/engine/ui/Button.h"
 #include "kestrel/engine/ui/Canvas.h"
 #include "kestrel/engine/ui/CanvasGroup.h"
 #include "kestrel/engine/ui/CanvasScaler.h"
 #include "kestrel/engine/ui/Dropdown.h"
+#include "kestrel/engine/ui/EventSystem.h"
+#include "kestrel/engine/ui/EventTrigger.h"
 #include "kestrel/engine/ui/GraphicRaycaster.h"
 #include "kestrel/engine/ui/Image.h"
 #include "kestrel/engine/ui/InputField.h"
+#include "kestrel/engine/ui/Mask.h"
+#include "kestrel/engine/ui/PointerEventData.h"
 #include "kestrel/engine/ui/RawImage.h"
 #include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/Slider.h"
 #include "kestrel/engine/ui/Text.h"
 
 namespace Engine
@@ -90,9 +97,16 @@ void RegisterEngineTypes(R& r)
     r.template Component<Image>("Image");
     r.template Component<RawImage>("RawImage");
     r.template Component<Text>("Text");
+    r.template Component<Slider>("Slider");
     r.template Component<Button>("Button");
     r.template Component<Dropdown>("Dropdown");
     r.template Component<InputField>("InputField");
+    r.template Component<EventSystem>("EventSystem");
+    r.template Component<EventTrigger>("EventTrigger");
+    r.template Component<Mask>("Mask");
+    r.template Class<BaseEventData>();
+    r.template Class<PointerEventData>();
+    r.template Class<RaycastResult>();
     r.template Component<Animator>("Animator");
     r.template Component<AudioSource>("AudioSource");
     r.template Component<Camera>("Camera");
@@ -118,6 +132,8 @@ void RegisterEngineTypes(R& r)
     r.template Class<Material>();
     r.template Class<AnimationClip>();
     r.template Class<RuntimeAnimatorController>();
+    r.template Class<AnimatorStateInfo>();
+    r.template Class<StateMachineBehaviour>();
 
     // The math types: the script layer holds them by value, with their operators and members.
     r.template Class<Vector2>();
@@ -141,6 +157,25 @@ void RegisterEngineTypes(R& r)
     r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},
                                     {"HardOnly", ShadowQuality::HardOnly},
                                     {"All", ShadowQuality::All}});
+    r.template Enum<EventTriggerType>({
+        {"PointerEnter", EventTriggerType::PointerEnter},
+        {"PointerExit", EventTriggerType::PointerExit},
+        {"PointerDown", EventTriggerType::PointerDown},
+        {"PointerUp", EventTriggerType::PointerUp},
+        {"PointerClick", EventTriggerType::PointerClick},
+        {"Drag", EventTriggerType::Drag},
+        {"Drop", EventTriggerType::Drop},
+        {"Scroll", EventTriggerType::Scroll},
+        {"UpdateSelected", EventTriggerType::UpdateSelected},
+        {"Select", EventTriggerType::Select},
+        {"Deselect", EventTriggerType::Deselect},
+        {"Move", EventTriggerType::Move},
+        {"InitializePotentialDrag", EventTriggerType::InitializePotentialDrag},
+        {"BeginDrag", EventTriggerType::BeginDrag},
+        {"EndDrag", EventTriggerType::EndDrag},
+        {"Submit", EventTriggerType::Submit},
+        {"Cancel", EventTriggerType::Cancel},
+    });
     r.template Enum<ScreenOrientation>({
         {"Unknown", ScreenOrientation::Unknown},
         {"Portrait", ScreenOrientation::Portrait},

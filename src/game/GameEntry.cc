@@ -355,6 +355,7 @@ void GameEntry::Start()
 
     m_AssetExtension = std::make_shared<Slot::AssetExtension>(&assets);
     m_TextManager = std::make_shared<::TextManager>(&tables);
+    ::TextManager::SetCurrent(m_TextManager);
     LangManager::Initialize();
     if (KE::DebuggerComponent* debugger = debuggerComponent.Get())
     {

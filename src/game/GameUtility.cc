@@ -22,6 +22,7 @@
 #include "kestrel/framework/core/engine/Log.h"
 #include "kestrel/online/SdkManager.h"
 #include "kestrel/platform/JavaBridge.h"
+#include "kestrel/shell/NotchScreenHelper.h"
 #include "kestrel/ui/UIOrder.h"
 
 using VEX::Kestrel::Core::ArgumentOutOfRangeException;
@@ -30,7 +31,6 @@ using VEX::Kestrel::Engine::Log;
 namespace
 {
 
-constexpr const char* kNotchHelperClass = "com/qm/notchscreenfit/NotchScreenHelper";
 constexpr const char* kUnityPlayerClass = "com/unity3d/player/UnityPlayer";
 constexpr const char* kProcessClass = "android/os/Process";
 // Intent.FLAG_ACTIVITY_NEW_TASK | Intent.FLAG_ACTIVITY_CLEAR_TASK.
@@ -291,7 +291,7 @@ int GameUtility::GetAppVersionCode()
 
 bool GameUtility::GetAndroidHasNotch()
 {
-    return Platform::JavaBridge::CallStaticBool(kNotchHelperClass, "hasNotch", {});
+    return NotchScreenHelper::GetAndroidHasNotch();
 }
 
 // ---- Application lifecycle ----

@@ -42,10 +42,10 @@ class TimelineAsset;
 class TrackAsset;
 }  // namespace Platform
 
-// Called by the launch shell and exported to Lua, which calls nearly every member; the messages
-// and sort orders forward to CarSceneMessages and UIOrder, which the car scene and the UI toolkit
-// call directly, and the file helpers are those of Core::Files and AppFiles, which lower layers
-// call directly. Main thread only.
+// Called by the launch shell and exported to Lua, which calls nearly every member; the messages,
+// sort orders and notch query forward to CarSceneMessages, UIOrder and NotchScreenHelper, which
+// the car scene and the UI toolkit call directly, and the file helpers are those of Core::Files and AppFiles,
+// which lower layers call directly. Main thread only.
 //
 // Calls into Lua by name are protected: a Lua error is logged, never thrown. The file helpers that
 // change files or folders act only below the app's persistent-data and temporary-cache folders.
@@ -152,7 +152,7 @@ public:
     // getPackageInfo(Application::identifier(), 0) (Object), and its int field "versionCode".
     // The Java bridge's errors reach the caller.
     static int GetAppVersionCode();
-    // com.qm.notchscreenfit.NotchScreenHelper.hasNotch(); the Java bridge's errors reach the caller.
+    // NotchScreenHelper's member of that name; the Java bridge's errors reach the caller.
     static bool GetAndroidHasNotch();
 
     // ---- Application lifecycle ----

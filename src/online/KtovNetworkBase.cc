@@ -393,6 +393,7 @@ void KtovNetworkBase::Report(const std::shared_ptr<const KtovNetworkEvtHandler>&
     if (handler && *handler)
     {
         mNetworkEvtList.push_back(KtovNetworkEvt{this, result, msg, handler});
+        mHasEvts.store(true, std::memory_order_release);
     }
 }
 
@@ -414,12 +415,19 @@ bool KtovNetworkBase::TakeEvts()
     {
         return false;
     }
+    // An event reported after this read is taken by the next pump, after every frame queued
+    // before it, as when it is reported after the lock below.
+    if (!mHasEvts.load(std::memory_order_acquire))
+    {
+        return false;
+    }
     std::lock_guard guard(mNetworkEvtLock);
     if (mNetworkEvtList.empty())
     {
         return false;
     }
     mDeliveringEvts.swap(mNetworkEvtList);
+    mHasEvts.store(false, std::memory_order_release);
     return true;
 }
 
@@ -433,9 +441,9 @@ void KtovNetworkBase::UpdatePacket()
     mReceiveMsgQueue.MoveTo(mTempMsgList);
     try
     {
-        for (const auto& frame : mTempMsgList)
+        for (const auto& entry : mTempMsgList)
         {
-            RecvMessage(frame);
+            RecvQueued(entry);
         }
     }
     catch (...)

@@ -108,6 +108,9 @@ protected:
     // Cuts whole frames out of the receive buffer into the receive queue; false when it closed
     // the connection (an event has been reported).
     virtual bool DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int& bufferCurLen) = 0;
+    // Delivers one entry of the receive queue (see MessageQueue); the base form takes it as one
+    // frame.
+    virtual void RecvQueued(const std::vector<uint8_t>& entry) { RecvMessage(entry); }
 
     // For DoConnect: registers a new attempt and returns its generation; the worker then calls
     // CompleteConnect with its socket, which the channel takes over when the attempt is current.
@@ -162,6 +165,9 @@ private:
 
     mutable std::mutex mNetworkEvtLock;  // guards the event list and the two event handlers
     std::vector<KtovNetworkEvt> mNetworkEvtList;
+    // Whether mNetworkEvtList holds events; written under the lock, read before taking it, so an
+    // idle pump does not take the lock every frame.
+    std::atomic<bool> mHasEvts{false};
     std::vector<KtovNetworkEvt> mDeliveringEvts;
     std::shared_ptr<const KtovNetworkEvtHandler> mOnConnect;
     std::shared_ptr<const KtovNetworkEvtHandler> mOnClosed;

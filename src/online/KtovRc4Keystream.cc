@@ -49,16 +49,44 @@ void KtovRc4Keystream::Generate(State& state, uint8_t* into, size_t count)
 
 void KtovRc4Keystream::Extend(size_t length)
 {
-    size_t have = mKeystream.size();
+    size_t have = mCached;
     if (length <= have)
     {
         return;
     }
+    if (!mKeystream)
+    {
+        mKeystream.reset(new uint8_t[kMaxCached]);
+    }
     // Grow geometrically so a slowly rising payload size does not regenerate every time.
     size_t target = std::min(kMaxCached, std::max(length, have * 2));
-    mKeystream.resize(target);
-    Generate(mEnd, mKeystream.data() + have, target - have);
+    Generate(mEnd, mKeystream.get() + have, target - have);
+    mCached = target;
+    mPublished.store(target, std::memory_order_release);
 }
+
+namespace
+{
+
+void XorInto(const uint8_t* data, const uint8_t* ks, uint8_t* output, size_t n)
+{
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        uint64_t d;
+        uint64_t key;
+        std::memcpy(&d, data + k, 8);
+        std::memcpy(&key, ks + k, 8);
+        d ^= key;
+        std::memcpy(output + k, &d, 8);
+    }
+    for (; k < n; ++k)
+    {
+        output[k] = static_cast<uint8_t>(data[k] ^ ks[k]);
+    }
+}
+
+}  // namespace
 
 void KtovRc4Keystream::Apply(std::span<const uint8_t> data, std::span<uint8_t> output, size_t offset)
 {
@@ -68,35 +96,31 @@ void KtovRc4Keystream::Apply(std::span<const uint8_t> data, std::span<uint8_t> o
     }
     const size_t n = data.size();
     const size_t end = offset + n;
+    if (n == 0)
+    {
+        return;
+    }
+    if (end <= mPublished.load(std::memory_order_acquire))
+    {
+        XorInto(data.data(), mKeystream.get() + offset, output.data(), n);
+        return;
+    }
     std::lock_guard guard(mLock);
     Extend(std::min(end, kMaxCached));
     // Keystream positions [offset, end): the cached part first.
-    const size_t cachedEnd = std::min(end, mKeystream.size());
-    const uint8_t* ks = mKeystream.data();
+    const size_t cachedEnd = std::min(end, mCached);
     size_t k = 0;
     if (offset < cachedEnd)
     {
-        const size_t cached = cachedEnd - offset;
-        for (; k + 8 <= cached; k += 8)
-        {
-            uint64_t d;
-            uint64_t key;
-            std::memcpy(&d, data.data() + k, 8);
-            std::memcpy(&key, ks + offset + k, 8);
-            d ^= key;
-            std::memcpy(output.data() + k, &d, 8);
-        }
-        for (; k < cached; ++k)
-        {
-            output[k] = static_cast<uint8_t>(data[k] ^ ks[offset + k]);
-        }
+        k = cachedEnd - offset;
+        XorInto(data.data(), mKeystream.get() + offset, output.data(), k);
     }
     if (k < n)
     {
         // Past the cache: go on from the state after it, skipping to the position wanted.
         State state = mEnd;
         uint8_t block[4096];
-        size_t position = mKeystream.size();
+        size_t position = mCached;
         while (position < offset + k)
         {
             size_t m = std::min(sizeof block, offset + k - position);

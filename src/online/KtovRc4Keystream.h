@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -14,7 +16,8 @@ namespace Networks
 {
 
 // Keeps at most kMaxCached keystream bytes (grown to the longest payload seen); bytes beyond are
-// generated on the fly. Safe from any thread.
+// generated on the fly. Safe from any thread: bytes once generated never change, so a payload
+// within them is enciphered without the lock.
 class KtovRc4Keystream
 {
 public:
@@ -35,11 +38,15 @@ private:
         uint8_t j = 0;
     };
     static void Generate(State& state, uint8_t* into, size_t count);
+    // The lock is held.
     void Extend(size_t length);
 
     std::mutex mLock;
-    std::vector<uint8_t> mKeystream;
-    State mEnd;  // the cipher state after the cached bytes
+    // Room for kMaxCached bytes, taken at the first use; only the pages written to are backed.
+    std::unique_ptr<uint8_t[]> mKeystream;
+    size_t mCached = 0;                 // bytes generated; under the lock
+    std::atomic<size_t> mPublished{0};  // mCached as readers without the lock may see it
+    State mEnd;                         // the cipher state after the cached bytes
 };
 
 }  // namespace Networks

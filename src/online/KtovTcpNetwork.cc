@@ -105,7 +105,7 @@ bool SendAll(int socket, const std::vector<std::vector<uint8_t>>& frames, size_t
         iov.clear();
         for (size_t k = next; k < count && iov.size() < IOV_MAX; ++k)
         {
-            iov.push_back({const_cast<uint8_t*>(frames[k].data()), frames[k].size()});
+            iov.push_back({const_cast<uint8_t*>(frames[k].data()), MessageQueue::UsedBytes(frames[k])});
         }
         size_t first = 0;
         while (first < iov.size())
@@ -308,10 +308,16 @@ void KtovTcpNetwork::SendThread(int socket)
 std::vector<uint8_t> KtovTcpNetwork::GetKtovBuffer(int msgID, int sendSeqIndex,
                                                    std::span<const uint8_t> orgResponse) const
 {
-    const size_t length = orgResponse.size();
     std::vector<uint8_t> frame =
-        StreamBufferPool::GetBufferForOverwrite(static_cast<int>(kHeaderLength + length));
-    uint8_t* at = frame.data();
+        StreamBufferPool::GetBufferForOverwrite(static_cast<int>(kHeaderLength + orgResponse.size()));
+    WriteFrame(frame.data(), msgID, sendSeqIndex, orgResponse);
+    return frame;
+}
+
+void KtovTcpNetwork::WriteFrame(uint8_t* at, int msgID, int sendSeqIndex,
+                                std::span<const uint8_t> orgResponse) const
+{
+    const size_t length = orgResponse.size();
     PutBigEndian(at, length + 16, 4);
     PutBigEndian(at + 4, static_cast<uint16_t>(msgID), 2);
     PutBigEndian(at + 6, static_cast<uint32_t>(sendSeqIndex), 4);
@@ -328,7 +334,6 @@ std::vector<uint8_t> KtovTcpNetwork::GetKtovBuffer(int msgID, int sendSeqIndex,
         mKeystream.Apply(plain, std::span<uint8_t>(at + kHeaderLength + done, n), done);
     }
     PutBigEndian(at + 12, Algorithm::Crc32::HashFinal(crc), 8);
-    return frame;
 }
 
 void KtovTcpNetwork::SendMessage(int msgID, int sendSeqIndex, std::span<const uint8_t> msgObj)
@@ -345,8 +350,17 @@ void KtovTcpNetwork::SendMessage(int msgID, int sendSeqIndex, std::span<const ui
                          " bytes does not fit the length field; the message is not sent.");
         return;
     }
-    mSendMsgQueue.Add(GetKtovBuffer(msgID, sendSeqIndex, msgObj));
-    mSendSemaphore.ProduceResrouce();
+    // The send thread takes the whole queue at each wake, so only a frame that finds the queue
+    // empty needs to wake it; the frames queued behind it go out in the same batch.
+    const size_t frameLength = kHeaderLength + msgObj.size();
+    const bool wasEmpty = frameLength <= MessageQueue::kPackLimit
+                              ? mSendMsgQueue.AddPacked(frameLength, [&](uint8_t* at)
+                                                        { WriteFrame(at, msgID, sendSeqIndex, msgObj); })
+                              : mSendMsgQueue.Push(GetKtovBuffer(msgID, sendSeqIndex, msgObj));
+    if (wasEmpty)
+    {
+        mSendSemaphore.ProduceResrouce();
+    }
 }
 
 bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int& bufferCurLen)
@@ -356,8 +370,18 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
     int start = 0;
     bool keepReceiving = true;
     // The frames of one receive go to the queue together, under one lock, and before any error
-    // that ends the connection is reported.
+    // that ends the connection is reported. Small frames are packed into chunks.
     std::vector<std::vector<uint8_t>>& cut = mCutFrames;
+    std::vector<uint8_t>* chunk = nullptr;
+    size_t chunkUsed = 0;
+    auto endChunk = [&]
+    {
+        if (chunk != nullptr)
+        {
+            MessageQueue::MarkEnd(*chunk, chunkUsed);
+            chunk = nullptr;
+        }
+    };
     while (bufferCurLen - start >= 4)
     {
         const int64_t length = GetInt32(buffer + start);
@@ -365,6 +389,7 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         // else would never complete, so the connection ends now.
         if (length < 16)
         {
+            endChunk();
             mReceiveMsgQueue.AddAll(cut);
             OnlineLog::Error("Tcp receive package err : invalid frame length " + std::to_string(length) +
                              "\n ");
@@ -374,6 +399,7 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         }
         if (length + 4 > size)
         {
+            endChunk();
             mReceiveMsgQueue.AddAll(cut);
             EndFromThread(-4, "Receive from sever no enough buff size:" + std::to_string(size));
             keepReceiving = false;
@@ -384,11 +410,28 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
         {
             break;
         }
-        std::vector<uint8_t> frame = StreamBufferPool::GetBufferForOverwrite(frameLength);
-        std::memcpy(frame.data(), buffer + start, static_cast<size_t>(frameLength));
-        cut.push_back(std::move(frame));
+        if (static_cast<size_t>(frameLength) <= MessageQueue::kPackLimit)
+        {
+            if (chunk == nullptr || chunkUsed + frameLength > chunk->size())
+            {
+                endChunk();
+                cut.push_back(StreamBufferPool::GetBufferForOverwrite(MessageQueue::kChunkBytes));
+                chunk = &cut.back();
+                chunkUsed = 0;
+            }
+            std::memcpy(chunk->data() + chunkUsed, buffer + start, static_cast<size_t>(frameLength));
+            chunkUsed += static_cast<size_t>(frameLength);
+        }
+        else
+        {
+            endChunk();
+            std::vector<uint8_t> frame = StreamBufferPool::GetBufferForOverwrite(frameLength);
+            std::memcpy(frame.data(), buffer + start, static_cast<size_t>(frameLength));
+            cut.push_back(std::move(frame));
+        }
         start += frameLength;
     }
+    endChunk();
     mReceiveMsgQueue.AddAll(cut);
     if (start > 0)
     {
@@ -398,7 +441,34 @@ bool KtovTcpNetwork::DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int
     return keepReceiving;
 }
 
+void KtovTcpNetwork::RecvQueued(const std::vector<uint8_t>& entry)
+{
+    const std::span<const uint8_t> frames(entry);
+    size_t at = 0;
+    while (at < frames.size())
+    {
+        const std::span<const uint8_t> rest = frames.subspan(at);
+        const int64_t length = rest.size() >= 4 ? GetInt32(rest.data()) : -1;
+        if (length == 0 && at > 0)
+        {
+            return;  // the end of a chunk's frames
+        }
+        if (length < 16 || static_cast<uint64_t>(length) + 4 > rest.size())
+        {
+            RecvFrame(rest);  // refuses it as a frame that does not match its length
+            return;
+        }
+        RecvFrame(rest.first(static_cast<size_t>(length) + 4));
+        at += static_cast<size_t>(length) + 4;
+    }
+}
+
 void KtovTcpNetwork::RecvMessage(const std::vector<uint8_t>& data)
+{
+    RecvFrame(data);
+}
+
+void KtovTcpNetwork::RecvFrame(std::span<const uint8_t> data)
 {
     if (data.size() < static_cast<size_t>(kHeaderLength))
     {
@@ -431,7 +501,7 @@ void KtovTcpNetwork::RecvMessage(const std::vector<uint8_t>& data)
     {
         size_t n = std::min(kPiece, payloadLength - done);
         auto plain = std::span<uint8_t>(payload).subspan(done, n);
-        mKeystream.Apply(std::span<const uint8_t>(data).subspan(kHeaderLength + done, n), plain, done);
+        mKeystream.Apply(data.subspan(kHeaderLength + done, n), plain, done);
         crc = Algorithm::Crc32::HashCore(crc, plain);
     }
     const uint64_t clientCrc = Algorithm::Crc32::HashFinal(crc);

@@ -52,16 +52,22 @@ public:
     void SendErrorMsg(const std::string& msg) const;
     static int GetMessageConstLen() { return 16; }
 
-    // The frame SendMessage queues, as a pool array of exactly 20 + payload bytes.
+    // A frame as SendMessage builds it, in a pool array of exactly 20 + payload bytes (SendMessage
+    // itself packs small frames into the send queue's chunks).
     std::vector<uint8_t> GetKtovBuffer(int msgID, int sendSeqIndex,
                                        std::span<const uint8_t> orgResponse) const;
 
 protected:
     void DoConnect() override;
     bool DoReceive(CustomDataStruct::StreamBuffer& streamBuffer, int& bufferCurLen) override;
+    // Each frame of a single frame or a chunk, in order.
+    void RecvQueued(const std::vector<uint8_t>& entry) override;
 
 private:
     void SendThread(int socket);
+    // The 20 + payload bytes of a frame at at.
+    void WriteFrame(uint8_t* at, int msgID, int sendSeqIndex, std::span<const uint8_t> orgResponse) const;
+    void RecvFrame(std::span<const uint8_t> data);
 
     std::thread mSendThread;
     std::atomic<bool> mSendWork{false};

@@ -1,6 +1,7 @@
 // StreamBufferPool: two size-keyed tables of first-in, first-out queues, one lock each.
 #include "kestrel/online/StreamBufferPool.h"
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -27,8 +28,30 @@ struct StreamSide
 
 struct BufferSide
 {
+    using Queue = FifoRing<std::vector<uint8_t>>;
+
     std::mutex lock;
-    std::unordered_map<int, FifoRing<std::vector<uint8_t>>> queues;
+    std::unordered_map<int, Queue> queues;
+    // The sizes asked for last and their queues (map entries never move and are never erased),
+    // so the few frame sizes a channel uses skip the hash lookup.
+    std::array<std::pair<int, Queue*>, 4> recent{};
+    size_t nextRecent = 0;
+
+    // The lock is held.
+    Queue& QueueFor(int size)
+    {
+        for (const auto& [known, queue] : recent)
+        {
+            if (known == size && queue != nullptr)
+            {
+                return *queue;
+            }
+        }
+        Queue& queue = queues[size];
+        recent[nextRecent] = {size, &queue};
+        nextRecent = (nextRecent + 1) % recent.size();
+        return queue;
+    }
 };
 
 // Never destroyed: channel threads may still return arrays while static objects are torn down.
@@ -97,7 +120,7 @@ std::vector<uint8_t> StreamBufferPool::GetBufferForOverwrite(int expectedSize)
     {
         BufferSide& side = Buffers();
         std::lock_guard guard(side.lock);
-        auto& queue = side.queues[expectedSize];
+        auto& queue = side.QueueFor(expectedSize);
         if (!queue.Empty())
         {
             s_BufferCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -161,7 +184,7 @@ void StreamBufferPool::RecycleBuffers(std::vector<std::vector<uint8_t>>& buffers
             {
                 continue;
             }
-            auto& queue = side.queues[static_cast<int>(buffer.size())];
+            auto& queue = side.QueueFor(static_cast<int>(buffer.size()));
             s_BufferCount.fetch_add(1, std::memory_order_acq_rel);
             queue.Push(std::move(buffer));
         }
@@ -183,7 +206,7 @@ void StreamBufferPool::RecycleBuffer(std::vector<uint8_t>&& buffer)
     }
     BufferSide& side = Buffers();
     std::lock_guard guard(side.lock);
-    auto& queue = side.queues[static_cast<int>(buffer.size())];
+    auto& queue = side.QueueFor(static_cast<int>(buffer.size()));
     s_BufferCount.fetch_add(1, std::memory_order_acq_rel);
     queue.Push(std::move(buffer));
 }

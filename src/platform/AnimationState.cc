@@ -14,7 +14,8 @@ using VEX::Kestrel::Core::ArgumentOutOfRangeException;
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : m_Data(std::move(data)) {}
 
-TrackEntry* AnimationState::SetAnimation(int trackIndex, const std::string& animationName, bool loop)
+std::shared_ptr<const SkeletonData::Animation> AnimationState::Find(int trackIndex,
+                                                                    const std::string& animationName) const
 {
     if (trackIndex < 0)
     {
@@ -25,9 +26,34 @@ TrackEntry* AnimationState::SetAnimation(int trackIndex, const std::string& anim
     {
         throw ArgumentException("Animation not found: " + animationName, "animationName");
     }
+    return animation;
+}
+
+TrackEntry* AnimationState::SetAnimation(int trackIndex, const std::string& animationName, bool loop)
+{
+    auto animation = Find(trackIndex, animationName);
     Track& track = m_Tracks[trackIndex];
-    track = Track{std::make_shared<TrackEntry>(trackIndex, std::move(animation), loop)};
+    track = Track{std::make_shared<TrackEntry>(trackIndex, std::move(animation), loop), false, false, {}};
     return track.entry.get();
+}
+
+TrackEntry* AnimationState::AddAnimation(int trackIndex, const std::string& animationName, bool loop,
+                                         float delay)
+{
+    auto animation = Find(trackIndex, animationName);
+    const auto it = m_Tracks.find(trackIndex);
+    if (it == m_Tracks.end() || !it->second.entry)
+    {
+        return SetAnimation(trackIndex, animationName, loop);
+    }
+    Track& track = it->second;
+    const TrackEntry& previous = track.queue.empty() ? *track.entry : *track.queue.back().entry;
+    if (delay <= 0)
+    {
+        delay += previous.Animation().duration;
+    }
+    track.queue.push_back({std::make_shared<TrackEntry>(trackIndex, std::move(animation), loop), delay});
+    return track.queue.back().entry.get();
 }
 
 TrackEntry* AnimationState::GetCurrent(int trackIndex) const
@@ -56,6 +82,19 @@ void AnimationState::Update(float delta)
     for (const Track& track : playing)
     {
         Advance(track, delta);
+    }
+    StartQueued();
+}
+
+void AnimationState::StartQueued()
+{
+    for (auto& [index, track] : m_Tracks)
+    {
+        if (track.entry && !track.queue.empty() && track.entry->m_TrackTime >= track.queue.front().delay)
+        {
+            std::vector<Queued> rest(track.queue.begin() + 1, track.queue.end());
+            track = Track{track.queue.front().entry, false, false, std::move(rest)};
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // BigInteger: RAII over mpz_t; parsing checks the digits itself so libgmp never sees a base prefix.
 #include "kestrel/shell/BigInteger.h"
 
+#include <limits>
 #include <utility>
 
 #include "kestrel/framework/core/Exceptions.h"
@@ -86,4 +87,84 @@ std::string BigInteger::ToString() const
 bool BigInteger::operator==(const BigInteger& other) const
 {
     return mpz_cmp(m_Value, other.m_Value) == 0;
+}
+
+std::strong_ordering BigInteger::operator<=>(const BigInteger& other) const
+{
+    const int c = mpz_cmp(m_Value, other.m_Value);
+    return c < 0   ? std::strong_ordering::less
+           : c > 0 ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
+}
+
+BigInteger BigInteger::operator+(const BigInteger& other) const
+{
+    BigInteger result;
+    mpz_add(result.m_Value, m_Value, other.m_Value);
+    return result;
+}
+
+BigInteger BigInteger::operator-(const BigInteger& other) const
+{
+    BigInteger result;
+    mpz_sub(result.m_Value, m_Value, other.m_Value);
+    return result;
+}
+
+BigInteger BigInteger::operator-() const
+{
+    BigInteger result;
+    mpz_neg(result.m_Value, m_Value);
+    return result;
+}
+
+BigInteger BigInteger::operator*(const BigInteger& other) const
+{
+    BigInteger result;
+    mpz_mul(result.m_Value, m_Value, other.m_Value);
+    return result;
+}
+
+BigInteger BigInteger::operator/(const BigInteger& other) const
+{
+    // libgmp divides by zero with a signal, so the check comes first.
+    if (mpz_sgn(other.m_Value) == 0)
+    {
+        throw VEX::Kestrel::Core::DivideByZeroException();
+    }
+    BigInteger result;
+    mpz_tdiv_q(result.m_Value, m_Value, other.m_Value);
+    return result;
+}
+
+BigInteger BigInteger::Abs() const
+{
+    BigInteger result;
+    mpz_abs(result.m_Value, m_Value);
+    return result;
+}
+
+int BigInteger::Sign() const
+{
+    return mpz_sgn(m_Value);
+}
+
+int64_t BigInteger::ToInt64Clamped() const
+{
+    if (mpz_fits_slong_p(m_Value))
+    {
+        return static_cast<int64_t>(mpz_get_si(m_Value));
+    }
+    return mpz_sgn(m_Value) < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+double BigInteger::ToDouble() const
+{
+    // mpz_get_d leaves the result undefined past the double range.
+    if (mpz_sizeinbase(m_Value, 2) > static_cast<size_t>(std::numeric_limits<double>::max_exponent))
+    {
+        return mpz_sgn(m_Value) < 0 ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+    }
+    return mpz_get_d(m_Value);
 }

@@ -4,6 +4,7 @@
 
 #include <gmp.h>
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,24 @@ public:
     std::string ToString() const;
 
     bool operator==(const BigInteger& other) const;
+    std::strong_ordering operator<=>(const BigInteger& other) const;
+
+    // Exact arithmetic; division truncates toward zero and a zero divisor raises
+    // DivideByZeroException.
+    BigInteger operator+(const BigInteger& other) const;
+    BigInteger operator-(const BigInteger& other) const;
+    BigInteger operator-() const;
+    BigInteger operator*(const BigInteger& other) const;
+    BigInteger operator/(const BigInteger& other) const;
+    BigInteger Abs() const;
+    // -1, 0 or 1.
+    int Sign() const;
+
+    // The nearest 64-bit value: the value itself, or the end of the range it lies beyond.
+    int64_t ToInt64Clamped() const;
+    // Truncated toward zero where a double cannot hold every digit; beyond the double range, an
+    // infinity of the value's sign.
+    double ToDouble() const;
 
 private:
     mpz_t m_Value;

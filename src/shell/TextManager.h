@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kestrel/engine/object/Ref.h"
@@ -32,6 +33,11 @@ public:
     // ArgumentNullException for a null table manager.
     explicit TextManager(TableManager* tableManager);
 
+    // The application's text service (the one the composition root holds), for the components
+    // below the application layer; null while there is none. The root sets it when it makes it.
+    static std::shared_ptr<TextManager> Current() { return s_Current.lock(); }
+    static void SetCurrent(const std::shared_ptr<TextManager>& texts) { s_Current = texts; }
+
     // Never fails for an id; InvalidOperationException once the table manager is destroyed.
     std::string GetText(int32_t id);
 
@@ -44,4 +50,6 @@ private:
     const rawdata::text_basic_conf* m_TextBasicTable = nullptr;
     const rawdata::text_conf* m_TextTable = nullptr;
     ::Engine::Ref<TableManager> m_TableManager;
+
+    static inline std::weak_ptr<TextManager> s_Current;
 };

@@ -23,6 +23,15 @@ public:
     // A null graphic is ArgumentNullException; one without skeleton data InvalidOperationException.
     static float PlaySpineAnimation(Platform::Spine::SkeletonGraphic* graphic,
                                     const std::string& animationName, bool loop);
+    // PlaySpineAnimation with the graphic's starting animation and starting loop flag.
+    static float PlayDefaultAnimation(Platform::Spine::SkeletonGraphic* graphic);
+    // PlayDefaultAnimation, then the track-0 entry's time := Engine::Random::Range(0, duration).
+    static void PlayDefaultAnimationAtRandomTime(Platform::Spine::SkeletonGraphic* graphic);
+    // Queues the animation on track 0 after what plays there, `delay` seconds after it starts
+    // (the runtime's AddAnimation); returns the queued animation's duration plus the delay. The
+    // name is not checked, as for PlaySpineAnimation.
+    static float AddSpineAnimation(Platform::Spine::SkeletonGraphic* graphic,
+                                   const std::string& animationName, bool loop, float delay);
 };
 
 }  // namespace KTOV_Lumen::Slot

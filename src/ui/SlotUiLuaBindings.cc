@@ -12,6 +12,7 @@ namespace KTOV_Lumen::Slot
 
 using Platform::Spine::SkeletonGraphic;
 using Script::ClassBinder;
+using E = SkeletonGraphicExtension;
 
 namespace
 {
@@ -27,10 +28,22 @@ void SlotUiLuaBindings::Register(Script::LuaEnv& env)
 {
     // The extension also reads as a method of the graphic, bound from its declaration first.
     Script::LuaTypeRegistrar(env).Class<SkeletonGraphic>();
-    ClassBinder<SkeletonGraphic>(env).Method("PlaySpineAnimation", &PlayOn);
+    ClassBinder<SkeletonGraphic>(env)
+        .Method("PlaySpineAnimation", &PlayOn)
+        .Method(
+            "PlayDefaultAnimation", +[](SkeletonGraphic& g) { return E::PlayDefaultAnimation(&g); })
+        .Method(
+            "PlayDefaultAnimationAtRandomTime",
+            +[](SkeletonGraphic& g) { E::PlayDefaultAnimationAtRandomTime(&g); })
+        .Method(
+            "AddSpineAnimation", +[](SkeletonGraphic& g, const std::string& name, bool loop, float delay)
+                                 { return E::AddSpineAnimation(&g, name, loop, delay); });
 
     ClassBinder<SkeletonGraphicExtension>(env, "KTOV_Lumen.Slot.SkeletonGraphicExtension")
-        .Static("PlaySpineAnimation", &SkeletonGraphicExtension::PlaySpineAnimation);
+        .Static("PlaySpineAnimation", &E::PlaySpineAnimation)
+        .Static("PlayDefaultAnimation", &E::PlayDefaultAnimation)
+        .Static("PlayDefaultAnimationAtRandomTime", &E::PlayDefaultAnimationAtRandomTime)
+        .Static("AddSpineAnimation", &E::AddSpineAnimation);
 }
 
 }  // namespace KTOV_Lumen::Slot

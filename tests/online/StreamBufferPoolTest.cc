@@ -1,6 +1,7 @@
 // Stream buffers, the size-keyed pools, the frame queue and the little-endian writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "kestrel/framework/core/Exceptions.h"
@@ -202,6 +203,55 @@ TEST(MessageQueue, MovesInOrderAndDisposeReturnsEachFrameOnce)
     EXPECT_FALSE(queue.Empty());
     StreamBufferPool::GetBuffer(size);
     StreamBufferPool::GetBuffer(size);
+}
+
+// Small frames share a chunk until it is full; a frame added whole ends the chunk before it, so
+// the order of entries is the order of frames.
+TEST(MessageQueue, PacksSmallFramesIntoChunksInOrder)
+{
+    Networks::MessageQueue queue(10);
+    auto frame = [](uint8_t tag, size_t size)
+    {
+        std::vector<uint8_t> bytes(size, tag);
+        const uint32_t length = uint32_t(size - 4);
+        bytes[0] = uint8_t(length >> 24);
+        bytes[1] = uint8_t(length >> 16);
+        bytes[2] = uint8_t(length >> 8);
+        bytes[3] = uint8_t(length);
+        return bytes;
+    };
+    auto pack = [&](const std::vector<uint8_t>& bytes) {
+        return queue.AddPacked(bytes.size(), [&](uint8_t* at) { std::copy(bytes.begin(), bytes.end(), at); });
+    };
+    const size_t big = Networks::MessageQueue::kPackLimit;
+    const size_t perChunk = Networks::MessageQueue::kChunkBytes / big;
+    EXPECT_TRUE(pack(frame(1, 20)));
+    EXPECT_FALSE(pack(frame(2, 30)));
+    EXPECT_FALSE(queue.Push(frame(3, 5000)));
+    EXPECT_FALSE(pack(frame(4, 20)));
+    for (size_t k = 0; k < perChunk; ++k) pack(frame(5, big));  // fills that chunk and opens one more
+
+    std::vector<std::vector<uint8_t>> entries;
+    queue.MoveTo(entries);
+    ASSERT_EQ(entries.size(), 4u);
+    auto used = [](const std::vector<uint8_t>& e) { return Networks::MessageQueue::UsedBytes(e); };
+    EXPECT_EQ(used(entries[0]), 50u);
+    std::vector<uint8_t> firstTwo = frame(1, 20);
+    auto second = frame(2, 30);
+    firstTwo.insert(firstTwo.end(), second.begin(), second.end());
+    EXPECT_TRUE(std::equal(firstTwo.begin(), firstTwo.end(), entries[0].begin()));
+    EXPECT_EQ(entries[1], frame(3, 5000));
+    EXPECT_EQ(used(entries[1]), 5000u);
+    EXPECT_EQ(used(entries[2]), 20 + (perChunk - 1) * big);
+    EXPECT_EQ(used(entries[3]), big);
+    EXPECT_EQ(entries[3].size(), size_t(Networks::MessageQueue::kChunkBytes));
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_TRUE(pack(frame(6, 20)));  // a new chunk after MoveTo
+    std::vector<std::vector<uint8_t>> next;
+    queue.MoveTo(next);
+    EXPECT_EQ(next.size(), 1u);
+    StreamBufferPool::RecycleBuffers(entries);
+    StreamBufferPool::RecycleBuffers(next);
 }
 
 TEST(ByteBuffer, WritesLittleEndianAndReadsBack)

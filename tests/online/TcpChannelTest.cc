@@ -8,6 +8,7 @@
 
 #include "kestrel/framework/core/Exceptions.h"
 #include "kestrel/online/KtovRc4.h"
+#include "kestrel/online/MessageQueue.h"
 #include "kestrel/online/StreamBufferPool.h"
 #include "support/ChannelTestSupport.h"
 #include "support/LoopbackPeer.h"
@@ -216,6 +217,44 @@ TEST_F(ChannelTest, PayloadsLongerThanOnePieceMatchTheWireFormatBothWays)
     {
         SCOPED_TRACE(payloads[k].size());
         EXPECT_EQ(packets[k].msgId, int(200 + k));
+        EXPECT_TRUE(packets[k].payload == payloads[k]);
+    }
+}
+
+// Small frames share pooled chunks on both sides, large ones travel alone: a burst that
+// alternates the two, with sizes around the packing limit and more small frames than one chunk
+// holds, keeps every frame whole and in order in both directions.
+TEST_F(ChannelTest, BurstOfSmallAndLargeFramesKeepsItsOrderBothWays)
+{
+    channel = MakeChannel(256 * 1024);
+    LoopbackPeer peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(peer));
+    const size_t limit = Networks::MessageQueue::kPackLimit - Networks::KtovTcpNetwork::kHeaderLength;
+    std::vector<size_t> sizes = {0, 1, limit - 1, limit, limit + 1, 3, 20000};
+    for (int i = 0; i < 700; ++i) sizes.push_back(size_t(40 + i % 90));  // about two chunks' worth
+    sizes.insert(sizes.end(), {limit + 1, 7, limit});
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<uint8_t> wire;
+    for (size_t k = 0; k < sizes.size(); ++k)
+    {
+        std::vector<uint8_t> payload(sizes[k]);
+        for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7 + k);
+        auto frame = MakeFrame(int(k % 30000), int(k), payload);
+        wire.insert(wire.end(), frame.begin(), frame.end());
+        payloads.push_back(std::move(payload));
+    }
+    for (size_t k = 0; k < payloads.size(); ++k) channel->SendMessage(int(k % 30000), int(k), payloads[k]);
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(peer.ReadExactly(wire.size(), written));
+    EXPECT_TRUE(written == wire);
+
+    peer.Send(wire);
+    ASSERT_TRUE(PumpPackets(payloads.size()));
+    ASSERT_EQ(packets.size(), payloads.size());
+    for (size_t k = 0; k < payloads.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(packets[k].seq, int(k));
         EXPECT_TRUE(packets[k].payload == payloads[k]);
     }
 }

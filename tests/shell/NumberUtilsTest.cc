@@ -186,6 +186,29 @@ TEST(NumberUtilsTest, BigIntegerCopiesAndMovesAreIndependent)
     EXPECT_EQ(c.ToString(), "5");
 }
 
+TEST(NumberUtilsTest, BigIntegerArithmeticTruncatesTowardZeroAndClampsItsConversions)
+{
+    const BigInteger big = BigInteger::Parse("123456789012345678901234567890");
+    EXPECT_EQ((big * BigInteger(10) - big).ToString(), "1111111101111111110111111111010");
+    EXPECT_EQ((big + -big).ToString(), "0");
+    EXPECT_EQ((BigInteger(-7) / BigInteger(2)).ToString(), "-3");
+    EXPECT_EQ((BigInteger(7) / BigInteger(-2)).ToString(), "-3");
+    EXPECT_EQ(BigInteger(-7).Abs().ToString(), "7");
+    EXPECT_EQ(BigInteger(-7).Sign(), -1);
+    EXPECT_EQ(BigInteger(0).Sign(), 0);
+    EXPECT_LT(BigInteger(-1), BigInteger(0));
+    EXPECT_GT(big, BigInteger(std::numeric_limits<int64_t>::max()));
+    EXPECT_THROW(big / BigInteger(0), VEX::Kestrel::Core::DivideByZeroException);
+
+    EXPECT_EQ(big.ToInt64Clamped(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ((-big).ToInt64Clamped(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(BigInteger(-42).ToInt64Clamped(), -42);
+    EXPECT_DOUBLE_EQ(big.ToDouble(), 1.2345678901234568e29);
+    const BigInteger huge = BigInteger::Parse("1" + std::string(400, '0'));
+    EXPECT_EQ(huge.ToDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ((-huge).ToDouble(), -std::numeric_limits<double>::infinity());
+}
+
 class NumberUtilsLabelTest : public EngineTesting::EngineTest
 {
 protected:

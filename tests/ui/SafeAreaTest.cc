@@ -13,6 +13,8 @@
 #include "kestrel/engine/object/SceneManager.h"
 #include "kestrel/engine/object/SceneTypeRegistrar.h"
 #include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/platform/JavaBridge.h"
+#include "kestrel/ui/SafeAreaAdapter.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
@@ -391,6 +393,47 @@ TEST_F(SafeAreaTest, ASceneGivesTheManagerItsBuiltInAssetByResourcePath)
     EXPECT_EQ(manager->ConfigName(), "A");
     auto* rect = Engine::GameObject::Find("View")->GetComponent<Engine::RectTransform>();
     EXPECT_NEAR(rect->anchorMin().x, 0.05f, 1e-6f);
+}
+
+TEST_F(SafeAreaTest, TheNotchAdapterMovesItsRectDownByTheBottomInsetOrEighty)
+{
+    Engine::Application::SetPlatformName("Android");
+    struct Case
+    {
+        const char* name;
+        bool installed;
+        bool notch;
+        float safeY;
+        float y;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"no notch", true, false, 60, 10, 0},
+        {"notch with an inset", true, true, 60, -50, 0},
+        {"notch without an inset", true, true, 0, -70, 0},
+        {"the query fails", false, true, 60, 10, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Platform::JavaBridge::Reset();
+        if (c.installed)
+        {
+            const bool notch = c.notch;
+            Platform::JavaBridge::InstallStatic(
+                "com/qm/notchscreenfit/NotchScreenHelper", "hasNotch", Platform::JavaType::Boolean,
+                [notch](const std::vector<Platform::JavaValue>&) { return Platform::JavaValue(notch); });
+        }
+        Engine::Screen::SetSafeArea({0, c.safeY, 1920, 1080 - c.safeY});
+        ClearLog();
+        Engine::GameObject* go = Engine::GameObject::Create(c.name);
+        go->SetActive(false);
+        go->AddComponent<Engine::RectTransform>()->SetAnchoredPosition({3, 10});
+        go->AddComponent<SafeAreaAdapter>();
+        go->SetActive(true);
+        const Vector2 p = go->GetComponent<Engine::RectTransform>()->anchoredPosition();
+        EXPECT_EQ(p, (Vector2{3, c.y})) << c.name;
+        EXPECT_EQ(Messages(Engine::LogType::Warning).size(), c.warnings) << c.name;
+    }
 }
 
 }  // namespace UiTesting

@@ -15,28 +15,12 @@
 #include "kestrel/ui/UIBlockPool.h"
 #include "kestrel/ui/UiTypes.h"
 #include "support/EngineTest.h"
+#include "ui/UiLuaTest.h"
 
 namespace
 {
 
-class ScreenUiLuaBindingsTest : public EngineTesting::EngineTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Engine::SceneTypeRegistrar scene;
-        KTOV_Lumen::Slot::RegisterUiTypes(scene);
-        Script::LuaTypeRegistrar lua(env);
-        Engine::RegisterEngineTypes(lua);
-        Platform::RegisterPlatformTypes(lua);
-        KTOV_Lumen::Slot::RegisterUiTypes(lua);
-    }
-
-    std::string Eval(const std::string& chunk) { return env.DoString(chunk).at(0).As<std::string>(); }
-
-    Script::LuaEnv env;
-};
+using ScreenUiLuaBindingsTest = UiTesting::UiLuaTest;
 
 TEST_F(ScreenUiLuaBindingsTest, LuaCountsClicksAwayAndHearsTheChanges)
 {

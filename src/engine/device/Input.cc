@@ -23,6 +23,7 @@ struct State
     std::vector<Touch> touches;
     std::vector<Touch> queuedTouches;
     bool multiTouchEnabled = true;
+    Vector2 mousePosition;
 };
 
 State& GetState()
@@ -32,6 +33,13 @@ State& GetState()
 }
 
 [[maybe_unused]] const bool s_Joined = GlobalState::Join([] { GetState() = State(); });
+
+// The first touch of this frame, null when there is none.
+const Touch* PrimaryTouch()
+{
+    const auto& touches = GetState().touches;
+    return touches.empty() ? nullptr : &touches.front();
+}
 
 }  // namespace
 
@@ -67,6 +75,31 @@ Touch Input::GetTouch(int index)
     return s.touches[static_cast<size_t>(index)];
 }
 
+bool Input::GetMouseButton(int button)
+{
+    const Touch* touch = PrimaryTouch();
+    return button == 0 && touch != nullptr && touch->phase != TouchPhase::Ended &&
+           touch->phase != TouchPhase::Canceled;
+}
+
+bool Input::GetMouseButtonDown(int button)
+{
+    const Touch* touch = PrimaryTouch();
+    return button == 0 && touch != nullptr && touch->phase == TouchPhase::Began;
+}
+
+bool Input::GetMouseButtonUp(int button)
+{
+    const Touch* touch = PrimaryTouch();
+    return button == 0 && touch != nullptr &&
+           (touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Canceled);
+}
+
+Vector2 Input::mousePosition()
+{
+    return GetState().mousePosition;
+}
+
 void Input::BeginFrame()
 {
     State& s = GetState();
@@ -86,6 +119,10 @@ void Input::BeginFrame()
     s.queuedKeys.clear();
     s.touches = std::move(s.queuedTouches);
     s.queuedTouches.clear();
+    if (!s.touches.empty())
+    {
+        s.mousePosition = s.touches.front().position;
+    }
 }
 
 void Input::QueueKey(KeyCode key, bool down)

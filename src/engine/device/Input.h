@@ -5,6 +5,7 @@
 
 #include "kestrel/engine/device/KeyCode.h"
 #include "kestrel/engine/device/Touch.h"
+#include "kestrel/engine/math/Vector2.h"
 
 namespace Engine
 {
@@ -28,6 +29,15 @@ public:
     // Throws EngineException for an index outside 0..touchCount-1.
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches();
+
+    // Mouse button 0 follows the first touch of the frame, as on a touch device: down in the frame
+    // it began, up in the frame it ended or was cancelled, held in between. Other buttons are
+    // never pressed headless.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    // Where the first touch was last seen; (0, 0) before any.
+    static Vector2 mousePosition();
 
     // Whether the device reports several touches at once (true by default). Headless, the flag is
     // only kept: the touches the host queues are delivered as they are.

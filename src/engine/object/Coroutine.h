@@ -28,6 +28,11 @@ struct WaitUntil
     std::function<bool()> predicate;
 };
 
+// Resumes at the end of the current frame, after the late updates and the canvases' render call.
+struct WaitForEndOfFrame
+{
+};
+
 namespace detail
 {
 struct Routine;
@@ -38,6 +43,7 @@ enum class WaitKind
     NextFrame,
     Seconds,
     Until,
+    EndOfFrame,
 };
 }  // namespace detail
 
@@ -115,6 +121,10 @@ public:
         WaitAwaiter await_transform(WaitUntil wait) const
         {
             return {detail::WaitKind::Until, 0, std::move(wait.predicate)};
+        }
+        WaitAwaiter await_transform(WaitForEndOfFrame) const
+        {
+            return {detail::WaitKind::EndOfFrame, 0, nullptr};
         }
         ChildAwaiter await_transform(Coroutine&& child) const { return ChildAwaiter(child.Release()); }
     };

@@ -193,6 +193,7 @@ void CoroutineScheduler::Step()
         switch (routine->wait)
         {
             case WaitKind::None:
+            case WaitKind::EndOfFrame:
                 break;
             case WaitKind::NextFrame:
                 ready = true;
@@ -217,6 +218,24 @@ void CoroutineScheduler::Step()
         // The predicate may have stopped it.
         routine = m_Routines[i].get();
         if (ready && routine && !routine->stopped)
+        {
+            Resume(*routine);
+        }
+    }
+    --m_Depth;
+    Compact();
+}
+
+void CoroutineScheduler::StepEndOfFrame()
+{
+    ++m_Depth;
+    // Unlike the other waits, this one ends in the frame it began; a routine that waits again is
+    // past its slot, so it resumes at the next frame's end.
+    const size_t count = m_Routines.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        Routine* routine = m_Routines[i].get();
+        if (routine && !routine->running && !routine->stopped && routine->wait == WaitKind::EndOfFrame)
         {
             Resume(*routine);
         }

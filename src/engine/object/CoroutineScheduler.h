@@ -41,6 +41,8 @@ public:
     void Clear();
     // Resumes each routine whose wait is over; once per frame, after Update.
     void Step();
+    // Resumes the routines waiting for the end of the frame; once per frame, last.
+    void StepEndOfFrame();
     int Count() const;
 
 private:

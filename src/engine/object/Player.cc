@@ -123,6 +123,7 @@ void Player::Tick(float deltaSeconds)
     world.RunOnGUI();
     GUI::EndPass();
     Canvas::SendWillRenderCanvases();
+    world.coroutines().StepEndOfFrame();
     world.ProcessDestroyQueue();
     world.inFrame = false;
     SceneManager::RunPendingLoads();

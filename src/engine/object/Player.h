@@ -25,8 +25,8 @@ struct RunOptions
 //   input of the frame, pre-update hooks, Start of new behaviours, fixed steps (FixedUpdate
 //   for each whole fixed delta of scaled time accumulated, then the reported physics events),
 //   Start again, Update, coroutine
-//   steps, LateUpdate, the GUI pass (OnGUI), end-of-frame destruction, scene loads requested during the
-//   frame.
+//   steps, LateUpdate, the GUI pass (OnGUI), the canvases' render call, coroutines waiting for the
+//   end of the frame, end-of-frame destruction, scene loads requested during the frame.
 class Player
 {
 public:

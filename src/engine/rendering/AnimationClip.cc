@@ -1,4 +1,4 @@
-// RuntimeAnimatorController: clip lookups that skip destroyed clips.
+// RuntimeAnimatorController: clip and behaviour lookups that skip destroyed objects.
 #include "kestrel/engine/rendering/AnimationClip.h"
 
 namespace Engine
@@ -27,6 +27,32 @@ AnimationClip* RuntimeAnimatorController::FindClip(const std::string& state) con
         }
     }
     return nullptr;
+}
+
+}  // namespace Engine
+
+namespace Engine
+{
+
+void RuntimeAnimatorController::AddBehaviour(const std::string& state, StateMachineBehaviour* behaviour)
+{
+    if (behaviour != nullptr)
+    {
+        m_Behaviours.push_back({state, behaviour});
+    }
+}
+
+std::vector<StateMachineBehaviour*> RuntimeAnimatorController::BehavioursOf(const std::string& state) const
+{
+    std::vector<StateMachineBehaviour*> found;
+    for (const PlacedBehaviour& placed : m_Behaviours)
+    {
+        if (placed.state == state && placed.behaviour)
+        {
+            found.push_back(placed.behaviour.Get());
+        }
+    }
+    return found;
 }
 
 }  // namespace Engine

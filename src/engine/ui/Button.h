@@ -1,6 +1,7 @@
 // Button: a UI control that tells its listeners when it is clicked.
 #pragma once
 
+#include "kestrel/engine/ui/EventHandlers.h"
 #include "kestrel/engine/ui/Selectable.h"
 #include "kestrel/engine/ui/UIEvent.h"
 
@@ -8,8 +9,9 @@ namespace Engine
 {
 
 // Stands for the engine's UI button. Headless there is no pointer input: the host or a test
-// clicks it with Press, which invokes onClick only while the button is interactable.
-class Button : public Selectable
+// clicks it with Press (or a pointer click handed to it), which invokes onClick only while the
+// button is interactable.
+class Button : public Selectable, public IPointerClickHandler
 {
 public:
     // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
@@ -27,6 +29,7 @@ public:
     // A click: invokes onClick when the button is active, enabled and interactable; returns
     // whether it did.
     bool Press();
+    void OnPointerClick(PointerEventData&) override { Press(); }
 
 private:
     ButtonClickedEvent m_OnClick;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "kestrel/engine/math/Color.h"
+#include "kestrel/engine/object/Ref.h"
 #include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/rendering/Material.h"
 
 namespace Engine
 {
@@ -11,7 +13,9 @@ class Canvas;
 class RectTransform;
 
 // Stands for the engine's UI graphic; headless nothing is drawn. Its layout is the object's
-// RectTransform, added when missing the first time it is asked for. Main thread only.
+// RectTransform, added when missing the first time it is asked for. The material it renders with
+// is its material passed through GetModifiedMaterial, which masking graphics override (no
+// material set: null). Main thread only.
 class Graphic : public ScriptBehaviour
 {
 public:
@@ -30,6 +34,11 @@ public:
     bool raycastTarget() const { return m_RaycastTarget; }
     void SetRaycastTarget(bool value) { m_RaycastTarget = value; }
 
+    Material* material() const { return m_Material.Get(); }
+    void SetMaterial(Material* material) { m_Material = material; }
+    virtual Material* GetModifiedMaterial(Material* baseMaterial) { return baseMaterial; }
+    Material* materialForRendering() { return GetModifiedMaterial(material()); }
+
     RectTransform* rectTransform();
     // The nearest canvas on this object or above it (inactive ones skipped), null when none.
     Canvas* canvas() const;
@@ -39,6 +48,7 @@ protected:
 
 private:
     Color m_Color;
+    Ref<Material> m_Material;
     bool m_RaycastTarget = true;
 };
 

@@ -22,8 +22,16 @@ public:
         d.Field("m_Text", &Text::m_Text)
             .Field("m_Font", &Text::m_Font)
             .Field("m_FontSize", &Text::m_FontSize)
-            .Field("m_SupportRichText", &Text::m_SupportRichText);
+            .Field("m_SupportRichText", &Text::m_SupportRichText)
+            .Field("m_HorizontalOverflow", &Text::m_HorizontalOverflow);
     }
+
+    // Whether a line longer than the rect wraps or runs past it.
+    enum class HorizontalWrapMode
+    {
+        Wrap = 0,
+        Overflow = 1,
+    };
 
     Text() = default;
 
@@ -37,12 +45,15 @@ public:
     // Pixels per world unit of the text; headless canvases do not scale, so 1.
     float pixelsPerUnit() const { return 1; }
     void SetSupportRichText(bool value) { m_SupportRichText = value; }
+    HorizontalWrapMode horizontalOverflow() const { return m_HorizontalOverflow; }
+    void SetHorizontalOverflow(HorizontalWrapMode mode) { m_HorizontalOverflow = mode; }
 
 private:
     std::string m_Text;
     Ref<Font> m_Font;
     int m_FontSize = 14;
     bool m_SupportRichText = true;
+    HorizontalWrapMode m_HorizontalOverflow = HorizontalWrapMode::Wrap;
 };
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -467,7 +468,10 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
         FileStream file(tempSavePath, FileMode::Open, FileAccess::Read);
         if (crc32)
         {
-            std::vector<uint8_t> buffer(kCheckChunkSize);
+            // Sized to the file and left unzeroed: checking a small file should not zero and fault
+            // in a whole chunk.
+            const int bufferSize = static_cast<int>(std::clamp<int64_t>(downloadedSize, 1, kCheckChunkSize));
+            auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bufferSize));
             uint32_t value = Algorithm::Crc32::HashInit();
             for (;;)
             {
@@ -475,13 +479,13 @@ DownloadTask::CheckingSubtaskResult DownloadTask::CheckDownloadedFile(
                 {
                     return {};
                 }
-                int n = file.Read(buffer.data(), kCheckChunkSize);
+                int n = file.Read(buffer.get(), bufferSize);
                 if (n <= 0)
                 {
                     break;
                 }
                 value = Algorithm::Crc32::HashCore(
-                    value, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+                    value, std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n)));
             }
             uint32_t actual = Algorithm::Crc32::HashFinal(value);
             if (actual != *crc32)

@@ -67,6 +67,23 @@ uint32_t Slicing16(uint32_t state, const uint8_t* data, size_t size)
             data += 16;
             size -= 16;
         }
+        // The tail by 8 and 4 bytes: a frame header or a short field is not looked up byte by byte.
+        if (size >= 8)
+        {
+            uint32_t a = Load32(data) ^ state;
+            uint32_t b = Load32(data + 4);
+            state = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
+                    t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+            data += 8;
+            size -= 8;
+        }
+        if (size >= 4)
+        {
+            uint32_t a = Load32(data) ^ state;
+            state = t[3][a & 0xFF] ^ t[2][(a >> 8) & 0xFF] ^ t[1][(a >> 16) & 0xFF] ^ t[0][a >> 24];
+            data += 4;
+            size -= 4;
+        }
     }
     return Bytewise(state, data, size);
 }

@@ -143,6 +143,16 @@ public:
     }
 };
 
+// An integer division by zero.
+class DivideByZeroException : public Exception
+{
+public:
+    explicit DivideByZeroException(const std::string& message = "Attempted to divide by zero.")
+        : Exception(message)
+    {
+    }
+};
+
 // A conversion whose result does not fit its type.
 class OverflowException : public Exception
 {

@@ -48,6 +48,29 @@ public:
         Mark("done");
     }
 
+    Coroutine EndOfFrame()
+    {
+        Mark("update");
+        co_await Engine::WaitForEndOfFrame{};
+        Mark(late ? "end-after-late" : "end-before-late");
+        late = false;
+        co_await Engine::WaitForEndOfFrame{};
+        Mark(late ? "end-after-late" : "end-before-late");
+    }
+
+    void Update() override
+    {
+        if (startAtEndOfFrame)
+        {
+            startAtEndOfFrame = false;
+            StartCoroutine(EndOfFrame());
+        }
+    }
+    void LateUpdate() override { late = true; }
+
+    bool startAtEndOfFrame = false;
+    bool late = false;
+
     Coroutine Until()
     {
         co_await WaitUntil{[this] { return flag; }};
@@ -159,6 +182,19 @@ TEST_F(CoroutineTest, WaitUntilChecksEachFrame)
     stepper->flag = true;
     Frames(1);
     EXPECT_THAT(stepper->steps, ::testing::ElementsAre("flag@5"));
+}
+
+TEST_F(CoroutineTest, TheEndOfFrameWaitEndsInItsOwnFrameAfterTheLateUpdates)
+{
+    stepper->startAtEndOfFrame = true;
+    const int frame = Engine::Time::frameCount() + 1;
+    const std::string now = std::to_string(frame);
+    const std::string next = std::to_string(frame + 1);
+    Frames(1);
+    EXPECT_THAT(stepper->steps, ::testing::ElementsAre("update@" + now, "end-after-late@" + now));
+    Frames(1);
+    EXPECT_THAT(stepper->steps,
+                ::testing::ElementsAre("update@" + now, "end-after-late@" + now, "end-after-late@" + next));
 }
 
 TEST_F(CoroutineTest, AwaitingACoroutineRunsItAndContinuesWhenItEnds)
