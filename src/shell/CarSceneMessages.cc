@@ -26,24 +26,12 @@ namespace
 [[maybe_unused]] const bool s_Joined =
     ::Engine::GlobalState::Join([] { CarSceneMessages::OnCleanCarProgressCallback = nullptr; });
 
-// The VM of the Lua host when both exist; asking never creates the host.
-std::shared_ptr<Script::LuaEnv> LuaVm()
-{
-    LuaManager* host = ::Engine::Object::FindObjectOfType<LuaManager>(true);
-    if (host == nullptr)
-    {
-        return nullptr;
-    }
-    std::shared_ptr<Script::LuaEnv> env = host->GetLuaEnv();
-    return env && !env->IsDisposed() ? env : nullptr;
-}
-
 // SlotManager:function(name, args...), when the VM, the table and the function are there. A Lua
 // error is logged with its traceback and goes no further.
 template <class... A>
 void CallSlotManager(const char* member, const char* function, const std::string& name, const A&... args)
 {
-    const std::shared_ptr<Script::LuaEnv> env = LuaVm();
+    const std::shared_ptr<Script::LuaEnv> env = LuaManager::FindOpenLuaEnv();
     if (!env)
     {
         return;

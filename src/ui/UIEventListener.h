@@ -1,6 +1,6 @@
 // UIEventListener: makes a UI object on top (an overlay, a decoration) hand the pointer events it
 // receives on to every object underneath, with a game-wide single-pointer guard and a long-press
-// filter for clicks.
+// filter for clicks; UISpecialEventListener, beside it, hands them to the uppermost one only.
 #pragma once
 
 #include <vector>
@@ -74,4 +74,22 @@ private:
     // The single-pointer guard of a down or begin drag: false when the event must stop here.
     bool TakeSingleInput();
     void ReleaseSingleInput();
+};
+
+// A UIEventListener that hands each event on to the uppermost object underneath only.
+// Registered as "UISpecialEventListener". Main thread only.
+class UISpecialEventListener : public UIEventListener
+{
+public:
+    // Scene fields and script members, declared once (see engine/object/SceneTypeRegistrar.h).
+    template <class D>
+    static void Describe(D& d)
+    {
+        d.template Base<UIEventListener>();
+    }
+
+    void PassEvent(::Engine::PointerEventData& eventData, EventFunction handler) override
+    {
+        PassOn(eventData, handler, true);
+    }
 };

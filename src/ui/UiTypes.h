@@ -35,7 +35,6 @@
 #include "kestrel/ui/UIPortraitHelper.h"
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
-#include "kestrel/ui/UISpecialEventListener.h"
 #include "kestrel/ui/UITextShrinker.h"
 
 namespace KTOV_Lumen::Slot

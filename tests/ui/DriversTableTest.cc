@@ -23,7 +23,6 @@
 #include "kestrel/ui/SkeletonGraphicExtension.h"
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIScaler.h"
-#include "kestrel/ui/UISpecialEventListener.h"
 #include "support/EngineTest.h"
 #include "ui/UiRig.h"
 
