@@ -32,6 +32,19 @@ if(KESTREL_TSAN)
 endif()
 target_include_directories(kestrel_options INTERFACE ${KESTREL_INCLUDE_ROOT})
 
+# kestrel_precompile(TARGET [headers...]) gives TARGET, with KESTREL_PCH, a precompiled header of
+# the standard headers most files include, and of the extra headers named. Parsing them is most
+# of the time a typical file of ours takes to compile.
+set(KESTREL_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <deque> <functional>
+  <map> <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view> <thread>
+  <unordered_map> <unordered_set> <utility> <variant> <vector>)
+function(kestrel_precompile target)
+  if(KESTREL_PCH)
+    target_precompile_headers(${target} PRIVATE ${KESTREL_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # The .cc files of the calling folder, or of its whole subtree when recurse is true.
 macro(kestrel_sources out recurse)
   if(${recurse})
@@ -47,10 +60,20 @@ function(kestrel_add_dir dir)
   endif()
 endfunction()
 
+# The target kestrel_package builds what the install copies (the exported libraries, the tools
+# and the data they name), and no test or benchmark.
+function(kestrel_package_needs target)
+  if(NOT TARGET kestrel_package)
+    add_custom_target(kestrel_package)
+  endif()
+  add_dependencies(kestrel_package ${target})
+endfunction()
+
 # kestrel_export(TARGET) makes a library part of the installed package as Kestrel::<name without
 # "kestrel_">, and gives the tree the same alias, so add_subdirectory and find_package users name
 # it alike.
 function(kestrel_export target)
+  kestrel_package_needs(${target})
   string(REGEX REPLACE "^kestrel_" "" short ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${short})
   add_library(Kestrel::${short} ALIAS ${target})
@@ -69,6 +92,7 @@ function(kestrel_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:kestrel_options> PUBLIC ${ARG_LINK})
+    kestrel_precompile(${name})
     set(scope PUBLIC)
   else()
     # A folder of headers only (or one not yet filled) still gives its users the same target.
@@ -96,6 +120,7 @@ endfunction()
 
 # kestrel_tool(NAME) installs a program of the tree into bin/.
 function(kestrel_tool name)
+  kestrel_package_needs(${name})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
@@ -116,6 +141,7 @@ function(kestrel_test name)
   endif()
   add_dependencies(kestrel_tests ${name})
   target_link_libraries(${name} PRIVATE kestrel_options ${ARG_LINK} GTest::gmock GTest::gtest_main)
+  kestrel_precompile(${name} <gmock/gmock.h> <gtest/gtest.h>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KESTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
