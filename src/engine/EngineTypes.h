@@ -66,6 +66,7 @@
 #include "kestrel/engine/ui/PointerEventData.h"
 #include "kestrel/engine/ui/RawImage.h"
 #include "kestrel/engine/ui/RectTransform.h"
+#include "kestrel/engine/ui/ScrollRect.h"
 #include "kestrel/engine/ui/Slider.h"
 #include "kestrel/engine/ui/Text.h"
 
@@ -104,6 +105,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<EventSystem>("EventSystem");
     r.template Component<EventTrigger>("EventTrigger");
     r.template Component<Mask>("Mask");
+    r.template Component<ScrollRect>("ScrollRect");
     r.template Class<BaseEventData>();
     r.template Class<PointerEventData>();
     r.template Class<RaycastResult>();

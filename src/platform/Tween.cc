@@ -85,6 +85,19 @@ std::shared_ptr<Tween> Tween::SetEase(Ease ease)
     return shared_from_this();
 }
 
+std::shared_ptr<Tween> Tween::SetEase(const Engine::AnimationCurve& curve)
+{
+    m_EaseCurve = curve;
+    m_HasEaseCurve = true;
+    return shared_from_this();
+}
+
+std::shared_ptr<Tween> Tween::SetAutoKill(bool autoKill)
+{
+    m_AutoKill = autoKill;
+    return shared_from_this();
+}
+
 std::shared_ptr<Tween> Tween::SetDelay(float seconds)
 {
     m_Delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
@@ -152,8 +165,9 @@ float Tween::EasedFraction(float time) const
     {
         return 1;
     }
-    const float t = time / m_Duration;
-    return Evaluate(m_Ease, t < 0 ? 0 : (t > 1 ? 1 : t));
+    float t = time / m_Duration;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return m_HasEaseCurve ? m_EaseCurve.Evaluate(t) : Evaluate(m_Ease, t);
 }
 
 void Tween::Run(const std::function<void()>& callback)
@@ -221,9 +235,57 @@ bool Tween::Advance(float delta)
     Run(m_OnUpdate);
     if (end && m_Active)
     {
-        Finish(true);
+        if (m_AutoKill)
+        {
+            Finish(true);
+        }
+        else
+        {
+            // Kept for reuse: paused at its end.
+            m_Completed = true;
+            m_Playing = false;
+            Run(m_OnComplete);
+        }
     }
     return m_Active;
+}
+
+void Tween::Rewind()
+{
+    m_Clock = 0;
+    m_Position = 0;
+    m_Completed = false;
+}
+
+void Tween::SetDuration(float duration)
+{
+    if (std::isfinite(duration) && duration >= 0)
+    {
+        m_Duration = duration;
+    }
+}
+
+void Tween::Restart()
+{
+    Goto(0, true);
+}
+
+void Tween::Goto(float position, bool andPlay)
+{
+    if (!m_Active || m_InSequence)
+    {
+        return;
+    }
+    if (!m_Started)
+    {
+        m_Started = true;
+        Begin();
+    }
+    m_Position = std::isfinite(position) && position > 0 ? position : 0;
+    m_Clock = m_Delay + m_Position;
+    m_Completed = false;
+    m_Playing = andPlay;
+    Show(m_Position);
 }
 
 void Tween::Finish(bool runComplete)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/engine/math/AnimationCurve.h"
 #include "kestrel/engine/object/Object.h"
 #include "kestrel/engine/object/Ref.h"
 
@@ -56,7 +57,7 @@ public:
     template <class D>
     static void Describe(D& d)
     {
-        d.Method("SetEase", &Tween::SetEase)
+        d.Method("SetEase", static_cast<std::shared_ptr<Tween> (Tween::*)(Ease)>(&Tween::SetEase))
             .Method("SetDelay", &Tween::SetDelay)
             .Method(
                 "SetLoops", +[](Tween& t, int loops) { return t.SetLoops(loops); })
@@ -86,6 +87,11 @@ public:
     Tween& operator=(const Tween&) = delete;
 
     std::shared_ptr<Tween> SetEase(Ease ease);
+    // Eases by an authored curve: the fraction done is the curve's value at the fraction of time.
+    std::shared_ptr<Tween> SetEase(const Engine::AnimationCurve& curve);
+    // False: reaching the end pauses the tween there, still active, so it can be changed and
+    // played again; it ends (onKill) only when killed.
+    std::shared_ptr<Tween> SetAutoKill(bool autoKill);
     std::shared_ptr<Tween> SetDelay(float seconds);
     std::shared_ptr<Tween> SetLoops(int loops, LoopType type = LoopType::Restart);
     // True: advance by unscaled time (the engine's time scale does not apply).
@@ -104,7 +110,19 @@ public:
     // Jumps to the end (of the last loop; infinite loops end their current one) and completes.
     void Complete();
     void Pause() { m_Playing = false; }
-    void Play() { m_Playing = true; }
+    // A completed tween stays where it is until it is rewound (Restart, Goto, changed values).
+    void Play()
+    {
+        if (!m_Completed)
+        {
+            m_Playing = true;
+        }
+    }
+    // Back to the start of the first loop, playing.
+    void Restart();
+    // Shows the position (seconds past the delay, all loops counted) and plays on from there
+    // when andPlay, else stays paused there; callbacks do not run.
+    void Goto(float position, bool andPlay);
 
     bool IsActive() const { return m_Active; }
     bool IsPlaying() const { return m_Active && m_Playing; }
@@ -130,6 +148,9 @@ protected:
     virtual void Begin() {}
     virtual void Stopped() {}
     float EasedFraction(float time) const;
+    // To the start, playing state kept, for values changed in place; nothing is shown.
+    void Rewind();
+    void SetDuration(float duration);
 
     float m_Duration;
     Ease m_Ease = Ease::OutQuad;
@@ -143,6 +164,9 @@ private:
     int LoopCount() const { return m_Loops < 0 ? -1 : (m_Loops == 0 ? 1 : m_Loops); }
 
     float m_Delay = 0;
+    Engine::AnimationCurve m_EaseCurve;
+    bool m_HasEaseCurve = false;
+    bool m_AutoKill = true;
     int m_Loops = 1;
     LoopType m_LoopType = LoopType::Restart;
     bool m_Unscaled = false;

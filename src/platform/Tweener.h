@@ -82,6 +82,22 @@ public:
         return shared_from_this();
     }
     const T& EndValue() const { return m_End; }
+    const T& StartValue() const { return m_Start; }
+
+    // New start and end values (and duration, unless negative); the tween is rewound to its
+    // start, playing or paused as it was, and shows nothing until it next advances.
+    std::shared_ptr<Tweener> ChangeValues(T start, T end, float duration = -1)
+    {
+        m_Start = start;
+        m_StartGiven = true;
+        m_End = end;
+        return Changed(duration);
+    }
+    // A new start value (the end kept), as ChangeValues.
+    std::shared_ptr<Tweener> ChangeStartValue(T start, float duration = -1)
+    {
+        return ChangeValues(start, m_End, duration);
+    }
 
 private:
     Tweener(Getter getter, Setter setter, T end, float duration)
@@ -92,7 +108,22 @@ private:
     {
     }
 
-    void Begin() override { m_Start = m_Get(); }
+    void Begin() override
+    {
+        if (!m_StartGiven)
+        {
+            m_Start = m_Get();
+        }
+    }
+    std::shared_ptr<Tweener> Changed(float duration)
+    {
+        if (duration >= 0)
+        {
+            SetDuration(duration);
+        }
+        Rewind();
+        return std::static_pointer_cast<Tweener>(shared_from_this());
+    }
     void Apply(float time, bool) override
     {
         const float f = time >= m_Duration ? 1 : EasedFraction(time);
@@ -106,6 +137,7 @@ private:
     T m_Start{};
     T m_End;
     bool m_Snapping = false;
+    bool m_StartGiven = false;
 };
 
 }  // namespace Platform

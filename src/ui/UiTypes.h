@@ -3,6 +3,9 @@
 // the window, animator and skeletal-animation drivers.
 #pragma once
 
+#include <type_traits>
+
+#include "kestrel/engine/object/SceneTypeRegistrar.h"
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
 #include "kestrel/ui/AvoidClick.h"
@@ -11,8 +14,11 @@
 #include "kestrel/ui/CanvasAdapter.h"
 #include "kestrel/ui/CanvasScalerAdapter.h"
 #include "kestrel/ui/ClickBorderCheck.h"
+#include "kestrel/ui/CycleScroll.h"
 #include "kestrel/ui/Hole.h"
 #include "kestrel/ui/HoleImage.h"
+#include "kestrel/ui/HorizontalScroll.h"
+#include "kestrel/ui/NavigationPoint.h"
 #include "kestrel/ui/ProgressBar.h"
 #include "kestrel/ui/ProgressThumb.h"
 #include "kestrel/ui/ResetText.h"
@@ -26,16 +32,20 @@
 #include "kestrel/ui/SlotUiLuaBindings.h"
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/SwitchImage.h"
 #include "kestrel/ui/UIBlockPool.h"
 #include "kestrel/ui/UIDepth.h"
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIEventTrigger.h"
 #include "kestrel/ui/UIFormattedInteger.h"
 #include "kestrel/ui/UIImageWrap.h"
+#include "kestrel/ui/UILoopScrollView.h"
 #include "kestrel/ui/UIPortraitHelper.h"
 #include "kestrel/ui/UIScaler.h"
+#include "kestrel/ui/UIScrollList.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
 #include "kestrel/ui/UITextShrinker.h"
+#include "kestrel/ui/UIVerticalLoopScrollView.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -78,6 +88,19 @@ void RegisterUiTypes(R& r)
     r.template Component<BgAdaption>("KTOV_Lumen.Slot.BgAdaption");
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
+    r.template Component<CycleScroll>("KTOV_Lumen.Slot.CycleScroll");
+    r.template Component<NavigationPoint>("KTOV_Lumen.Slot.NavigationPoint");
+    r.template Component<SwitchImage>("KTOV_Lumen.Slot.SwitchImage");
+    r.template Enum<ScrollStatus>(
+        {{"Static", ScrollStatus::Static}, {"Open", ScrollStatus::Open}, {"Close", ScrollStatus::Close}});
+    r.template Component<HorizontalScroll>("KTOV_Lumen.Slot.HorizontalScroll");
+    r.template Component<UIScrollList>("KTOV_Lumen.Slot.UIScrollList");
+    r.template Component<::UIVerticalLoopScrollView>("UIVerticalLoopScrollView");
+    // Scene only: Lua does not reach it.
+    if constexpr (std::is_same_v<R, ::Engine::SceneTypeRegistrar>)
+    {
+        r.template Component<::UILoopScrollView>("UILoopScrollView");
+    }
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/engine/math/AnimationCurve.h"
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/Time.h"
 #include "kestrel/platform/Sequence.h"
@@ -106,6 +107,59 @@ TEST_F(TweenTest, KillStopsWhereItIsUnlessAskedToComplete)
     // Killing again does nothing.
     EXPECT_NO_THROW(stopped->Kill(true));
     EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(TweenTest, KeptTweenPausesAtItsEndAndIsReusedWithNewValues)
+{
+    auto tween = FloatTo(10, 1);
+    tween->SetEase(Ease::Linear)->SetAutoKill(false);
+    tween->OnComplete([this] { events.push_back("complete " + std::to_string(static_cast<int>(value))); })
+        ->OnKill([this] { events.push_back("kill"); });
+    Frames(5, 0.25f);
+    EXPECT_EQ(value, 10);
+    EXPECT_TRUE(tween->IsActive());
+    EXPECT_FALSE(tween->IsPlaying());
+    tween->Play();
+    Frames(1, 0.25f);
+    EXPECT_EQ(events, (std::vector<std::string>{"complete 10"})) << "a completed tween stays put";
+
+    // New values rewind it; a jump keeps the values and continues from there.
+    tween->ChangeValues(20, 40, 2);
+    tween->Play();
+    Frames(2, 0.25f);
+    EXPECT_FLOAT_EQ(value, 25);
+    const float reached = tween->Elapsed();
+    tween->ChangeValues(120, 140);
+    tween->Goto(reached, true);
+    EXPECT_FLOAT_EQ(value, 125);
+    Frames(6, 0.25f);
+    EXPECT_EQ(value, 140);
+    EXPECT_EQ(tween->Duration(), 2);
+
+    // A new start value and a restart: from there to the end kept.
+    value = 3;
+    tween->ChangeStartValue(0);
+    tween->Restart();
+    EXPECT_EQ(value, 0);
+    Frames(4, 0.25f);
+    EXPECT_FLOAT_EQ(value, 70);
+    tween->Kill();
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(events, (std::vector<std::string>{"complete 10", "complete 140", "kill"}));
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, AuthoredCurveEases)
+{
+    // Up to 1 at half time, then back to 0: the value returns to its start before the end.
+    auto tween = FloatTo(8, 1);
+    tween->SetEase(Engine::AnimationCurve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}}));
+    Frames(1, 0.5f);
+    EXPECT_FLOAT_EQ(value, 8);
+    Frames(1, 0.25f);
+    EXPECT_FLOAT_EQ(value, 4);
+    Frames(1, 0.25f);
+    EXPECT_EQ(value, 8) << "the last frame lands on the end value";
 }
 
 TEST_F(TweenTest, SequenceAppendsJoinsInsertsAndRunsCallbacks)

@@ -49,8 +49,9 @@ struct RaycastResult
     int depth = 0;
 };
 
-// Stands for the engine's pointer event data: the pointer's id and screen position and the UI
-// object it was cast onto (the handler's own object, for an event the system delivered).
+// Stands for the engine's pointer event data: the pointer's id, screen position and movement
+// since the last pointer event (drags), and the UI object it was cast onto (the handler's own
+// object, for an event the system delivered).
 class PointerEventData : public BaseEventData
 {
 public:
@@ -60,11 +61,13 @@ public:
         d.template Base<BaseEventData>();
         d.Field("pointerId", &PointerEventData::pointerId)
             .Field("position", &PointerEventData::position)
+            .Field("delta", &PointerEventData::delta)
             .Field("pointerCurrentRaycast", &PointerEventData::pointerCurrentRaycast);
     }
 
     int pointerId = 0;
     Vector2 position;
+    Vector2 delta;
     RaycastResult pointerCurrentRaycast;
 };
 
