@@ -7,6 +7,7 @@
 #include "kestrel/engine/audio/AudioSource.h"
 #include "kestrel/engine/device/ScreenOrientation.h"
 #include "kestrel/engine/gui/GUISkin.h"
+#include "kestrel/engine/math/AnimationCurve.h"
 #include "kestrel/engine/math/Bounds.h"
 #include "kestrel/engine/math/Color.h"
 #include "kestrel/engine/math/Mathf.h"
@@ -67,6 +68,7 @@
 #include "kestrel/engine/ui/RawImage.h"
 #include "kestrel/engine/ui/RectTransform.h"
 #include "kestrel/engine/ui/ScrollRect.h"
+#include "kestrel/engine/ui/Shadow.h"
 #include "kestrel/engine/ui/Slider.h"
 #include "kestrel/engine/ui/Text.h"
 
@@ -106,6 +108,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<EventTrigger>("EventTrigger");
     r.template Component<Mask>("Mask");
     r.template Component<ScrollRect>("ScrollRect");
+    r.template Component<Shadow>("Shadow");
     r.template Class<BaseEventData>();
     r.template Class<PointerEventData>();
     r.template Class<RaycastResult>();
@@ -154,6 +157,13 @@ void RegisterEngineTypes(R& r)
         {
             d.template Constructor<>().template Constructor<float, float, float, float>();
             d.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
+        });
+    // A copy in Lua.
+    r.template Class<AnimationCurve>(
+        [](auto& d)
+        {
+            d.template Constructor<>();
+            d.Static("Linear", &AnimationCurve::Linear).Method("Evaluate", &AnimationCurve::Evaluate);
         });
     r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
     r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},

@@ -29,7 +29,11 @@ public:
     int stencilValue() const { return m_StencilValue; }
 
 protected:
-    void OnEnable() override { RecalculateMasking(); }
+    void OnEnable() override
+    {
+        Image::OnEnable();
+        RecalculateMasking();
+    }
     void OnDisable() override;
     void OnDestroy() override;
 

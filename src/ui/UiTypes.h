@@ -18,6 +18,8 @@
 #include "kestrel/ui/Hole.h"
 #include "kestrel/ui/HoleImage.h"
 #include "kestrel/ui/HorizontalScroll.h"
+#include "kestrel/ui/ImageGradualChange.h"
+#include "kestrel/ui/ImageOutline.h"
 #include "kestrel/ui/NavigationPoint.h"
 #include "kestrel/ui/ProgressBar.h"
 #include "kestrel/ui/ProgressThumb.h"
@@ -33,13 +35,19 @@
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
 #include "kestrel/ui/SwitchImage.h"
+#include "kestrel/ui/TextSpacing.h"
 #include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UICustomText3Gradient.h"
+#include "kestrel/ui/UICustomTextGradient.h"
 #include "kestrel/ui/UIDepth.h"
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIEventTrigger.h"
 #include "kestrel/ui/UIFormattedInteger.h"
 #include "kestrel/ui/UIImageWrap.h"
 #include "kestrel/ui/UILoopScrollView.h"
+#include "kestrel/ui/UIPaylineGenerator.h"
+#include "kestrel/ui/UIPaylineRenderer.h"
+#include "kestrel/ui/UIPaylines.h"
 #include "kestrel/ui/UIPortraitHelper.h"
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollList.h"
@@ -101,6 +109,14 @@ void RegisterUiTypes(R& r)
     {
         r.template Component<::UILoopScrollView>("UILoopScrollView");
     }
+    r.template Component<UIPaylineRenderer>("KTOV_Lumen.Slot.UIPaylineRenderer");
+    r.template Component<UIPaylines>("KTOV_Lumen.Slot.UIPaylines");
+    r.template Component<UIPaylineGenerator>("KTOV_Lumen.Slot.UIPaylineGenerator");
+    r.template Component<UICustomText3Gradient>("KTOV_Lumen.Slot.UICustomText3Gradient");
+    r.template Component<UICustomTextGradient>("KTOV_Lumen.Slot.UICustomTextGradient");
+    r.template Component<::TextSpacing>("TextSpacing");
+    r.template Component<::ImageOutline>("ImageOutline");
+    r.template Component<ImageGradualChange>("KTOV_Lumen.Slot.ImageGradualChange");
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

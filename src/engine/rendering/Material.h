@@ -10,6 +10,7 @@
 #include "kestrel/engine/math/Vector4.h"
 #include "kestrel/engine/object/Object.h"
 #include "kestrel/engine/object/Ref.h"
+#include "kestrel/engine/rendering/Shader.h"
 #include "kestrel/engine/rendering/Texture2D.h"
 
 namespace Engine
@@ -52,6 +53,12 @@ public:
     // Null when not set or when the texture has been destroyed.
     Texture2D* GetTexture(const std::string& property) const;
     bool HasProperty(const std::string& property) const;
+
+    // The same, by the ids of Shader::PropertyToID.
+    void SetFloat(int id, float value) { SetFloat(Shader::PropertyName(id), value); }
+    float GetFloat(int id) const { return GetFloat(Shader::PropertyName(id)); }
+    void SetTexture(int id, Texture2D* texture) { SetTexture(Shader::PropertyName(id), texture); }
+    Texture2D* GetTexture(int id) const { return GetTexture(Shader::PropertyName(id)); }
 
     void EnableKeyword(const std::string& keyword) { m_Keywords.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { m_Keywords.erase(keyword); }

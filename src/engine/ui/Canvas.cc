@@ -4,6 +4,7 @@
 #include "kestrel/engine/device/Screen.h"
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/ui/Graphic.h"
 #include "kestrel/engine/ui/RectTransform.h"
 
 namespace Engine
@@ -13,6 +14,12 @@ UIEvent<>& Canvas::willRenderCanvases()
 {
     static UIEvent<> s_Event;
     return s_Event;
+}
+
+void Canvas::SendWillRenderCanvases()
+{
+    Graphic::RebuildDirtyGraphics();
+    willRenderCanvases().Invoke();
 }
 
 namespace

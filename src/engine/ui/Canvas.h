@@ -34,7 +34,8 @@ public:
 
     // Raised once a frame after the late update, before the UI would be drawn.
     static UIEvent<>& willRenderCanvases();
-    static void SendWillRenderCanvases() { willRenderCanvases().Invoke(); }
+    // Rebuilds the graphics marked dirty, then raises willRenderCanvases.
+    static void SendWillRenderCanvases();
 
     // No enabled canvas on an ancestor.
     bool isRootCanvas() const;
