@@ -154,6 +154,8 @@ void RegisterEngineTypes(R& r)
             d.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
         });
     r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
+    r.template Enum<ParticleSystemSimulationSpace>(
+        {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
     r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},
                                     {"HardOnly", ShadowQuality::HardOnly},
                                     {"All", ShadowQuality::All}});
