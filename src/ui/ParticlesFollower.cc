@@ -12,7 +12,8 @@ namespace KTOV_Lumen::Slot
 void ParticlesFollower::Awake()
 {
     cachedTransform = transform();
-    for (Engine::ParticleSystem* ps : gameObject()->GetComponentsInChildren<Engine::ParticleSystem>())
+    // Children still count as inactive while their parent wakes; take them all.
+    for (Engine::ParticleSystem* ps : gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(true))
     {
         cachedPSs.emplace_back(ps);
     }
