@@ -166,6 +166,8 @@ void RegisterEngineTypes(R& r)
             d.Static("Linear", &AnimationCurve::Linear).Method("Evaluate", &AnimationCurve::Evaluate);
         });
     r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
+    r.template Enum<ParticleSystemSimulationSpace>(
+        {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
     r.template Enum<ShadowQuality>({{"Disable", ShadowQuality::Disable},
                                     {"HardOnly", ShadowQuality::HardOnly},
                                     {"All", ShadowQuality::All}});

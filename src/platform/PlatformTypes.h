@@ -2,6 +2,9 @@
 // scripts reach.
 #pragma once
 
+#include "kestrel/platform/BezierPoint.h"
+#include "kestrel/platform/BezierSpline.h"
+#include "kestrel/platform/BezierWalkerWithTime.h"
 #include "kestrel/platform/Bloom.h"
 #include "kestrel/platform/PostProcessVolume.h"
 #include "kestrel/platform/Sequence.h"
@@ -23,6 +26,12 @@ void RegisterPlatformTypes(R& r)
     r.template Component<Spine::SkeletonGraphic>("Platform.Spine.SkeletonGraphic");
     r.template Component<Bloom>("Platform.Bloom");
     r.template Component<PostProcessVolume>("Platform.PostProcessVolume");
+    r.template Enum<Bezier::TravelMode>({{"Once", Bezier::TravelMode::Once},
+                                         {"Loop", Bezier::TravelMode::Loop},
+                                         {"PingPong", Bezier::TravelMode::PingPong}});
+    r.template Component<Bezier::BezierPoint>("Platform.Bezier.BezierPoint");
+    r.template Component<Bezier::BezierSpline>("Platform.Bezier.BezierSpline");
+    r.template Component<Bezier::BezierWalkerWithTime>("Platform.Bezier.BezierWalkerWithTime");
     r.template Class<TMP_FontAsset>();
     r.template Class<TrackAsset>();
     r.template Class<AudioTrack>();

@@ -1,6 +1,6 @@
 // UiTypes: the UI library's registration entry: safe-area adaption, canvas fitting, input
-// blocking, pointer events, sort depth, the number and progress displays, the launch bar, and
-// the window, animator and skeletal-animation drivers.
+// blocking, pointer events, sort depth, the number and progress displays, the launch bar, the
+// window, animator and skeletal-animation drivers, and the coin flights, particles and tap effects.
 #pragma once
 
 #include <type_traits>
@@ -9,26 +9,36 @@
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
 #include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BezierWalkerWithTimeExtended.h"
 #include "kestrel/ui/BgAdaption.h"
 #include "kestrel/ui/BlockTag.h"
 #include "kestrel/ui/CanvasAdapter.h"
 #include "kestrel/ui/CanvasScalerAdapter.h"
 #include "kestrel/ui/ClickBorderCheck.h"
+#include "kestrel/ui/CoinCollectionController.h"
 #include "kestrel/ui/CycleScroll.h"
+#include "kestrel/ui/FlyAnimation.h"
+#include "kestrel/ui/FlyAnimationController.h"
 #include "kestrel/ui/Hole.h"
 #include "kestrel/ui/HoleImage.h"
 #include "kestrel/ui/HorizontalScroll.h"
 #include "kestrel/ui/ImageGradualChange.h"
 #include "kestrel/ui/ImageOutline.h"
 #include "kestrel/ui/NavigationPoint.h"
+#include "kestrel/ui/ParticleConstrainer.h"
+#include "kestrel/ui/ParticleSystemSortingOrder.h"
+#include "kestrel/ui/ParticlesFollower.h"
 #include "kestrel/ui/ProgressBar.h"
 #include "kestrel/ui/ProgressThumb.h"
+#include "kestrel/ui/ResetBezierPoint.h"
 #include "kestrel/ui/ResetText.h"
 #include "kestrel/ui/SafeAreaAdapter.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
+#include "kestrel/ui/ScreenTapFX.h"
 #include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SlotNeedle.h"
 #include "kestrel/ui/SlotProgressBar.h"
 #include "kestrel/ui/SlotUIEventTrigger.h"
 #include "kestrel/ui/SlotUiLuaBindings.h"
@@ -117,6 +127,16 @@ void RegisterUiTypes(R& r)
     r.template Component<::TextSpacing>("TextSpacing");
     r.template Component<::ImageOutline>("ImageOutline");
     r.template Component<ImageGradualChange>("KTOV_Lumen.Slot.ImageGradualChange");
+    r.template Component<::FlyAnimation>("FlyAnimation");
+    r.template Component<::FlyAnimationController>("FlyAnimationController");
+    r.template Component<CoinCollectionController>("KTOV_Lumen.Slot.CoinCollectionController");
+    r.template Component<ParticlesFollower>("KTOV_Lumen.Slot.ParticlesFollower");
+    r.template Component<ResetBezierPoint>("KTOV_Lumen.Slot.ResetBezierPoint");
+    r.template Component<BezierWalkerWithTimeExtended>("KTOV_Lumen.Slot.BezierWalkerWithTimeExtended");
+    r.template Component<ParticleConstrainer>("KTOV_Lumen.Slot.ParticleConstrainer");
+    r.template Component<ParticleSystemSortingOrder>("KTOV_Lumen.Slot.ParticleSystemSortingOrder");
+    r.template Component<ScreenTapFX::ScreenTapFX>("KTOV_Lumen.Slot.ScreenTapFX.ScreenTapFX");
+    r.template Component<::SlotNeedle>("SlotNeedle");
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

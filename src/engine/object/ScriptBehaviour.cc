@@ -1,6 +1,8 @@
 // ScriptBehaviour: coroutine control; the hooks themselves are called by the World.
 #include "kestrel/engine/object/ScriptBehaviour.h"
 
+#include <algorithm>
+
 #include "kestrel/engine/object/Debug.h"
 #include "kestrel/engine/object/World.h"
 
@@ -26,6 +28,35 @@ void ScriptBehaviour::StopCoroutine(CoroutineHandle handle)
 void ScriptBehaviour::StopAllCoroutines()
 {
     detail::World::Get().coroutines().StopAll(*this);
+}
+
+void ScriptBehaviour::InvokeAfter(std::function<void()> call, float delaySeconds)
+{
+    const int token = ++m_InvokeTokens;
+    CoroutineHandle handle = StartCoroutine(RunLater(this, token, delaySeconds, std::move(call)));
+    if (handle.IsValid())
+    {
+        m_Invokes.emplace_back(token, handle);
+    }
+}
+
+void ScriptBehaviour::CancelInvoke()
+{
+    // Stopping may run nothing of ours, but take the list first all the same.
+    auto pending = std::move(m_Invokes);
+    m_Invokes.clear();
+    for (const auto& [token, handle] : pending)
+    {
+        StopCoroutine(handle);
+    }
+}
+
+Coroutine ScriptBehaviour::RunLater(ScriptBehaviour* self, int token, float delaySeconds,
+                                    std::function<void()> call)
+{
+    co_await WaitForSeconds{delaySeconds};
+    std::erase_if(self->m_Invokes, [token](const auto& entry) { return entry.first == token; });
+    call();
 }
 
 }  // namespace Engine

@@ -1,6 +1,10 @@
 // ScriptBehaviour: the base of scripted components, with the engine's lifecycle hooks.
 #pragma once
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "kestrel/engine/object/Behaviour.h"
 #include "kestrel/engine/object/Coroutine.h"
 
@@ -33,6 +37,13 @@ public:
     void StopCoroutine(CoroutineHandle handle);
     void StopAllCoroutines();
 
+    // The engine's delayed call: runs `call` once `delaySeconds` of scaled time have passed (at
+    // the earliest next frame), in the coroutine step. Like a coroutine it ends with the game
+    // object's deactivation; CancelInvoke drops every pending one (components that must not
+    // fire while disabled call it from OnDisable). Refused like StartCoroutine.
+    void InvokeAfter(std::function<void()> call, float delaySeconds);
+    void CancelInvoke();
+
 protected:
     ScriptBehaviour() = default;
 
@@ -60,6 +71,13 @@ protected:
 private:
     friend class detail::World;
     friend struct PhysicsEventsDelivery;
+
+    static Coroutine RunLater(ScriptBehaviour* self, int token, float delaySeconds,
+                              std::function<void()> call);
+
+    // Pending delayed calls: the token each one's routine drops itself by, and its handle.
+    std::vector<std::pair<int, CoroutineHandle>> m_Invokes;
+    int m_InvokeTokens = 0;
 
     bool m_Awoken = false;
     bool m_EnableNotified = false;

@@ -205,6 +205,7 @@ void World::RefreshActive(GameObject& go)
         if (!want && ref)
         {
             m_Coroutines.StopAll(*b);
+            b->m_Invokes.clear();
         }
     }
     if (!self || go.m_ActiveInHierarchy != want)

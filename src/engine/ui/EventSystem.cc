@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "kestrel/engine/math/Plane.h"
+#include "kestrel/engine/math/Ray.h"
 #include "kestrel/engine/object/GlobalState.h"
+#include "kestrel/engine/rendering/Camera.h"
 #include "kestrel/engine/ui/Canvas.h"
 #include "kestrel/engine/ui/EventHandlers.h"
 #include "kestrel/engine/ui/Graphic.h"
@@ -87,6 +90,27 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rec
         maxY = std::max(maxY, c.y);
     }
     return screenPoint.x >= minX && screenPoint.x <= maxX && screenPoint.y >= minY && screenPoint.y <= maxY;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              Camera* camera, Vector2& localPoint)
+{
+    if (rect == nullptr)
+    {
+        return false;
+    }
+    const Ray ray = camera != nullptr
+                        ? camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0})
+                        : Ray({screenPoint.x, screenPoint.y, rect->position().z - 1}, {0, 0, 1});
+    const Plane plane(rect->rotation() * Vector3::back(), rect->position());
+    float enter = 0;
+    if (!plane.Raycast(ray, enter))
+    {
+        return false;
+    }
+    const Vector3 local = rect->InverseTransformPoint(ray.GetPoint(enter));
+    localPoint = {local.x, local.y};
+    return true;
 }
 
 EventSystem* EventSystem::current()
