@@ -2,47 +2,19 @@
 // plain loop writing the same nine copies into a reserved array. After the first rebuild the
 // outline must allocate nothing: the runner's allocations are counted and a run that allocates
 // fails the benchmark.
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "Bench.h"
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/Player.h"
 #include "kestrel/engine/ui/VertexHelper.h"
 #include "kestrel/ui/ImageOutline.h"
-
-namespace
-{
-
-std::atomic<long> g_Allocations{0};
-
-}  // namespace
-
-// Every allocation of the runner passes here, so a side's allocations can be counted.
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -114,7 +86,7 @@ KESTREL_BENCHMARK(
         FillGlyphs(vh);
         vh.GetUIVertexStream(stream);
         std::vector<UIVertex> plain(stream.size() * 9);
-        long allocated = 0;
+        uint64_t allocated = 0;
 
         auto [ours, peer] = KestrelBench::Alternate(
             15,
@@ -124,11 +96,11 @@ KESTREL_BENCHMARK(
                 for (int c = 0; c < kCallsPerRun; ++c)
                 {
                     FillGlyphs(vh);
-                    const long before = g_Allocations.load(std::memory_order_relaxed);
+                    const uint64_t before = KestrelBench::AllocationCount();
                     const auto t0 = std::chrono::steady_clock::now();
                     outline->ModifyMesh(vh);
                     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                    allocated += g_Allocations.load(std::memory_order_relaxed) - before;
+                    allocated += KestrelBench::AllocationCount() - before;
                     KestrelBench::DoNotOptimize(vh.vertices().data());
                 }
                 return seconds;
