@@ -21,6 +21,7 @@
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 #include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SlotConfigTypes.h"
 #include "kestrel/ui/SlotProgressBar.h"
 #include "kestrel/ui/SlotUIEventTrigger.h"
 #include "kestrel/ui/SlotUiLuaBindings.h"
@@ -78,6 +79,7 @@ void RegisterUiTypes(R& r)
     r.template Component<BgAdaption>("KTOV_Lumen.Slot.BgAdaption");
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
+    RegisterSlotConfigTypes(r);
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
