@@ -102,6 +102,16 @@ template <class T>
 struct IsSpecialClass<Engine::Ref<T>> : std::true_type
 {
 };
+// Items of the number and vector arrays that travel as Lua sequences (bytes travel as strings
+// instead).
+template <class T>
+constexpr bool IsSequenceItem = std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_enum_v<T> ||
+                                std::is_same_v<T, Engine::Vector3>;
+template <class T>
+requires IsSequenceItem<T>
+struct IsSpecialClass<std::vector<T>> : std::true_type
+{
+};
 
 // The engine's math types: Lua holds them by value (ValueBox), set up by MathValues.
 template <class T>
@@ -418,6 +428,50 @@ struct LuaConvert<std::vector<std::string>>
         for (size_t i = 0; i < v.size(); ++i)
         {
             lua_pushlstring(L, v[i].data(), v[i].size());
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+    }
+};
+
+// Int, float, enum and Vector3 arrays are Lua sequences (1 to #t, read without metamethods).
+template <class T>
+struct LuaConvert<std::vector<T>, std::enable_if_t<IsSequenceItem<T>>>
+{
+    static constexpr bool kRaises = true;
+
+    static std::vector<T> Get(lua_State* L, int idx)
+    {
+        if (lua_type(L, idx) != LUA_TTABLE)
+        {
+            Convert::Mismatch(L, idx, "table");
+        }
+        idx = lua_absindex(L, idx);
+        const lua_Unsigned count = lua_rawlen(L, idx);
+        std::vector<T> values;
+        luaL_checkstack(L, 1, "array");
+        for (lua_Unsigned i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L, idx, static_cast<lua_Integer>(i));
+            try
+            {
+                values.push_back(LuaConvert<T>::Get(L, -1));
+            }
+            catch (...)
+            {
+                lua_pop(L, 1);
+                throw;
+            }
+            lua_pop(L, 1);
+        }
+        return values;
+    }
+
+    static void Push(lua_State* L, const std::vector<T>& v)
+    {
+        lua_createtable(L, static_cast<int>(std::min<size_t>(v.size(), INT32_MAX)), 0);
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            LuaConvert<T>::Push(L, v[i]);
             lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
         }
     }

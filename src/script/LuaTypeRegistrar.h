@@ -38,8 +38,8 @@ struct IsRefList<std::vector<::Engine::Ref<U>>> : std::true_type
 
 // A class's declaration (T::Describe) as the class binder reads it: fields, properties, methods,
 // static members, constants and constructors become Lua members of CS.<TypeName<T>()>; the base
-// is bound first (from its own declaration) and chained. Scene-only declarations (record lists,
-// lists of references, SceneProperty) are not Lua members.
+// is bound first (from its own declaration) and chained. Scene-only declarations (records,
+// record lists, lists of references, SceneProperty) are not Lua members.
 template <class T>
 class LuaDescriber
 {
@@ -62,8 +62,9 @@ public:
         }
         return *this;
     }
-    template <class R, class C, class Declare>
-    LuaDescriber& Field(const std::string&, std::vector<R> C::*, Declare&&)
+    // A record or a record list: scene only.
+    template <class M, class C, class Declare>
+    LuaDescriber& Field(const std::string&, M C::*, Declare&&)
     {
         return *this;
     }

@@ -38,6 +38,7 @@
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 #include "kestrel/ui/ScreenTapFX.h"
 #include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SlotConfigTypes.h"
 #include "kestrel/ui/SlotNeedle.h"
 #include "kestrel/ui/SlotProgressBar.h"
 #include "kestrel/ui/SlotUIEventTrigger.h"
@@ -137,6 +138,7 @@ void RegisterUiTypes(R& r)
     r.template Component<ParticleSystemSortingOrder>("KTOV_Lumen.Slot.ParticleSystemSortingOrder");
     r.template Component<ScreenTapFX::ScreenTapFX>("KTOV_Lumen.Slot.ScreenTapFX.ScreenTapFX");
     r.template Component<::SlotNeedle>("SlotNeedle");
+    RegisterSlotConfigTypes(r);
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

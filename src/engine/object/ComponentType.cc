@@ -76,6 +76,14 @@ const char* FieldKindName(FieldKind kind)
             return "asset reference";
         case FieldKind::AssetList:
             return "asset reference list";
+        case FieldKind::IntList:
+            return "int list";
+        case FieldKind::FloatList:
+            return "float list";
+        case FieldKind::Vector3List:
+            return "Vector3 list";
+        case FieldKind::Record:
+            return "record";
     }
     return "unknown";
 }

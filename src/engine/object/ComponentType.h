@@ -33,17 +33,22 @@ enum class FieldKind
     Vector3,
     Vector4,
     Color,
-    ObjectList,  // a std::vector<Ref<T>>; entries may be null
-    RecordList,  // a std::vector of plain records, each with named sub-fields
-    Asset,       // a Ref<T> to an asset (a sprite, a font, a data asset), named by resource path
-    AssetList,   // a std::vector<Ref<T>> of assets; entries may be null
+    ObjectList,   // a std::vector<Ref<T>>; entries may be null
+    RecordList,   // a std::vector of plain records, each with named sub-fields
+    Asset,        // a Ref<T> to an asset (a sprite, a font, a data asset), named by resource path
+    AssetList,    // a std::vector<Ref<T>> of assets; entries may be null
+    IntList,      // a std::vector of int or of an enum (by underlying values)
+    FloatList,    // a std::vector<float>
+    Vector3List,  // a std::vector<Vector3>
+    Record,       // one plain record with named sub-fields, handed over as a one-entry record list
 };
 
 struct FieldRecord;
 
 // A field's value as scene files and the script layer hand it over.
 using FieldValue = std::variant<bool, int, float, std::string, std::vector<std::string>, Object*, Vector2,
-                                Vector3, Vector4, Color, std::vector<Object*>, std::vector<FieldRecord>>;
+                                Vector3, Vector4, Color, std::vector<Object*>, std::vector<FieldRecord>,
+                                std::vector<int>, std::vector<float>, std::vector<Vector3>>;
 
 // One record of a record list: sub-field values by name. Sub-fields not named keep the record
 // type's defaults.
@@ -68,7 +73,7 @@ const V& FieldValueAs(const FieldValue& value, std::string_view field)
 
 // One settable field. Set throws EngineException when the value has the wrong kind or, for an
 // object field, names an object without a component of the field's type (for an asset field,
-// an object not of its type). A record list's
+// an object not of its type). A record list's or a record's
 // sub-fields are described in recordFields (name and kind; their set and get are empty).
 struct FieldInfo
 {

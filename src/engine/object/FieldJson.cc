@@ -86,6 +86,34 @@ Object* Asset(const FieldInfo& field, const rapidjson::Value& json, const std::s
     return asset;
 }
 
+FieldRecord Record(const FieldInfo& field, const rapidjson::Value& json, const std::string& where,
+                   const FieldJson::Resolver* resolver, bool& hasPaths)
+{
+    if (!json.IsObject())
+    {
+        Fail(where + ": a record must be a JSON object");
+    }
+    FieldRecord record;
+    for (const auto& member : json.GetObject())
+    {
+        const std::string name = Text(member.name);
+        const FieldInfo* sub = field.FindRecordField(name);
+        if (!sub)
+        {
+            Fail(where + ": unknown field '" + name + "'");
+        }
+        try
+        {
+            record.values.emplace_back(name, FieldJson::Convert(*sub, member.value, resolver, hasPaths));
+        }
+        catch (const EngineException& e)
+        {
+            Fail(where + ": field '" + name + "': " + e.what());
+        }
+    }
+    return record;
+}
+
 }  // namespace
 
 FieldValue FieldJson::Convert(const FieldInfo& field, const rapidjson::Value& json, const Resolver* resolver,
@@ -193,33 +221,45 @@ FieldValue FieldJson::Convert(const FieldInfo& field, const rapidjson::Value& js
             int index = 0;
             for (const auto& item : json.GetArray())
             {
-                const std::string where = "record " + std::to_string(index);
-                if (!item.IsObject())
-                {
-                    Fail(where + ": a record must be a JSON object");
-                }
-                FieldRecord record;
-                for (const auto& member : item.GetObject())
-                {
-                    const std::string name = Text(member.name);
-                    const FieldInfo* sub = field.FindRecordField(name);
-                    if (!sub)
-                    {
-                        Fail(where + ": unknown field '" + name + "'");
-                    }
-                    try
-                    {
-                        record.values.emplace_back(name, Convert(*sub, member.value, resolver, hasPaths));
-                    }
-                    catch (const EngineException& e)
-                    {
-                        Fail(where + ": field '" + name + "': " + e.what());
-                    }
-                }
-                records.push_back(std::move(record));
+                records.push_back(Record(field, item, "record " + std::to_string(index), resolver, hasPaths));
                 ++index;
             }
             return records;
+        }
+        case FieldKind::Record:
+            return std::vector<FieldRecord>{Record(field, json, "record", resolver, hasPaths)};
+        case FieldKind::IntList:
+        {
+            if (!json.IsArray())
+            {
+                Fail(Expected(kind));
+            }
+            std::vector<int> list;
+            for (const auto& item : json.GetArray())
+            {
+                if (!item.IsInt())
+                {
+                    Fail(Expected(kind));
+                }
+                list.push_back(item.GetInt());
+            }
+            return list;
+        }
+        case FieldKind::FloatList:
+            return Numbers(json, kind, 0, json.IsArray() ? json.Size() : 0);
+        case FieldKind::Vector3List:
+        {
+            if (!json.IsArray())
+            {
+                Fail(Expected(kind));
+            }
+            std::vector<Vector3> list;
+            for (const auto& item : json.GetArray())
+            {
+                const auto n = Numbers(item, kind, 3, 3);
+                list.push_back({n[0], n[1], n[2]});
+            }
+            return list;
         }
     }
     Fail(Expected(kind));

@@ -17,7 +17,9 @@ namespace Engine
 // or null, an object reference list as an array of such; an asset reference as a built-in
 // resource path (Resources::Load of the field's class, at once) or null, an asset list as an
 // array of such (a path with no such resource reads as null, with an error entry naming it); a
-// record list as an array of JSON objects, each naming some of the record's sub-fields.
+// record list as an array of JSON objects, each naming some of the record's sub-fields, and a
+// single record as one such object; an int or float list as an array of such numbers, a Vector3
+// list as an array of Vector3 arrays.
 class FieldJson
 {
 public:

@@ -26,14 +26,15 @@ namespace Engine
 //       d.Field("m_Sprite", &Image::m_Sprite)          // scene field (and script member)
 //           .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);  // script only
 //   }
-// Field member types: bool, int, enums, float, std::string, std::vector<std::string>, Vector2,
-// Vector3, Vector4, Color, Ref<U> and std::vector<Ref<U>> with U a GameObject or a component
-// class, Ref<A> and std::vector<Ref<A>> with A an asset class (resource paths in scene files),
-// and std::vector<R> of a plain record type R whose sub-fields are declared the same way:
+// Field member types: bool, int, enums, float, std::string, std::vector<std::string>,
+// std::vector of int, float, an enum or Vector3, Vector2, Vector3, Vector4, Color, Ref<U> and
+// std::vector<Ref<U>> with U a GameObject or a component class, Ref<A> and std::vector<Ref<A>>
+// with A an asset class (resource paths in scene files), and std::vector<R> of a plain record
+// type R, or one such R, whose sub-fields are declared the same way:
 //   d.Field("m_Stages", &UILaunch::m_Stages,
 //           [](auto& r) { r.Field("StartingProgress", &UILaunch::Stage::StartingProgress); });
-// Record lists, lists of references and SceneProperty are scene only; every other field is a
-// script member too. The script-only members (Property, Method, Static, StaticProperty,
+// Records, record lists, lists of references and SceneProperty are scene only; every other
+// field is a script member too. The script-only members (Property, Method, Static, StaticProperty,
 // Constant, Constructor) take what Script::ClassBinder takes and are ignored here. Base names
 // the nearest base with a declaration. A class whose header should not need the complete types
 // of its fields may declare Describe there and define it in its .cc, with explicit
@@ -48,6 +49,9 @@ public:
     ComponentTypeBuilder& Field(std::string name, M C::*member);
     template <class R, class C, class Declare>
     ComponentTypeBuilder& Field(std::string name, std::vector<R> C::*member, Declare declareRecord);
+    // One plain record (not a list), declared as a record list's records are.
+    template <class R, class C, class Declare>
+    ComponentTypeBuilder& Field(std::string name, R C::*member, Declare declareRecord);
     // A scene field reached through accessors (settings nested in a plain member, for
     // example); set may throw EngineException for a value it refuses. Scene files give it the
     // JSON form of its kind; a record list cannot be declared this way. Scripts do not see it.
@@ -231,10 +235,22 @@ U* ResolveObjectFor(const std::string& field, Object* object)
 }
 
 template <class M>
-constexpr bool IsPlainValue = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float> ||
-                              std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<std::string>> ||
-                              std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
-                              std::is_same_v<M, Vector4> || std::is_same_v<M, Color>;
+struct IsEnumList : std::false_type
+{
+};
+template <class E>
+requires std::is_enum_v<E>
+struct IsEnumList<std::vector<E>> : std::true_type
+{
+};
+
+template <class M>
+constexpr bool IsPlainValue =
+    std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float> ||
+    std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<std::string>> ||
+    std::is_same_v<M, std::vector<int>> || std::is_same_v<M, std::vector<float>> ||
+    std::is_same_v<M, std::vector<Vector3>> || std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+    std::is_same_v<M, Vector4> || std::is_same_v<M, Color>;
 
 template <class M>
 constexpr FieldKind KindOf()
@@ -249,6 +265,12 @@ constexpr FieldKind KindOf()
         return FieldKind::String;
     else if constexpr (std::is_same_v<M, std::vector<std::string>>)
         return FieldKind::StringList;
+    else if constexpr (std::is_same_v<M, std::vector<int>> || IsEnumList<M>::value)
+        return FieldKind::IntList;
+    else if constexpr (std::is_same_v<M, std::vector<float>>)
+        return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<M, std::vector<Vector3>>)
+        return FieldKind::Vector3List;
     else if constexpr (std::is_same_v<M, Vector2>)
         return FieldKind::Vector2;
     else if constexpr (std::is_same_v<M, Vector3>)
@@ -305,6 +327,19 @@ Accessor<H> MakeAccessor(std::string name, M C::*member)
             }
             holder.*member = static_cast<M>(std::get<int>(value));
         }
+        else if constexpr (IsEnumList<M>::value)
+        {
+            if (!std::holds_alternative<std::vector<int>>(value))
+            {
+                ThrowFieldKind(name, kind);
+            }
+            M list;
+            for (int item : std::get<std::vector<int>>(value))
+            {
+                list.push_back(static_cast<typename M::value_type>(item));
+            }
+            holder.*member = std::move(list);
+        }
         else if constexpr (IsRef<M>::value)
         {
             if (!std::holds_alternative<Object*>(value))
@@ -344,6 +379,15 @@ Accessor<H> MakeAccessor(std::string name, M C::*member)
         {
             return static_cast<int>(holder.*member);
         }
+        else if constexpr (IsEnumList<M>::value)
+        {
+            std::vector<int> list;
+            for (auto item : holder.*member)
+            {
+                list.push_back(static_cast<int>(item));
+            }
+            return list;
+        }
         else if constexpr (IsRef<M>::value)
         {
             return static_cast<Object*>((holder.*member).Get());
@@ -382,6 +426,8 @@ public:
     }
     template <class E, class C, class Declare>
     RecordBuilder& Field(std::string name, std::vector<E> C::*member, Declare declareRecord);
+    template <class E, class C, class Declare>
+    RecordBuilder& Field(std::string name, E C::*member, Declare declareRecord);
 
     const std::vector<detail::Accessor<R>>& accessors() const { return m_Accessors; }
 
@@ -404,20 +450,70 @@ private:
 namespace detail
 {
 
-// A std::vector<R> member whose records have the sub-fields that `declareRecord` declares.
-template <class H, class R, class C, class Declare>
-Accessor<H> MakeRecordListAccessor(std::string name, std::vector<R> C::*member, Declare declareRecord)
+template <class R, class Declare>
+std::shared_ptr<RecordBuilder<R>> MakeRecordBuilder(Declare declareRecord)
 {
     static_assert(std::is_default_constructible_v<R>, "records are made with their defaults first");
     auto builder = std::make_shared<RecordBuilder<R>>();
     declareRecord(*builder);
-    Accessor<H> accessor;
-    accessor.info.name = name;
-    accessor.info.kind = FieldKind::RecordList;
-    for (const auto& sub : builder->accessors())
+    return builder;
+}
+
+template <class R>
+FieldInfo RecordInfo(std::string name, FieldKind kind, const RecordBuilder<R>& builder)
+{
+    FieldInfo info;
+    info.name = std::move(name);
+    info.kind = kind;
+    for (const auto& sub : builder.accessors())
     {
-        accessor.info.recordFields.push_back(sub.info);
+        info.recordFields.push_back(sub.info);
     }
+    return info;
+}
+
+// A record made with its defaults, then given the named sub-field values.
+template <class R>
+R ReadRecord(const std::string& name, const RecordBuilder<R>& builder, const FieldRecord& record)
+{
+    R item{};
+    for (const auto& [subName, subValue] : record.values)
+    {
+        const Accessor<R>* found = nullptr;
+        for (const auto& sub : builder.accessors())
+        {
+            if (sub.info.name == subName)
+            {
+                found = &sub;
+            }
+        }
+        if (!found)
+        {
+            ThrowNoRecordField(name, subName);
+        }
+        found->set(item, subValue);
+    }
+    return item;
+}
+
+template <class R>
+FieldRecord WriteRecord(const RecordBuilder<R>& builder, const R& item)
+{
+    FieldRecord record;
+    for (const auto& sub : builder.accessors())
+    {
+        record.values.emplace_back(sub.info.name, sub.get(item));
+    }
+    return record;
+}
+
+// A std::vector<R> member whose records have the sub-fields that `declareRecord` declares.
+template <class H, class R, class C, class Declare>
+Accessor<H> MakeRecordListAccessor(std::string name, std::vector<R> C::*member, Declare declareRecord)
+{
+    auto builder = MakeRecordBuilder<R>(declareRecord);
+    Accessor<H> accessor;
+    accessor.info = RecordInfo(name, FieldKind::RecordList, *builder);
     accessor.set = [name, builder, member](H& holder, const FieldValue& value)
     {
         if (!std::holds_alternative<std::vector<FieldRecord>>(value))
@@ -427,24 +523,7 @@ Accessor<H> MakeRecordListAccessor(std::string name, std::vector<R> C::*member, 
         std::vector<R> list;
         for (const FieldRecord& record : std::get<std::vector<FieldRecord>>(value))
         {
-            R item{};
-            for (const auto& [subName, subValue] : record.values)
-            {
-                const Accessor<R>* found = nullptr;
-                for (const auto& sub : builder->accessors())
-                {
-                    if (sub.info.name == subName)
-                    {
-                        found = &sub;
-                    }
-                }
-                if (!found)
-                {
-                    ThrowNoRecordField(name, subName);
-                }
-                found->set(item, subValue);
-            }
-            list.push_back(std::move(item));
+            list.push_back(ReadRecord(name, *builder, record));
         }
         holder.*member = std::move(list);
     };
@@ -453,15 +532,31 @@ Accessor<H> MakeRecordListAccessor(std::string name, std::vector<R> C::*member, 
         std::vector<FieldRecord> records;
         for (const R& item : holder.*member)
         {
-            FieldRecord record;
-            for (const auto& sub : builder->accessors())
-            {
-                record.values.emplace_back(sub.info.name, sub.get(item));
-            }
-            records.push_back(std::move(record));
+            records.push_back(WriteRecord(*builder, item));
         }
         return records;
     };
+    return accessor;
+}
+
+// One R member, handed over as a record list of exactly one record.
+template <class H, class R, class C, class Declare>
+Accessor<H> MakeRecordAccessor(std::string name, R C::*member, Declare declareRecord)
+{
+    auto builder = MakeRecordBuilder<R>(declareRecord);
+    Accessor<H> accessor;
+    accessor.info = RecordInfo(name, FieldKind::Record, *builder);
+    accessor.set = [name, builder, member](H& holder, const FieldValue& value)
+    {
+        const auto* records = std::get_if<std::vector<FieldRecord>>(&value);
+        if (!records || records->size() != 1)
+        {
+            ThrowFieldKind(name, FieldKind::Record);
+        }
+        holder.*member = ReadRecord(name, *builder, records->front());
+    };
+    accessor.get = [builder, member](const H& holder) -> FieldValue
+    { return std::vector<FieldRecord>{WriteRecord(*builder, holder.*member)}; };
     return accessor;
 }
 
@@ -473,6 +568,15 @@ RecordBuilder<R>& RecordBuilder<R>::Field(std::string name, std::vector<E> C::*m
 {
     static_assert(std::is_base_of_v<C, R>, "the field must belong to the record type or a base");
     Add(detail::MakeRecordListAccessor<R>(std::move(name), member, declareRecord));
+    return *this;
+}
+
+template <class R>
+template <class E, class C, class Declare>
+RecordBuilder<R>& RecordBuilder<R>::Field(std::string name, E C::*member, Declare declareRecord)
+{
+    static_assert(std::is_base_of_v<C, R>, "the field must belong to the record type or a base");
+    Add(detail::MakeRecordAccessor<R>(std::move(name), member, declareRecord));
     return *this;
 }
 
@@ -522,9 +626,9 @@ ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::SceneProperty(
     std::string name, FieldKind kind, std::function<void(T&, const FieldValue&)> set,
     std::function<FieldValue(const T&)> get)
 {
-    if (kind == FieldKind::RecordList)
+    if (kind == FieldKind::RecordList || kind == FieldKind::Record)
     {
-        throw EngineException("Property '" + name + "' cannot be a record list.");
+        throw EngineException("Property '" + name + "' cannot be a record or a record list.");
     }
     detail::Accessor<T> accessor;
     accessor.info.name = std::move(name);
@@ -542,6 +646,14 @@ ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Field(std::string name, std::v
     static_assert(std::is_base_of_v<C, T>, "the field must belong to the component class or a base");
     return Add(
         detail::ToFieldInfo(detail::MakeRecordListAccessor<T>(std::move(name), member, declareRecord)));
+}
+
+template <class T>
+template <class R, class C, class Declare>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Field(std::string name, R C::*member, Declare declareRecord)
+{
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to the component class or a base");
+    return Add(detail::ToFieldInfo(detail::MakeRecordAccessor<T>(std::move(name), member, declareRecord)));
 }
 
 template <class T>
