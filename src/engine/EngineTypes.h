@@ -40,6 +40,7 @@
 #include "kestrel/engine/rendering/AnimatorStateInfo.h"
 #include "kestrel/engine/rendering/Camera.h"
 #include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/LineRenderer.h"
 #include "kestrel/engine/rendering/Material.h"
 #include "kestrel/engine/rendering/Mesh.h"
 #include "kestrel/engine/rendering/MeshFilter.h"
@@ -50,6 +51,7 @@
 #include "kestrel/engine/rendering/RenderTexture.h"
 #include "kestrel/engine/rendering/SkinnedMeshRenderer.h"
 #include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/SpriteRenderer.h"
 #include "kestrel/engine/rendering/StateMachineBehaviour.h"
 #include "kestrel/engine/rendering/Texture2D.h"
 #include "kestrel/engine/ui/Button.h"
@@ -68,6 +70,7 @@
 #include "kestrel/engine/ui/RectTransform.h"
 #include "kestrel/engine/ui/Slider.h"
 #include "kestrel/engine/ui/Text.h"
+#include "kestrel/engine/ui/Toggle.h"
 
 namespace Engine
 {
@@ -91,6 +94,8 @@ void RegisterEngineTypes(R& r)
     r.template Component<CanvasScaler>("CanvasScaler");
     r.template Component<MeshFilter>("MeshFilter");
     r.template Component<MeshRenderer>("MeshRenderer");
+    r.template Component<SpriteRenderer>("SpriteRenderer");
+    r.template Component<LineRenderer>("LineRenderer");
     r.template Component<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     r.template Component<ParticleSystemRenderer>("ParticleSystemRenderer");
     r.template Component<ParticleSystem>("ParticleSystem");
@@ -99,6 +104,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<Text>("Text");
     r.template Component<Slider>("Slider");
     r.template Component<Button>("Button");
+    r.template Component<Toggle>("Toggle");
     r.template Component<Dropdown>("Dropdown");
     r.template Component<InputField>("InputField");
     r.template Component<EventSystem>("EventSystem");

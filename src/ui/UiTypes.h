@@ -1,31 +1,48 @@
 // UiTypes: the UI library's registration entry: safe-area adaption, canvas fitting, input
 // blocking, pointer events, sort depth, the number and progress displays, the launch bar, and
-// the window, animator and skeletal-animation drivers.
+// the window, animator and skeletal-animation drivers, buttons, toggles and sprite sets, view
+// reset, and the animation, timeline, music and line helpers.
 #pragma once
 
+#include "kestrel/ui/AlignTarget.h"
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
+#include "kestrel/ui/AnimatorStateInOutHandler.h"
 #include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BGMController.h"
 #include "kestrel/ui/BgAdaption.h"
 #include "kestrel/ui/BlockTag.h"
+#include "kestrel/ui/ButtonAnimation.h"
+#include "kestrel/ui/ButtonSprite.h"
 #include "kestrel/ui/CanvasAdapter.h"
 #include "kestrel/ui/CanvasScalerAdapter.h"
 #include "kestrel/ui/ClickBorderCheck.h"
+#include "kestrel/ui/DrawLine.h"
 #include "kestrel/ui/Hole.h"
 #include "kestrel/ui/HoleImage.h"
+#include "kestrel/ui/ImageToggle.h"
+#include "kestrel/ui/MergeMesh.h"
+#include "kestrel/ui/MultipleSpriteAsset.h"
+#include "kestrel/ui/PlaneArea.h"
+#include "kestrel/ui/PointData.h"
 #include "kestrel/ui/ProgressBar.h"
 #include "kestrel/ui/ProgressThumb.h"
+#include "kestrel/ui/Range.h"
+#include "kestrel/ui/ResetSceneObject.h"
 #include "kestrel/ui/ResetText.h"
+#include "kestrel/ui/Rotate.h"
 #include "kestrel/ui/SafeAreaAdapter.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 #include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SignalSender.h"
 #include "kestrel/ui/SlotProgressBar.h"
 #include "kestrel/ui/SlotUIEventTrigger.h"
 #include "kestrel/ui/SlotUiLuaBindings.h"
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/StateInOutBehavior.h"
 #include "kestrel/ui/UIBlockPool.h"
 #include "kestrel/ui/UIDepth.h"
 #include "kestrel/ui/UIEventListener.h"
@@ -36,6 +53,7 @@
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
 #include "kestrel/ui/UITextShrinker.h"
+#include "kestrel/ui/UIToggle.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -78,6 +96,28 @@ void RegisterUiTypes(R& r)
     r.template Component<BgAdaption>("KTOV_Lumen.Slot.BgAdaption");
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
+    r.template Component<::ButtonAnimation>("ButtonAnimation");
+    r.template Enum<::ButtonSprite::BTN_TYPE>(
+        {{"DEFAULT", ::ButtonSprite::BTN_TYPE::DEFAULT}, {"NORMAL", ::ButtonSprite::BTN_TYPE::NORMAL}});
+    r.template Component<::ButtonSprite>("ButtonSprite");
+    r.template Component<ImageToggle>("KTOV_Lumen.Slot.ImageToggle");
+    r.template Component<UIToggle>("KTOV_Lumen.Slot.UIToggle");
+    r.template Asset<MultipleSpriteAsset>("MultipleSpriteAsset");
+    r.template Component<::ResetSceneObject>("ResetSceneObject");
+    r.template Component<::AnimatorStateInOutHandler>("AnimatorStateInOutHandler");
+    r.template Component<::AnimatorAutoUpdate>("AnimatorAutoUpdate");
+    r.template Component<::BGMController>("BGMController");
+    r.template Component<::BGMReplace>("BGMReplace");
+    r.template Component<::Rotate>("Rotate");
+    r.template Component<::Autorotate>("Autorotate");
+    r.template Component<::DrawLine>("DrawLine");
+    r.template Component<::SignalSender>("SignalSender");
+    r.template Component<::MergeMesh>("MergeMesh");
+    r.template Component<::MeshSave>("MeshSave");
+    r.template Class<::Range>();
+    r.template Class<::AlignTarget>();
+    r.template Class<::PlaneArea>();
+    r.template Class<::PointData>();
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
