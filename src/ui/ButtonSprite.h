@@ -9,6 +9,7 @@
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/Ref.h"
 #include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/physics/MouseEvents.h"
 #include "kestrel/engine/rendering/Sprite.h"
 #include "kestrel/engine/rendering/SpriteRenderer.h"
 
@@ -16,7 +17,7 @@
 // without an event system, while disabled, or when a UI object lies under the pointer (the UI
 // above the sprite takes it). The label is "name" to Lua; in C++ it is buttonName, as the
 // object's own name keeps name(). Main thread only.
-class ButtonSprite : public Engine::ScriptBehaviour
+class ButtonSprite : public Engine::ScriptBehaviour, public Engine::IMouseHandler
 {
 public:
     enum class BTN_TYPE
@@ -56,11 +57,12 @@ public:
     // The first object the current event system's UI ray cast hits at that point, or null.
     static Engine::GameObject* GetFirstPickSceneObject(Engine::Vector2 screenPosition);
 
-protected:
-    void Start() override;
     void OnMouseDown() override;
     void OnMouseUp() override;
     void OnMouseUpAsButton() override;
+
+protected:
+    void Start() override;
 
 private:
     // The guards of a press and a click.

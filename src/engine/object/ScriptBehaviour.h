@@ -56,16 +56,10 @@ protected:
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
-    // A press on the object's collider, its release wherever it ends, and a release over the
-    // same collider (see engine/physics/MouseEvents.h).
-    virtual void OnMouseDown() {}
-    virtual void OnMouseUp() {}
-    virtual void OnMouseUpAsButton() {}
 
 private:
     friend class detail::World;
     friend struct PhysicsEventsDelivery;
-    friend struct MouseEventsDelivery;
 
     bool m_Awoken = false;
     bool m_EnableNotified = false;

@@ -22,52 +22,27 @@ Ref<Collider>& Pressed()
 
 [[maybe_unused]] const bool s_Joined = GlobalState::Join([] { Pressed() = nullptr; });
 
-}  // namespace
-
-struct MouseEventsDelivery
+void Tell(Collider& collider, const char* hook, void (IMouseHandler::*fn)())
 {
-    enum class Hook
+    // A hook may destroy the others: hold them weakly.
+    std::vector<Ref<ScriptBehaviour>> behaviours;
+    for (ScriptBehaviour* behaviour : collider.gameObject()->GetComponents<ScriptBehaviour>())
     {
-        Down,
-        Up,
-        UpAsButton,
-    };
-
-    static void Tell(Collider& collider, Hook hook)
-    {
-        const char* names[] = {"OnMouseDown", "OnMouseUp", "OnMouseUpAsButton"};
-        // A hook may destroy the others: hold them weakly.
-        std::vector<Ref<ScriptBehaviour>> behaviours;
-        for (ScriptBehaviour* behaviour : collider.gameObject()->GetComponents<ScriptBehaviour>())
+        if (dynamic_cast<IMouseHandler*>(behaviour) != nullptr)
         {
             behaviours.emplace_back(behaviour);
         }
-        for (const Ref<ScriptBehaviour>& ref : behaviours)
-        {
-            ScriptBehaviour* b = ref.Get();
-            if (b != nullptr && b->m_Awoken)
-            {
-                detail::World::Guard(b, names[static_cast<int>(hook)], [&] { Call(*b, hook); });
-            }
-        }
     }
-
-    static void Call(ScriptBehaviour& b, Hook hook)
+    for (const Ref<ScriptBehaviour>& ref : behaviours)
     {
-        switch (hook)
+        if (auto* handler = dynamic_cast<IMouseHandler*>(ref.Get()))
         {
-            case Hook::Down:
-                b.OnMouseDown();
-                break;
-            case Hook::Up:
-                b.OnMouseUp();
-                break;
-            case Hook::UpAsButton:
-                b.OnMouseUpAsButton();
-                break;
+            detail::World::Guard(ref.Get(), hook, [&] { (handler->*fn)(); });
         }
     }
-};
+}
+
+}  // namespace
 
 void MouseEvents::Press(Collider* collider)
 {
@@ -76,7 +51,7 @@ void MouseEvents::Press(Collider* collider)
         return;
     }
     Pressed() = collider;
-    MouseEventsDelivery::Tell(*collider, MouseEventsDelivery::Hook::Down);
+    Tell(*collider, "OnMouseDown", &IMouseHandler::OnMouseDown);
 }
 
 void MouseEvents::Release(Collider* over)
@@ -87,10 +62,10 @@ void MouseEvents::Release(Collider* over)
     {
         return;
     }
-    MouseEventsDelivery::Tell(*pressed, MouseEventsDelivery::Hook::Up);
+    Tell(*pressed, "OnMouseUp", &IMouseHandler::OnMouseUp);
     if (pressed && pressed.Get() == over)
     {
-        MouseEventsDelivery::Tell(*pressed, MouseEventsDelivery::Hook::UpAsButton);
+        Tell(*pressed, "OnMouseUpAsButton", &IMouseHandler::OnMouseUpAsButton);
     }
 }
 

@@ -20,12 +20,16 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Renderer>();
-        d.Property("positionCount", &LineRenderer::positionCount, &LineRenderer::SetPositionCount)
+        d.Field("m_SortingLayerID", &LineRenderer::m_SortingLayerID)
+            .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::SetPositionCount)
             .Method("GetPosition", &LineRenderer::GetPosition);
     }
 
     LineRenderer() = default;
 
+    // The renderer's sorting layer id (kept here: only the line drawer sets it).
+    int sortingLayerID() const { return m_SortingLayerID; }
+    void SetSortingLayerID(int value) { m_SortingLayerID = value; }
     int positionCount() const { return static_cast<int>(m_Positions.size()); }
     // A negative count counts as 0.
     void SetPositionCount(int count);
@@ -35,6 +39,7 @@ public:
 
 private:
     std::vector<Vector3> m_Positions;
+    int m_SortingLayerID = 0;
 };
 
 }  // namespace Engine

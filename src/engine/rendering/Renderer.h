@@ -28,7 +28,6 @@ public:
         d.Field("m_Enabled", &Renderer::m_Enabled)
             .Field("m_SortingOrder", &Renderer::m_SortingOrder)
             .Field("m_SortingLayerName", &Renderer::m_SortingLayerName)
-            .Field("m_SortingLayerID", &Renderer::m_SortingLayerID)
             .Field("m_Materials", &Renderer::m_Materials)
             .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
             .Property("material", &Renderer::material, &Renderer::SetMaterial);
@@ -40,8 +39,6 @@ public:
     void SetSortingOrder(int value) { m_SortingOrder = value; }
     const std::string& sortingLayerName() const { return m_SortingLayerName; }
     void SetSortingLayerName(std::string value) { m_SortingLayerName = std::move(value); }
-    int sortingLayerID() const { return m_SortingLayerID; }
-    void SetSortingLayerID(int value) { m_SortingLayerID = value; }
 
     // The first slot; null when there is none. Setting it makes the first slot when needed.
     Material* sharedMaterial() const;
@@ -66,7 +63,6 @@ private:
     bool m_Enabled = true;
     int m_SortingOrder = 0;
     std::string m_SortingLayerName = "Default";
-    int m_SortingLayerID = 0;
     std::vector<Ref<Material>> m_Materials;
     std::vector<std::unique_ptr<Material>> m_Instances;
 };
