@@ -97,9 +97,9 @@ void RegisterUiTypes(R& r)
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
     r.template Component<::ButtonAnimation>("ButtonAnimation");
+    r.template Component<::ButtonSprite>("ButtonSprite");
     r.template Enum<::ButtonSprite::BTN_TYPE>(
         {{"DEFAULT", ::ButtonSprite::BTN_TYPE::DEFAULT}, {"NORMAL", ::ButtonSprite::BTN_TYPE::NORMAL}});
-    r.template Component<::ButtonSprite>("ButtonSprite");
     r.template Component<ImageToggle>("KTOV_Lumen.Slot.ImageToggle");
     r.template Component<UIToggle>("KTOV_Lumen.Slot.UIToggle");
     r.template Asset<MultipleSpriteAsset>("MultipleSpriteAsset");

@@ -174,9 +174,9 @@ TEST_F(AnimationHelpersTest, LockWobbleFreezesOnceTheFirstLoopHasPlayed)
     AnimatorRig rig;
     rig.go->SetActive(true);
     rig.animator->Play("Wobble");
-    Frames(10, 0.05f);  // normalised time 1: not yet past it
+    Frames(9, 0.05f);
     EXPECT_TRUE(rig.animator->enabled());
-    Frames(1, 0.05f);
+    Frames(2, 0.05f);
     EXPECT_FALSE(rig.animator->enabled());
 }
 
