@@ -41,6 +41,7 @@
 #include "kestrel/engine/rendering/AnimatorStateInfo.h"
 #include "kestrel/engine/rendering/Camera.h"
 #include "kestrel/engine/rendering/Font.h"
+#include "kestrel/engine/rendering/LineRenderer.h"
 #include "kestrel/engine/rendering/Material.h"
 #include "kestrel/engine/rendering/Mesh.h"
 #include "kestrel/engine/rendering/MeshFilter.h"
@@ -51,6 +52,7 @@
 #include "kestrel/engine/rendering/RenderTexture.h"
 #include "kestrel/engine/rendering/SkinnedMeshRenderer.h"
 #include "kestrel/engine/rendering/Sprite.h"
+#include "kestrel/engine/rendering/SpriteRenderer.h"
 #include "kestrel/engine/rendering/StateMachineBehaviour.h"
 #include "kestrel/engine/rendering/Texture2D.h"
 #include "kestrel/engine/ui/Button.h"
@@ -71,6 +73,7 @@
 #include "kestrel/engine/ui/Shadow.h"
 #include "kestrel/engine/ui/Slider.h"
 #include "kestrel/engine/ui/Text.h"
+#include "kestrel/engine/ui/Toggle.h"
 
 namespace Engine
 {
@@ -94,6 +97,8 @@ void RegisterEngineTypes(R& r)
     r.template Component<CanvasScaler>("CanvasScaler");
     r.template Component<MeshFilter>("MeshFilter");
     r.template Component<MeshRenderer>("MeshRenderer");
+    r.template Component<SpriteRenderer>("SpriteRenderer");
+    r.template Component<LineRenderer>("LineRenderer");
     r.template Component<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     r.template Component<ParticleSystemRenderer>("ParticleSystemRenderer");
     r.template Component<ParticleSystem>("ParticleSystem");
@@ -102,6 +107,7 @@ void RegisterEngineTypes(R& r)
     r.template Component<Text>("Text");
     r.template Component<Slider>("Slider");
     r.template Component<Button>("Button");
+    r.template Component<Toggle>("Toggle");
     r.template Component<Dropdown>("Dropdown");
     r.template Component<InputField>("InputField");
     r.template Component<EventSystem>("EventSystem");

@@ -6,17 +6,28 @@
 #include <type_traits>
 
 #include "kestrel/engine/object/SceneTypeRegistrar.h"
+// blocking, pointer events, sort depth, the number and progress displays, the launch bar, and
+// the window, animator and skeletal-animation drivers, buttons, toggles and sprite sets, view
+// reset, and the animation, timeline, music and line helpers.
+#pragma once
+
+#include "kestrel/ui/AlignTarget.h"
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
+#include "kestrel/ui/AnimatorStateInOutHandler.h"
 #include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BGMController.h"
 #include "kestrel/ui/BezierWalkerWithTimeExtended.h"
 #include "kestrel/ui/BgAdaption.h"
 #include "kestrel/ui/BlockTag.h"
+#include "kestrel/ui/ButtonAnimation.h"
+#include "kestrel/ui/ButtonSprite.h"
 #include "kestrel/ui/CanvasAdapter.h"
 #include "kestrel/ui/CanvasScalerAdapter.h"
 #include "kestrel/ui/ClickBorderCheck.h"
 #include "kestrel/ui/CoinCollectionController.h"
 #include "kestrel/ui/CycleScroll.h"
+#include "kestrel/ui/DrawLine.h"
 #include "kestrel/ui/FlyAnimation.h"
 #include "kestrel/ui/FlyAnimationController.h"
 #include "kestrel/ui/Hole.h"
@@ -24,20 +35,29 @@
 #include "kestrel/ui/HorizontalScroll.h"
 #include "kestrel/ui/ImageGradualChange.h"
 #include "kestrel/ui/ImageOutline.h"
+#include "kestrel/ui/ImageToggle.h"
+#include "kestrel/ui/MergeMesh.h"
+#include "kestrel/ui/MultipleSpriteAsset.h"
 #include "kestrel/ui/NavigationPoint.h"
 #include "kestrel/ui/ParticleConstrainer.h"
 #include "kestrel/ui/ParticleSystemSortingOrder.h"
 #include "kestrel/ui/ParticlesFollower.h"
+#include "kestrel/ui/PlaneArea.h"
+#include "kestrel/ui/PointData.h"
 #include "kestrel/ui/ProgressBar.h"
 #include "kestrel/ui/ProgressThumb.h"
+#include "kestrel/ui/Range.h"
 #include "kestrel/ui/ResetBezierPoint.h"
+#include "kestrel/ui/ResetSceneObject.h"
 #include "kestrel/ui/ResetText.h"
+#include "kestrel/ui/Rotate.h"
 #include "kestrel/ui/SafeAreaAdapter.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionConfigAsset.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionData.h"
 #include "kestrel/ui/ScreenSafeAreaAdaptionManager.h"
 #include "kestrel/ui/ScreenTapFX.h"
 #include "kestrel/ui/ScreenUiLuaBindings.h"
+#include "kestrel/ui/SignalSender.h"
 #include "kestrel/ui/SlotConfigTypes.h"
 #include "kestrel/ui/SlotNeedle.h"
 #include "kestrel/ui/SlotProgressBar.h"
@@ -45,6 +65,7 @@
 #include "kestrel/ui/SlotUiLuaBindings.h"
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/StateInOutBehavior.h"
 #include "kestrel/ui/SwitchImage.h"
 #include "kestrel/ui/TextSpacing.h"
 #include "kestrel/ui/UIBlockPool.h"
@@ -64,6 +85,7 @@
 #include "kestrel/ui/UIScrollList.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
 #include "kestrel/ui/UITextShrinker.h"
+#include "kestrel/ui/UIToggle.h"
 #include "kestrel/ui/UIVerticalLoopScrollView.h"
 
 namespace KTOV_Lumen::Slot
@@ -139,6 +161,28 @@ void RegisterUiTypes(R& r)
     r.template Component<ScreenTapFX::ScreenTapFX>("KTOV_Lumen.Slot.ScreenTapFX.ScreenTapFX");
     r.template Component<::SlotNeedle>("SlotNeedle");
     RegisterSlotConfigTypes(r);
+    r.template Component<::ButtonAnimation>("ButtonAnimation");
+    r.template Component<::ButtonSprite>("ButtonSprite");
+    r.template Enum<::ButtonSprite::BTN_TYPE>(
+        {{"DEFAULT", ::ButtonSprite::BTN_TYPE::DEFAULT}, {"NORMAL", ::ButtonSprite::BTN_TYPE::NORMAL}});
+    r.template Component<ImageToggle>("KTOV_Lumen.Slot.ImageToggle");
+    r.template Component<UIToggle>("KTOV_Lumen.Slot.UIToggle");
+    r.template Asset<MultipleSpriteAsset>("MultipleSpriteAsset");
+    r.template Component<::ResetSceneObject>("ResetSceneObject");
+    r.template Component<::AnimatorStateInOutHandler>("AnimatorStateInOutHandler");
+    r.template Component<::AnimatorAutoUpdate>("AnimatorAutoUpdate");
+    r.template Component<::BGMController>("BGMController");
+    r.template Component<::BGMReplace>("BGMReplace");
+    r.template Component<::Rotate>("Rotate");
+    r.template Component<::Autorotate>("Autorotate");
+    r.template Component<::DrawLine>("DrawLine");
+    r.template Component<::SignalSender>("SignalSender");
+    r.template Component<::MergeMesh>("MergeMesh");
+    r.template Component<::MeshSave>("MeshSave");
+    r.template Class<::Range>();
+    r.template Class<::AlignTarget>();
+    r.template Class<::PlaneArea>();
+    r.template Class<::PointData>();
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

@@ -78,11 +78,33 @@ void Animator::ChangeState(const std::string& next, float time)
 
 void Animator::Update()
 {
+    Advance(Time::deltaTime());
+}
+
+void Animator::Update(float deltaTime)
+{
+    m_UpdateCalls.push_back(deltaTime);
+    Advance(deltaTime);
+}
+
+void Animator::Advance(float deltaTime)
+{
     if (m_CurrentState.empty() || !m_Controller)
     {
         return;
     }
-    m_StateTime += Time::deltaTime() * m_Speed;
+    m_StateTime += deltaTime * m_Speed;
+    const int serial = m_StateSerial;
+    Ref<Animator> self(this);
+    const AnimatorStateInfo playing = GetCurrentAnimatorStateInfo(0);
+    for (StateMachineBehaviour* behaviour : m_Controller->BehavioursOf(m_CurrentState))
+    {
+        behaviour->OnStateUpdate(this, playing, 0);
+        if (!self || serial != m_StateSerial)
+        {
+            return;
+        }
+    }
     const float length = CurrentStateLength(0);
     for (const RuntimeAnimatorController::Transition& transition : m_Controller->transitions())
     {

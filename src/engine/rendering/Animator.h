@@ -19,9 +19,9 @@ namespace Engine
 // its clips, by name; every layer plays the state played last. Play switches at once: the
 // behaviours of the state left are told first, then those of the state entered. While enabled,
 // each Update advances the state's time by the scaled frame delta times speed and takes the
-// first transition of the state that applies (see RuntimeAnimatorController). Disabling the
-// animator drops its state without telling anyone, as the engine rebinds on enable. Triggers
-// stay set until a transition consumes them or ResetTrigger. Main thread only.
+// first transition of the state that applies (its behaviours are told OnStateUpdate first) (see
+// RuntimeAnimatorController). Disabling the animator drops its state without telling anyone, as the engine
+// rebinds on enable. Triggers stay set until a transition consumes them or ResetTrigger. Main thread only.
 class Animator : public ScriptBehaviour
 {
 public:
@@ -82,6 +82,12 @@ public:
     const std::string& currentState() const { return m_CurrentState; }
     const std::vector<PlayCall>& playCalls() const { return m_PlayCalls; }
 
+    // Evaluates the animator at once by deltaTime seconds (0: shows the current state's pose in
+    // this frame), as the frame's update would, enabled or not.
+    void Update(float deltaTime);
+    // The deltas of the calls to Update(deltaTime), in order.
+    const std::vector<float>& updateCalls() const { return m_UpdateCalls; }
+
 protected:
     void Update() override;
     void OnDisable() override;
@@ -90,6 +96,8 @@ private:
     // Leaves the current state (its behaviours told) and enters `next`, starting at `time`;
     // stops early when a behaviour played, disabled or destroyed the animator meanwhile.
     void ChangeState(const std::string& next, float time);
+    // Advances the state's time, tells the state's behaviours, then takes a transition.
+    void Advance(float deltaTime);
 
     Ref<RuntimeAnimatorController> m_Controller;
     float m_Speed = 1;
@@ -98,6 +106,7 @@ private:
     int m_StateSerial = 0;
     std::set<std::string> m_Triggers;
     std::vector<PlayCall> m_PlayCalls;
+    std::vector<float> m_UpdateCalls;
 };
 
 }  // namespace Engine

@@ -24,6 +24,8 @@ public:
 
     virtual void OnStateEnter(Animator* animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
     virtual void OnStateExit(Animator* animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
+    // Each animator update while the state plays, after its time has advanced.
+    virtual void OnStateUpdate(Animator* animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
 
 protected:
     StateMachineBehaviour() = default;
