@@ -73,6 +73,13 @@ void ResetSceneObject::Reset()
                 t.SetLocalScale(cache.LocalScale);
             });
     Restore(canvasGroupAlphas, [](Engine::CanvasGroup& g, float alpha) { g.SetAlpha(alpha); });
+    for (const auto& scroll : horizontalScrolls)
+    {
+        if (scroll)
+        {
+            scroll->SetWidth(scroll->OpenWidth());
+        }
+    }
     Restore(graphicColors, [](Engine::Graphic& g, Engine::Color color) { g.SetColor(color); });
     Restore(behaviourEnableFlagCaches, [](Engine::Behaviour& b, bool enabled) { b.SetEnabled(enabled); });
     Restore(sceneObjectActiveFlagCaches, [](Engine::GameObject& go, bool active) { go.SetActive(active); });

@@ -17,6 +17,7 @@
 #include "kestrel/engine/ui/CanvasGroup.h"
 #include "kestrel/engine/ui/Graphic.h"
 #include "kestrel/engine/ui/Selectable.h"
+#include "kestrel/ui/HorizontalScroll.h"
 
 // The snapshot is taken once, when the component is created; each Reset returns the listed
 // objects to it. Empty entries and entries listed twice are left out of the snapshot; an object
@@ -40,7 +41,8 @@ public:
     static void Describe(D& d)
     {
         d.template Base<Engine::ScriptBehaviour>();
-        d.Field("canvasGroups", &ResetSceneObject::canvasGroups)
+        d.Field("horizontalScrolls", &ResetSceneObject::horizontalScrolls)
+            .Field("canvasGroups", &ResetSceneObject::canvasGroups)
             .Field("graphics", &ResetSceneObject::graphics)
             .Field("transforms", &ResetSceneObject::transforms)
             .Field("behaviours", &ResetSceneObject::behaviours)
@@ -49,6 +51,8 @@ public:
             .Method("Reset", &ResetSceneObject::Reset);
     }
 
+    // Not snapshotted: each reset opens them to their open width.
+    std::vector<Engine::Ref<KTOV_Lumen::Slot::HorizontalScroll>> horizontalScrolls;
     std::vector<Engine::Ref<Engine::CanvasGroup>> canvasGroups;
     std::vector<Engine::Ref<Engine::Graphic>> graphics;
     std::vector<Engine::Ref<Engine::Transform>> transforms;

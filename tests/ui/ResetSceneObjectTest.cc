@@ -18,7 +18,7 @@ using Engine::GameObject;
 
 // A view whose reset lists a badge (shown), a panel (at (10, 0, 0)), an image (red), a canvas
 // group (alpha 0.5), a button (interactable) and a probe behaviour (enabled), each list with an
-// empty entry and a repea
+// empty entry and a repeat, and a horizontal scroll.
 class ResetSceneObjectTest : public EngineTesting::EngineTest
 {
 protected:
@@ -36,7 +36,9 @@ protected:
         group->SetAlpha(0.5f);
         button = panel->AddComponent<Engine::Button>();
         probe = view->AddComponent<PointerProbe>();
+        scroll = view->AddComponent<KTOV_Lumen::Slot::HorizontalScroll>();
         reset = view->AddComponent<ResetSceneObject>();
+        reset->horizontalScrolls = {scroll, nullptr};
         reset->sceneObjects = {badge, nullptr, badge};
         reset->transforms = {panel->transform(), nullptr, panel->transform()};
         reset->graphics = {image, nullptr, image};
@@ -53,6 +55,7 @@ protected:
     Engine::CanvasGroup* group = nullptr;
     Engine::Button* button = nullptr;
     PointerProbe* probe = nullptr;
+    KTOV_Lumen::Slot::HorizontalScroll* scroll = nullptr;
     ResetSceneObject* reset = nullptr;
 };
 
@@ -79,9 +82,10 @@ TEST_F(ResetSceneObjectTest, ResetReturnsTheViewToItsCreatedState)
              EXPECT_NEAR(std::abs(panel->transform()->localRotation().w), 1, 1e-6f);
              EXPECT_EQ(panel->transform()->localScale().x, 1);
          }},
-        {"recoloured, faded, locked, disabled",
+        {"recoloured, faded, locked, disabled, scroll closed",
          [this]
          {
+             scroll->SetWidth(scroll->CloseWidth());
              image->SetColor({0, 1, 0, 1});
              group->SetAlpha(1);
              button->SetInteractable(false);
@@ -89,6 +93,7 @@ TEST_F(ResetSceneObjectTest, ResetReturnsTheViewToItsCreatedState)
          },
          [this]
          {
+             EXPECT_EQ(scroll->Width(), scroll->OpenWidth()) << "not snapshotted: opened";
              EXPECT_EQ(image->color().r, 1);
              EXPECT_EQ(group->alpha(), 0.5f);
              EXPECT_TRUE(button->interactable());
