@@ -1,6 +1,6 @@
 // UiTypes: the UI library's registration entry: safe-area adaption, canvas fitting, input
-// blocking, pointer events, sort depth, the number and progress displays, the launch bar, and
-// the window, animator and skeletal-animation drivers.
+// blocking, pointer events, sort depth, the number and progress displays, the launch bar,
+// the window, animator and skeletal-animation drivers, and view binding.
 #pragma once
 
 #include "kestrel/ui/AnimatorController.h"
@@ -27,6 +27,7 @@
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
 #include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UIComponmentData.h"
 #include "kestrel/ui/UIDepth.h"
 #include "kestrel/ui/UIEventListener.h"
 #include "kestrel/ui/UIEventTrigger.h"
@@ -35,7 +36,9 @@
 #include "kestrel/ui/UIPortraitHelper.h"
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
+#include "kestrel/ui/UITemplateRef.h"
 #include "kestrel/ui/UITextShrinker.h"
+#include "kestrel/ui/ViewHolder.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -78,6 +81,10 @@ void RegisterUiTypes(R& r)
     r.template Component<BgAdaption>("KTOV_Lumen.Slot.BgAdaption");
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
+    RegisterComponmentTypes(r);
+    r.template Asset<UITemplateRef>("KTOV_Lumen.Slot.UITemplateRef");
+    r.template Component<ViewHolder>("KTOV_Lumen.Slot.ViewHolder");
+    r.Lua(&ViewHolder::BindLuaLists);
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
