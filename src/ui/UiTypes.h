@@ -1,6 +1,8 @@
 // UiTypes: the UI library's registration entry: safe-area adaption, canvas fitting, input
 // blocking, pointer events, sort depth, the number and progress displays, the launch bar, the
 // window, animator and skeletal-animation drivers, and the coin flights, particles and tap effects.
+// blocking, pointer events, sort depth, the number and progress displays, the launch bar,
+// the window, animator and skeletal-animation drivers, and view binding.
 #pragma once
 
 #include <type_traits>
@@ -69,6 +71,7 @@
 #include "kestrel/ui/SwitchImage.h"
 #include "kestrel/ui/TextSpacing.h"
 #include "kestrel/ui/UIBlockPool.h"
+#include "kestrel/ui/UIComponmentData.h"
 #include "kestrel/ui/UICustomText3Gradient.h"
 #include "kestrel/ui/UICustomTextGradient.h"
 #include "kestrel/ui/UIDepth.h"
@@ -84,9 +87,11 @@
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollList.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
+#include "kestrel/ui/UITemplateRef.h"
 #include "kestrel/ui/UITextShrinker.h"
 #include "kestrel/ui/UIToggle.h"
 #include "kestrel/ui/UIVerticalLoopScrollView.h"
+#include "kestrel/ui/ViewHolder.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -183,6 +188,10 @@ void RegisterUiTypes(R& r)
     r.template Class<::AlignTarget>();
     r.template Class<::PlaneArea>();
     r.template Class<::PointData>();
+    RegisterComponmentTypes(r);
+    r.template Asset<UITemplateRef>("KTOV_Lumen.Slot.UITemplateRef");
+    r.template Component<ViewHolder>("KTOV_Lumen.Slot.ViewHolder");
+    r.Lua(&ViewHolder::BindLuaLists);
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
