@@ -25,8 +25,10 @@ class ParticleSystemRenderer;
 class RawImage;
 class RectTransform;
 class RenderTexture;
+class ScrollRect;
 class Slider;
 class Text;
+class Toggle;
 class Transform;
 }  // namespace Engine
 
@@ -39,6 +41,8 @@ class SkeletonGraphic;
 }
 }  // namespace Platform
 
+class AnimatorStateInOutHandler;
+class ResetSceneObject;
 class UIDepth;
 class UIScrollSingleNum;
 
@@ -51,17 +55,20 @@ namespace KTOV_Lumen::Slot
 {
 
 class AnimatorController;
+class FlowLightSequenceConfigCollection;
+class HorizontalScroll;
 class ProgressBar;
 class SlotProgressBar;
 class SpineController;
 class UIFormattedInteger;
+class UIScrollList;
 class UITextShrinker;
 
 // Lua reads each list as a fresh Lua-side list (LuaHelper's List of System.Object) of the
 // entries, from position 0, destroyed ones as nil; assigning a list (or nil, for empty) replaces
 // the holder's list, refusing an entry of the wrong type. Changing a list read earlier does not
-// change the holder. Lists whose widget classes are not part of this library yet hold components
-// (or, for the flow-light configurations, engine objects) and keep them as they are. The value
+// change the holder. The skeleton animations (a world-space skeleton this library has no class
+// for yet) are held as components. The value
 // curves are kept for the scene only: Lua has no curve class. Main thread only.
 class ViewHolder : public ::Engine::ScriptBehaviour
 {
@@ -79,26 +86,26 @@ public:
     std::vector<::Engine::Ref<::Engine::Behaviour>> ComponentsEnabledOnFullyOpen;
     std::vector<::Engine::Ref<::Engine::Object>> Objects;
     std::vector<::Engine::Ref<::Engine::Button>> Buttons;
-    std::vector<::Engine::Ref<::Engine::Component>> Toggles;
+    std::vector<::Engine::Ref<::Engine::Toggle>> Toggles;
     std::vector<::Engine::Ref<::Engine::Text>> Texts;
     std::vector<::Engine::Ref<::Platform::TextMeshProUGUI>> RichTexts;
     std::vector<::Engine::Ref<::Engine::Image>> Images;
     std::vector<::Engine::Ref<::Engine::RawImage>> RawImages;
-    std::vector<::Engine::Ref<::Engine::Component>> ScrollRects;
+    std::vector<::Engine::Ref<::Engine::ScrollRect>> ScrollRects;
     std::vector<::Engine::Ref<::Engine::RectTransform>> RectTransforms;
     std::vector<::Engine::Ref<ProgressBar>> ProgressBars;
     std::vector<::Engine::Ref<::KTOV_Lumen::Slot::SlotProgressBar>> SlotProgressBar;
-    std::vector<::Engine::Ref<::Engine::Component>> HorizontalScrolls;
+    std::vector<::Engine::Ref<HorizontalScroll>> HorizontalScrolls;
     std::vector<::Engine::Ref<UIFormattedInteger>> FormattedIntegers;
     std::vector<::Engine::Ref<::Engine::Slider>> Sliders;
     std::vector<::Engine::AnimationCurve> AnimationCurves;
-    std::vector<::Engine::Ref<::Engine::Object>> FlowLightSequenceConfigCollections;
+    std::vector<::Engine::Ref<FlowLightSequenceConfigCollection>> FlowLightSequenceConfigCollections;
     std::vector<::Engine::Ref<::Engine::ParticleSystem>> ParticleSystems;
     std::vector<::Engine::Ref<::Engine::ParticleSystemRenderer>> ParticleSystemRenderers;
     std::vector<::Engine::Ref<UITextShrinker>> TextShrinkers;
     std::vector<::Engine::Ref<::Engine::CanvasGroup>> CanvasGroups;
-    std::vector<::Engine::Ref<::Engine::Component>> AnimatorInOutHandlers;
-    std::vector<::Engine::Ref<::Engine::Component>> ResetSceneObjects;
+    std::vector<::Engine::Ref<::AnimatorStateInOutHandler>> AnimatorInOutHandlers;
+    std::vector<::Engine::Ref<::ResetSceneObject>> ResetSceneObjects;
     std::vector<::Engine::Ref<ViewHolder>> ViewHolders;
     std::vector<::Engine::Ref<::Platform::Spine::SkeletonGraphic>> SkeletonGraphics;
     std::vector<::Engine::Ref<::Engine::Component>> SkeletonAnimations;
@@ -106,7 +113,7 @@ public:
     std::vector<::Engine::Ref<::Engine::InputField>> InputFields;
     std::vector<::Engine::Ref<::Engine::Animator>> Animators;
     std::vector<::Engine::Ref<::Engine::RenderTexture>> RenderTextures;
-    std::vector<::Engine::Ref<::Engine::Component>> UIScrollLists;
+    std::vector<::Engine::Ref<UIScrollList>> UIScrollLists;
     std::vector<::Engine::Ref<::UIDepth>> UIDepths;
     std::vector<::Engine::Ref<SpineController>> SpineControllers;
     std::vector<::Engine::Ref<AnimatorController>> AnimatorControllers;
