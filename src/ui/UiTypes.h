@@ -6,6 +6,7 @@
 #include "kestrel/ui/AnimatorController.h"
 #include "kestrel/ui/AnimatorListener.h"
 #include "kestrel/ui/AvoidClick.h"
+#include "kestrel/ui/BallMove.h"
 #include "kestrel/ui/BgAdaption.h"
 #include "kestrel/ui/BlockTag.h"
 #include "kestrel/ui/CanvasAdapter.h"
@@ -26,6 +27,10 @@
 #include "kestrel/ui/SlotUiLuaBindings.h"
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
+#include "kestrel/ui/SuperBall.h"
+#include "kestrel/ui/TestTreasureBorn.h"
+#include "kestrel/ui/TestTreasureBornNew.h"
+#include "kestrel/ui/TreasureChestClick.h"
 #include "kestrel/ui/UIBlockPool.h"
 #include "kestrel/ui/UIDepth.h"
 #include "kestrel/ui/UIEventListener.h"
@@ -36,6 +41,7 @@
 #include "kestrel/ui/UIScaler.h"
 #include "kestrel/ui/UIScrollSingleNum.h"
 #include "kestrel/ui/UITextShrinker.h"
+#include "kestrel/ui/VibrationController.h"
 
 namespace KTOV_Lumen::Slot
 {
@@ -78,6 +84,13 @@ void RegisterUiTypes(R& r)
     r.template Component<BgAdaption>("KTOV_Lumen.Slot.BgAdaption");
     r.template Component<::CanvasAdapter>("CanvasAdapter");
     r.template Component<UIPortraitHelper>("KTOV_Lumen.Slot.UIPortraitHelper");
+    r.template Component<::TreasureChestClick>("TreasureChestClick");
+    r.template Component<BallMove>("KTOV_Lumen.Slot.BallMove");
+    r.template Component<RAVazu::SuperBall>("RAVazu.SuperBall");
+    r.template Component<Gullwing::RollingOrb::Vibration::VibrationController>(
+        "Gullwing.RollingOrb.Vibration.VibrationController");
+    r.template Component<::TestTreasureBornNew>("TestTreasureBornNew");
+    r.template Component<::TestTreasureBorn>("TestTreasureBorn");
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
