@@ -24,6 +24,7 @@ public:
              [](Rigidbody2D& body, const FieldValue& value)
              { body.SetMass(FieldValueAs<float>(value, "m_Mass")); },
              [](const Rigidbody2D& body) -> FieldValue { return body.mass(); })
+            .Property("m_Mass", &Rigidbody2D::mass, &Rigidbody2D::SetMass)
             .Property("mass", &Rigidbody2D::mass, &Rigidbody2D::SetMass)
             .Property("velocity", &Rigidbody2D::velocity, &Rigidbody2D::SetVelocity)
             .Method("IsAwake", &Rigidbody2D::IsAwake)
