@@ -27,12 +27,16 @@
 #include "kestrel/engine/object/Space.h"
 #include "kestrel/engine/object/Transform.h"
 #include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/BoxCollider2D.h"
+#include "kestrel/engine/physics/Collision2D.h"
+#include "kestrel/engine/physics/ForceMode2D.h"
 #include "kestrel/engine/physics/LayerMask.h"
 #include "kestrel/engine/physics/MeshCollider.h"
 #include "kestrel/engine/physics/PhysicMaterial.h"
 #include "kestrel/engine/physics/Physics.h"
 #include "kestrel/engine/physics/RaycastHit.h"
 #include "kestrel/engine/physics/Rigidbody.h"
+#include "kestrel/engine/physics/Rigidbody2D.h"
 #include "kestrel/engine/physics/SphereCollider.h"
 #include "kestrel/engine/playables/PlayableAsset.h"
 #include "kestrel/engine/playables/PlayableDirector.h"
@@ -125,6 +129,9 @@ void RegisterEngineTypes(R& r)
     r.template Component<SphereCollider>("SphereCollider");
     r.template Component<MeshCollider>("MeshCollider");
     r.template Component<Rigidbody>("Rigidbody");
+    r.template Component<BoxCollider2D>("BoxCollider2D");
+    r.template Component<Rigidbody2D>("Rigidbody2D");
+    r.template Class<Collision2D>();
     r.template Component<PlayableDirector>("PlayableDirector");
     r.template Class<Physics>();
     r.template Class<RaycastHit>();
@@ -171,6 +178,7 @@ void RegisterEngineTypes(R& r)
             d.template Constructor<>();
             d.Static("Linear", &AnimationCurve::Linear).Method("Evaluate", &AnimationCurve::Evaluate);
         });
+    r.template Enum<ForceMode2D>({{"Force", ForceMode2D::Force}, {"Impulse", ForceMode2D::Impulse}});
     r.template Enum<Space>({{"World", Space::World}, {"Self", Space::Self}});
     r.template Enum<ParticleSystemSimulationSpace>(
         {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});

@@ -19,6 +19,7 @@
 #include "kestrel/ui/AnimatorStateInOutHandler.h"
 #include "kestrel/ui/AvoidClick.h"
 #include "kestrel/ui/BGMController.h"
+#include "kestrel/ui/BallMove.h"
 #include "kestrel/ui/BezierWalkerWithTimeExtended.h"
 #include "kestrel/ui/BgAdaption.h"
 #include "kestrel/ui/BlockTag.h"
@@ -68,8 +69,12 @@
 #include "kestrel/ui/SlotWindowAnimator.h"
 #include "kestrel/ui/SpineController.h"
 #include "kestrel/ui/StateInOutBehavior.h"
+#include "kestrel/ui/SuperBall.h"
 #include "kestrel/ui/SwitchImage.h"
+#include "kestrel/ui/TestTreasureBorn.h"
+#include "kestrel/ui/TestTreasureBornNew.h"
 #include "kestrel/ui/TextSpacing.h"
+#include "kestrel/ui/TreasureChestClick.h"
 #include "kestrel/ui/UIBlockPool.h"
 #include "kestrel/ui/UIComponmentData.h"
 #include "kestrel/ui/UICustomText3Gradient.h"
@@ -91,6 +96,7 @@
 #include "kestrel/ui/UITextShrinker.h"
 #include "kestrel/ui/UIToggle.h"
 #include "kestrel/ui/UIVerticalLoopScrollView.h"
+#include "kestrel/ui/VibrationController.h"
 #include "kestrel/ui/ViewHolder.h"
 
 namespace KTOV_Lumen::Slot
@@ -192,6 +198,13 @@ void RegisterUiTypes(R& r)
     r.template Asset<UITemplateRef>("KTOV_Lumen.Slot.UITemplateRef");
     r.template Component<ViewHolder>("KTOV_Lumen.Slot.ViewHolder");
     r.Lua(&ViewHolder::BindLuaLists);
+    r.template Component<::TreasureChestClick>("TreasureChestClick");
+    r.template Component<BallMove>("KTOV_Lumen.Slot.BallMove");
+    r.template Component<RAVazu::SuperBall>("RAVazu.SuperBall");
+    r.template Component<Gullwing::RollingOrb::Vibration::VibrationController>(
+        "Gullwing.RollingOrb.Vibration.VibrationController");
+    r.template Component<::TestTreasureBornNew>("TestTreasureBornNew");
+    r.template Component<::TestTreasureBorn>("TestTreasureBorn");
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }

@@ -10,6 +10,7 @@
 #include "kestrel/platform/AppleSignInPlugin.h"
 #include "kestrel/platform/AttributionSdk.h"
 #include "kestrel/platform/DeviceNotifications.h"
+#include "kestrel/platform/Haptics.h"
 #include "kestrel/platform/JavaBridge.h"
 #include "kestrel/platform/Messenger.h"
 #include "kestrel/platform/SecureCredentialStorage.h"
@@ -43,6 +44,8 @@ TEST_F(StandInResetTest, EveryPlatformStandInStartsOverAtTheEngineReset)
     Platform::SecureCredentialStorage::Set("key", "value");
     Platform::DeviceNotifications::SendNotification({}, "channel");
     Platform::DeviceNotifications::SetClock(42);
+    Platform::Haptics::iOSInitializeHaptics();
+    Platform::Haptics::Haptic(Platform::HapticTypes::LightImpact);
     EndPlayer();
 
     Engine::GlobalState::Reset();
@@ -61,6 +64,8 @@ TEST_F(StandInResetTest, EveryPlatformStandInStartsOverAtTheEngineReset)
     EXPECT_FALSE(Platform::SecureCredentialStorage::Get("key"));
     EXPECT_TRUE(Platform::DeviceNotifications::Scheduled().empty());
     EXPECT_NE(Platform::DeviceNotifications::Now(), 42);
+    EXPECT_FALSE(Platform::Haptics::iOSHapticsInitialized());
+    EXPECT_TRUE(Platform::Haptics::Calls().empty());
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace Engine
 {
 
 class Collider;
+class Collider2D;
 class Collision;
+class Collision2D;
 struct PhysicsEventsDelivery;
 
 // The player calls the hooks on the main thread, in its order: Awake once when the game object
@@ -67,6 +69,12 @@ protected:
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
+    virtual void OnCollisionEnter2D(const Collision2D& collision) {}
+    virtual void OnCollisionStay2D(const Collision2D& collision) {}
+    virtual void OnCollisionExit2D(const Collision2D& collision) {}
+    virtual void OnTriggerEnter2D(Collider2D* other) {}
+    virtual void OnTriggerStay2D(Collider2D* other) {}
+    virtual void OnTriggerExit2D(Collider2D* other) {}
 
 private:
     friend class detail::World;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kestrel/engine/physics/Collision.h"
+#include "kestrel/engine/physics/Collision2D.h"
 
 namespace Engine
 {
@@ -35,6 +36,11 @@ public:
                                 Vector3 relativeVelocity);
     // Each is told the other (OnTriggerEnter, Stay or Exit); same checks.
     static void ReportTrigger(Collider* a, Collider* b, Phase phase);
+    // The same for 2D colliders (OnCollisionEnter2D ..., OnTriggerEnter2D ...); they share the
+    // order of delivery with the 3D reports.
+    static void ReportCollision2D(Collider2D* a, Collider2D* b, Phase phase,
+                                  std::vector<ContactPoint2D> contacts, Vector2 relativeVelocity);
+    static void ReportTrigger2D(Collider2D* a, Collider2D* b, Phase phase);
 
     // The player's fixed step delivers; a new player starts with none pending.
     static void DeliverPending();

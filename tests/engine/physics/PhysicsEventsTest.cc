@@ -1,7 +1,7 @@
 // Reported contacts and overlaps: delivered in the next fixed step after FixedUpdate to both
 // objects' behaviours (the contacts turned round for the second), triggers before collisions;
 // objects not taking part, destroyed colliders and reports made during delivery; rigidbodies and
-// colliders placed by a scene file.
+// colliders placed by a scene file; 2D reports in the same queue, and 2D bodies under forces.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,10 +13,13 @@
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/SceneManager.h"
 #include "kestrel/engine/object/ScriptBehaviour.h"
+#include "kestrel/engine/object/Time.h"
 #include "kestrel/engine/physics/BoxCollider.h"
+#include "kestrel/engine/physics/BoxCollider2D.h"
 #include "kestrel/engine/physics/MeshCollider.h"
 #include "kestrel/engine/physics/PhysicsEvents.h"
 #include "kestrel/engine/physics/Rigidbody.h"
+#include "kestrel/engine/physics/Rigidbody2D.h"
 #include "kestrel/engine/physics/SphereCollider.h"
 #include "support/EngineTest.h"
 
@@ -30,6 +33,7 @@ using Engine::Collision;
 using Engine::ContactPoint;
 using Engine::GameObject;
 using Engine::PhysicsEvents;
+using Engine::Vector2;
 using Engine::Vector3;
 using Phase = Engine::PhysicsEvents::Phase;
 
@@ -40,6 +44,7 @@ class Listener : public Engine::ScriptBehaviour
 {
 public:
     std::vector<Collision> collisions;
+    std::vector<Engine::Collision2D> collisions2D;
     std::function<void()> onEnter;
 
 protected:
@@ -65,6 +70,23 @@ protected:
     }
     void OnTriggerStay(Collider* other) override { Log("OnTriggerStay", other->gameObject()->name()); }
     void OnTriggerExit(Collider* other) override { Log("OnTriggerExit", other->gameObject()->name()); }
+    void OnCollisionEnter2D(const Engine::Collision2D& c) override
+    {
+        collisions2D.push_back(c);
+        Log("OnCollisionEnter2D", c.gameObject()->name());
+    }
+    void OnCollisionExit2D(const Engine::Collision2D& c) override
+    {
+        Log("OnCollisionExit2D", c.gameObject()->name());
+    }
+    void OnTriggerEnter2D(Engine::Collider2D* other) override
+    {
+        Log("OnTriggerEnter2D", other->gameObject()->name());
+    }
+    void OnTriggerStay2D(Engine::Collider2D* other) override
+    {
+        Log("OnTriggerStay2D", other->gameObject()->name());
+    }
 
 private:
     void Log(const char* hook, const std::string& other)
@@ -232,6 +254,101 @@ TEST_F(PhysicsEventsTest, ScenesPlaceCollidersAndRigidbodiesAndAttachedBodiesAre
             R"({"objects": [{"name": "X", "components": [{"type": "Rigidbody", "fields": {"m_Mass": -1}}]}]})",
             "bad.json"),
         Engine::EngineException);
+}
+
+TEST_F(PhysicsEventsTest, TwoDimensionalReportsShareTheQueueAndReachThe2DHooksTurnedRound)
+{
+    auto* ball = GameObject::Create("Ball");
+    auto* ballCollider = ball->AddComponent<Engine::BoxCollider2D>();
+    auto* ballBody = ball->AddComponent<Engine::Rigidbody2D>();
+    auto* ballListener = ball->AddComponent<Listener>();
+    auto* wall = GameObject::Create("Wall");
+    auto* wallCollider = wall->AddComponent<Engine::BoxCollider2D>();
+    auto* wallListener = wall->AddComponent<Listener>();
+    Frames(1, 0);
+    g_Log.clear();
+
+    PhysicsEvents::ReportCollision2D(ballCollider, wallCollider, Phase::Enter,
+                                     {Engine::ContactPoint2D{{1, 2}, {0, 1}, -0.5f, nullptr, nullptr}},
+                                     {0, -4});
+    PhysicsEvents::ReportCollision(carCollider, groundCollider, Phase::Exit, {}, {});
+    PhysicsEvents::ReportTrigger2D(wallCollider, ballCollider, Phase::Stay);
+    Frames(1, 0.02f);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{
+                         "Car.FixedUpdate()", "Ground.FixedUpdate()", "Ball.FixedUpdate()",
+                         "Wall.FixedUpdate()", "Wall.OnTriggerStay2D(Ball)", "Ball.OnTriggerStay2D(Wall)",
+                         "Ball.OnCollisionEnter2D(Wall)", "Wall.OnCollisionEnter2D(Ball)",
+                         "Car.OnCollisionExit(Ground)", "Ground.OnCollisionExit(Car)"}));
+
+    ASSERT_EQ(ballListener->collisions2D.size(), 1u);
+    const Engine::Collision2D& seenByBall = ballListener->collisions2D[0];
+    EXPECT_EQ(seenByBall.collider(), wallCollider);
+    EXPECT_EQ(seenByBall.otherCollider(), ballCollider);
+    EXPECT_EQ(seenByBall.rigidbody(), nullptr);
+    EXPECT_EQ(seenByBall.otherRigidbody(), ballBody);
+    EXPECT_EQ(seenByBall.relativeVelocity(), (Vector2{0, -4}));
+    ASSERT_EQ(seenByBall.contactCount(), 1);
+    EXPECT_EQ(seenByBall.contacts()[0].normal, (Vector2{0, 1}));
+    EXPECT_EQ(seenByBall.contacts()[0].collider.Get(), wallCollider);
+
+    ASSERT_EQ(wallListener->collisions2D.size(), 1u);
+    const Engine::Collision2D& seenByWall = wallListener->collisions2D[0];
+    EXPECT_EQ(seenByWall.collider(), ballCollider);
+    EXPECT_EQ(seenByWall.gameObject(), ball);
+    EXPECT_EQ(seenByWall.rigidbody(), ballBody);
+    EXPECT_EQ(seenByWall.relativeVelocity(), (Vector2{0, 4}));
+    EXPECT_EQ(seenByWall.contacts()[0].point, (Vector2{1, 2}));
+    EXPECT_EQ(seenByWall.contacts()[0].normal, (Vector2{0, -1}));
+    EXPECT_EQ(seenByWall.contacts()[0].otherCollider.Get(), wallCollider);
+
+    // A disabled 2D collider's object is not told; a destroyed one drops the report.
+    g_Log.clear();
+    wallCollider->SetEnabled(false);
+    PhysicsEvents::ReportCollision2D(ballCollider, wallCollider, Phase::Exit, {}, {});
+    PhysicsEvents::ReportTrigger2D(ballCollider, wallCollider, Phase::Enter);
+    Engine::Object::DestroyImmediate(ballCollider);
+    Frames(1, 0.02f);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"Car.FixedUpdate()", "Ground.FixedUpdate()",
+                                               "Ball.FixedUpdate()", "Wall.FixedUpdate()"}));
+    EXPECT_THROW(PhysicsEvents::ReportTrigger2D(wallCollider, wallCollider, Phase::Enter),
+                 Engine::EngineException);
+}
+
+TEST_F(PhysicsEventsTest, A2DImpulseChangesTheVelocityAtOnceAndAForceByOneFixedStep)
+{
+    Engine::Time::SetFixedDeltaTime(0.02f);
+    struct Case
+    {
+        Engine::ForceMode2D mode;
+        float mass;
+        Vector2 force;
+        Vector2 velocity;
+    };
+    const Case cases[] = {
+        {Engine::ForceMode2D::Impulse, 1, {0, 5}, {0, 6}},
+        {Engine::ForceMode2D::Impulse, 2, {3, -4}, {1.5f, -1}},
+        {Engine::ForceMode2D::Force, 1, {0, 50}, {0, 2}},
+        {Engine::ForceMode2D::Force, 4, {100, 0}, {0.5f, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " mass " << c.mass);
+        auto* body = GameObject::Create("Body")->AddComponent<Engine::Rigidbody2D>();
+        body->SetMass(c.mass);
+        body->SetVelocity({0, 1});
+        body->Sleep();
+        EXPECT_EQ(body->velocity(), (Vector2{0, 0}));
+        EXPECT_TRUE(body->IsSleeping());
+        body->SetVelocity({0, 1});
+        body->AddForce(c.force, c.mode);
+        EXPECT_FLOAT_EQ(body->velocity().x, c.velocity.x);
+        EXPECT_FLOAT_EQ(body->velocity().y, c.velocity.y);
+        EXPECT_TRUE(body->IsAwake());
+    }
+    auto* body = GameObject::Create("Body")->AddComponent<Engine::Rigidbody2D>();
+    EXPECT_THROW(body->SetMass(0), Engine::EngineException);
+    EXPECT_THROW(body->SetMass(INFINITY), Engine::EngineException);
+    EXPECT_FLOAT_EQ(body->mass(), 1);
 }
 
 }  // namespace

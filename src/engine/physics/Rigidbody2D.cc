@@ -1,0 +1,36 @@
+// Rigidbody2D: the mass rule and the velocity changes of forces.
+#include "kestrel/engine/physics/Rigidbody2D.h"
+
+#include <cmath>
+#include <string>
+
+#include "kestrel/engine/object/EngineException.h"
+#include "kestrel/engine/object/Time.h"
+
+namespace Engine
+{
+
+void Rigidbody2D::SetMass(float value)
+{
+    if (!(value > 0) || !std::isfinite(value))
+    {
+        throw EngineException("A 2D rigidbody's mass must be a positive number, not " +
+                              std::to_string(value) + ".");
+    }
+    m_Mass = value;
+}
+
+void Rigidbody2D::Sleep()
+{
+    m_Awake = false;
+    m_Velocity = Vector2();
+}
+
+void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode)
+{
+    const float scale = mode == ForceMode2D::Impulse ? 1 / m_Mass : Time::fixedDeltaTime() / m_Mass;
+    m_Velocity = m_Velocity + force * scale;
+    m_Awake = true;
+}
+
+}  // namespace Engine
