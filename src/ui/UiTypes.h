@@ -99,6 +99,15 @@
 #include "kestrel/ui/VibrationController.h"
 #include "kestrel/ui/ViewHolder.h"
 
+namespace Engine
+{
+class SceneTypeRegistrar;
+}
+namespace Script
+{
+class LuaTypeRegistrar;
+}
+
 namespace KTOV_Lumen::Slot
 {
 
@@ -208,5 +217,10 @@ void RegisterUiTypes(R& r)
     r.Lua(&ScreenUiLuaBindings::Register);
     r.Lua(&SlotUiLuaBindings::Register);
 }
+
+// The two registrars' forms are compiled once, in UiTypes.Scene.cc and UiTypes.Lua.cc: each is
+// large, and every file that registers the UI would otherwise compile its own copy.
+extern template void RegisterUiTypes<::Engine::SceneTypeRegistrar>(::Engine::SceneTypeRegistrar&);
+extern template void RegisterUiTypes<::Script::LuaTypeRegistrar>(::Script::LuaTypeRegistrar&);
 
 }  // namespace KTOV_Lumen::Slot
