@@ -40,8 +40,13 @@ public:
                 },
                 [](const UICustomTextGradient& g) -> ::Engine::FieldValue
                 { return g.m_BottomColor.ToColor(); })
-            .Field("m_Center", &UICustomTextGradient::m_Center);
+            .Field("m_Center", &UICustomTextGradient::m_Center)
+            .Property("m_TopColor", &UICustomTextGradient::TopColor)
+            .Property("m_BottomColor", &UICustomTextGradient::BottomColor);
     }
+
+    ::Engine::Color TopColor() const { return m_TopColor.ToColor(); }
+    ::Engine::Color BottomColor() const { return m_BottomColor.ToColor(); }
 
     ::Engine::Color32 m_TopColor{255, 255, 255, 255};
     ::Engine::Color32 m_BottomColor{0, 0, 0, 255};

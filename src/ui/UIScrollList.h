@@ -22,33 +22,10 @@ public:
     static void Describe(D& d)
     {
         d.template Base<::Engine::ScrollRect>();
-        // Scene only: Lua reads them through the properties.
-        d.SceneProperty(
-             "m_ScrollItem", ::Engine::FieldKind::Object,
-             [](UIScrollList& c, const ::Engine::FieldValue& v)
-             {
-                 c.m_ScrollItem = dynamic_cast<::Engine::RectTransform*>(
-                     ::Engine::FieldValueAs<::Engine::Object*>(v, "m_ScrollItem"));
-             },
-             [](const UIScrollList& c) -> ::Engine::FieldValue
-             { return static_cast<::Engine::Object*>(c.m_ScrollItem.Get()); })
-            .SceneProperty(
-                "m_CountOnNotScrollDirection", ::Engine::FieldKind::Int,
-                [](UIScrollList& c, const ::Engine::FieldValue& v) {
-                    c.m_CountOnNotScrollDirection =
-                        ::Engine::FieldValueAs<int>(v, "m_CountOnNotScrollDirection");
-                },
-                [](const UIScrollList& c) -> ::Engine::FieldValue { return c.m_CountOnNotScrollDirection; })
-            .SceneProperty(
-                "m_HorizontalSpace", ::Engine::FieldKind::Float,
-                [](UIScrollList& c, const ::Engine::FieldValue& v)
-                { c.m_HorizontalSpace = ::Engine::FieldValueAs<float>(v, "m_HorizontalSpace"); },
-                [](const UIScrollList& c) -> ::Engine::FieldValue { return c.m_HorizontalSpace; })
-            .SceneProperty(
-                "m_VerticalSpace", ::Engine::FieldKind::Float,
-                [](UIScrollList& c, const ::Engine::FieldValue& v)
-                { c.m_VerticalSpace = ::Engine::FieldValueAs<float>(v, "m_VerticalSpace"); },
-                [](const UIScrollList& c) -> ::Engine::FieldValue { return c.m_VerticalSpace; })
+        d.Field("m_ScrollItem", &UIScrollList::m_ScrollItem)
+            .Field("m_CountOnNotScrollDirection", &UIScrollList::m_CountOnNotScrollDirection)
+            .Field("m_HorizontalSpace", &UIScrollList::m_HorizontalSpace)
+            .Field("m_VerticalSpace", &UIScrollList::m_VerticalSpace)
             .Property("scrollItem", &UIScrollList::scrollItem)
             .Property("countOnNotScrollDirection", &UIScrollList::countOnNotScrollDirection)
             .Property("horizontalSpace", &UIScrollList::horizontalSpace)

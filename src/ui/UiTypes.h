@@ -157,11 +157,7 @@ void RegisterUiTypes(R& r)
     r.template Component<HorizontalScroll>("KTOV_Lumen.Slot.HorizontalScroll");
     r.template Component<UIScrollList>("KTOV_Lumen.Slot.UIScrollList");
     r.template Component<::UIVerticalLoopScrollView>("UIVerticalLoopScrollView");
-    // Scene only: Lua does not reach it.
-    if constexpr (std::is_same_v<R, ::Engine::SceneTypeRegistrar>)
-    {
-        r.template Component<::UILoopScrollView>("UILoopScrollView");
-    }
+    r.template Component<::UILoopScrollView>("UILoopScrollView");
     r.template Component<UIPaylineRenderer>("KTOV_Lumen.Slot.UIPaylineRenderer");
     r.template Component<UIPaylines>("KTOV_Lumen.Slot.UIPaylines");
     r.template Component<UIPaylineGenerator>("KTOV_Lumen.Slot.UIPaylineGenerator");

@@ -26,11 +26,12 @@ bool IsLuaName(const std::string& name)
     return !name.empty() && name.find('.') == std::string::npos;
 }
 
-// The fields a Lua member mirrors: all but lists of references and records.
+// The fields a Lua member mirrors: all but lists of references, records and record lists.
 bool IsLuaField(const Engine::FieldInfo& field)
 {
     return IsLuaName(field.name) && field.kind != Engine::FieldKind::ObjectList &&
-           field.kind != Engine::FieldKind::AssetList && field.kind != Engine::FieldKind::RecordList;
+           field.kind != Engine::FieldKind::AssetList && field.kind != Engine::FieldKind::RecordList &&
+           field.kind != Engine::FieldKind::Record;
 }
 
 // The class or a base has a getter of that name.

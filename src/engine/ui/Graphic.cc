@@ -100,10 +100,15 @@ void Graphic::UpdateGeometry()
 {
     VertexHelper& vh = SharedVertexHelper();
     vh.Clear();
-    const Rect r = rectTransform()->rect();
-    if (r.width >= 0 && r.height >= 0)
+    // A rebuild never adds the rect transform: that would replace the object's transform in the
+    // middle of a frame, under everyone holding it. Without one there is nothing to fill.
+    if (const RectTransform* rect = GetComponent<RectTransform>())
     {
-        OnPopulateMesh(vh);
+        const Rect r = rect->rect();
+        if (r.width >= 0 && r.height >= 0)
+        {
+            OnPopulateMesh(vh);
+        }
     }
     for (BaseMeshEffect* effect : GetComponents<BaseMeshEffect>())
     {

@@ -94,9 +94,23 @@ TEST_F(GraphicMeshTest, DirtyTextRebuildsAtTheRenderCallThroughItsEffectsInOrder
     EXPECT_EQ(Xs(text->meshVertices()), (std::vector<float>{-49, -39, -39, -49}));
 }
 
+TEST_F(GraphicMeshTest, ARebuildLeavesAnObjectWithoutARectTransformItsTransform)
+{
+    // Whoever holds the transform keeps a live one: the rebuild fills nothing rather than
+    // replacing it with a rect transform mid-frame.
+    GameObject* go = GameObject::Create("Plain");
+    auto* text = go->AddComponent<Engine::Text>();
+    text->SetText("a");
+    Engine::Transform* held = go->transform();
+    Frames(1);
+    EXPECT_EQ(go->transform(), held);
+    EXPECT_TRUE(text->meshVertices().empty());
+}
+
 TEST_F(GraphicMeshTest, AMeshPastTheVertexLimitIsRefused)
 {
     GameObject* go = GameObject::Create("Label");
+    go->AddComponent<Engine::RectTransform>()->SetSizeDelta({100, 40});
     auto* text = go->AddComponent<Engine::Text>();
     text->SetText("a");
     go->AddComponent<Nudge>()->extra = VertexHelper::kMaxVertexCount - 4;
