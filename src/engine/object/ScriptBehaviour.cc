@@ -9,6 +9,18 @@
 namespace Engine
 {
 
+namespace
+{
+
+// The routine behind a delayed call.
+Coroutine RunLater(float delaySeconds, std::function<void()> call)
+{
+    co_await WaitForSeconds{delaySeconds};
+    call();
+}
+
+}  // namespace
+
 CoroutineHandle ScriptBehaviour::StartCoroutine(Coroutine coroutine)
 {
     if (!gameObject() || !gameObject()->activeInHierarchy())
@@ -33,7 +45,12 @@ void ScriptBehaviour::StopAllCoroutines()
 void ScriptBehaviour::InvokeAfter(std::function<void()> call, float delaySeconds)
 {
     const int token = ++m_InvokeTokens;
-    CoroutineHandle handle = StartCoroutine(RunLater(this, token, delaySeconds, std::move(call)));
+    CoroutineHandle handle = StartCoroutine(RunLater(delaySeconds,
+                                                     [this, token, call = std::move(call)]
+                                                     {
+                                                         ForgetInvoke(token);
+                                                         call();
+                                                     }));
     if (handle.IsValid())
     {
         m_Invokes.emplace_back(token, handle);
@@ -51,12 +68,9 @@ void ScriptBehaviour::CancelInvoke()
     }
 }
 
-Coroutine ScriptBehaviour::RunLater(ScriptBehaviour* self, int token, float delaySeconds,
-                                    std::function<void()> call)
+void ScriptBehaviour::ForgetInvoke(int token)
 {
-    co_await WaitForSeconds{delaySeconds};
-    std::erase_if(self->m_Invokes, [token](const auto& entry) { return entry.first == token; });
-    call();
+    std::erase_if(m_Invokes, [token](const auto& entry) { return entry.first == token; });
 }
 
 }  // namespace Engine

@@ -80,8 +80,7 @@ private:
     friend class detail::World;
     friend struct PhysicsEventsDelivery;
 
-    static Coroutine RunLater(ScriptBehaviour* self, int token, float delaySeconds,
-                              std::function<void()> call);
+    void ForgetInvoke(int token);
 
     // Pending delayed calls: the token each one's routine drops itself by, and its handle.
     std::vector<std::pair<int, CoroutineHandle>> m_Invokes;
