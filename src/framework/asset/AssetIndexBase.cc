@@ -3,6 +3,8 @@
 #include "kestrel/framework/asset/AssetIndexBase.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "kestrel/framework/asset/BinaryReader.h"
 #include "kestrel/framework/asset/BinaryWriter.h"
@@ -36,19 +38,28 @@ void ReserveFor(BinaryReader& reader, Container& container, int32_t count, int64
 }
 
 // A count of 0 or less reads no records; each record's path keys the map and must be new.
+// The records go into the map last to first: the standard map's iteration order (for one bucket
+// count) then survives a write and a read unchanged, so an index read and written again without a
+// change gives back the same bytes.
 template <class Record, class Map, class KeyOf>
 void ReadMap(BinaryReader& reader, Map& map, int64_t minRecordSize, KeyOf keyOf)
 {
     int32_t count = reader.ReadInt32();
     map.clear();
     ReserveFor(reader, map, count, minRecordSize);
+    std::vector<std::shared_ptr<Record>> records;
+    ReserveFor(reader, records, count, minRecordSize);
     for (int32_t i = 0; i < count; ++i)
     {
         auto record = std::make_shared<Record>();
         record->FromBinary(reader);
+        records.push_back(std::move(record));
+    }
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+    {
         // The key is copied straight from the record's path into the map's node.
-        const std::string& key = keyOf(*record);
-        auto [it, added] = map.try_emplace(key, std::move(record));
+        const std::string& key = keyOf(**record);
+        auto [it, added] = map.try_emplace(key, std::move(*record));
         if (!added)
         {
             throw ArgumentException(Utility::Text::Format(

@@ -2,10 +2,14 @@
 // of the three indexes, stale-file deletion and the group summaries.
 #include "kestrel/framework/asset/AssetModule.UpdateChecker.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "kestrel/framework/asset/IDownloadModule.h"
 #include "kestrel/framework/core/CoreLog.h"
@@ -47,7 +51,7 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
 
 // The references the comparison, the summaries and the dependency build follow must resolve, so
 // an inconsistent index fails as a parse failure instead of throwing out of a later step.
-void CheckGroupsAndDependencies(const AssetIndexBase& index)
+std::set<int32_t> CheckGroupIds(const AssetIndexBase& index)
 {
     std::set<int32_t> groupIds;
     for (const auto& group : index.ResourceGroupInfos())
@@ -58,27 +62,36 @@ void CheckGroupsAndDependencies(const AssetIndexBase& index)
                 Utility::Text::Format("Resource group {0} is listed twice.", group->GroupId()));
         }
     }
-    for (const auto& [path, basicInfo] : index.ResourceBasicInfos())
+    return groupIds;
+}
+
+void CheckDependings(const AssetIndexBase& index, const std::string& path, const ResourceBasicInfo& basicInfo)
+{
+    for (const std::string& depending : basicInfo.DependingResourcePaths())
     {
-        for (const std::string& depending : basicInfo->DependingResourcePaths())
+        if (index.ResourceBasicInfos().count(depending) == 0)
         {
-            if (index.ResourceBasicInfos().count(depending) == 0)
-            {
-                throw KeyNotFoundException(Utility::Text::Format(
-                    "Resource '{0}' is named as depending on '{1}' but has no basic info.", depending, path));
-            }
+            throw KeyNotFoundException(Utility::Text::Format(
+                "Resource '{0}' is named as depending on '{1}' but has no basic info.", depending, path));
         }
     }
 }
 
-void CheckRemoteIndex(const AssetIndexForRemote& index)
+void CheckGroupsAndDependencies(const AssetIndexBase& index)
 {
-    CheckGroupsAndDependencies(index);
-    std::set<int32_t> groupIds;
-    for (const auto& group : index.ResourceGroupInfos())
+    CheckGroupIds(index);
+    for (const auto& [path, basicInfo] : index.ResourceBasicInfos())
     {
-        groupIds.insert(group->GroupId());
+        CheckDependings(index, path, *basicInfo);
     }
+}
+
+// groupOf gets each resource's group id in the order of the index's resource map.
+void CheckRemoteIndex(const AssetIndexForRemote& index, std::vector<int32_t>& groupOf)
+{
+    std::set<int32_t> groupIds = CheckGroupIds(index);
+    groupOf.clear();
+    groupOf.reserve(index.ResourceInfos().size());
     for (const auto& [path, info] : index.ResourceInfos())
     {
         auto basic = index.ResourceBasicInfos().find(path);
@@ -92,6 +105,8 @@ void CheckRemoteIndex(const AssetIndexForRemote& index)
                 Utility::Text::Format("Resource '{0}' is in resource group {1}, which is not listed.", path,
                                       basic->second->GroupId));
         }
+        groupOf.push_back(basic->second->GroupId);
+        CheckDependings(index, path, *basic->second);
         if (info->Size < 0)
         {
             throw FormatException(Utility::Text::Format("Resource '{0}' has a negative size.", path));
@@ -101,6 +116,14 @@ void CheckRemoteIndex(const AssetIndexForRemote& index)
         {
             throw FormatException(
                 Utility::Text::Format("Resource '{0}' would overwrite an index file.", path));
+        }
+    }
+    // Every resource has its own basic info, so equal counts mean every basic info was checked.
+    if (index.ResourceBasicInfos().size() != index.ResourceInfos().size())
+    {
+        for (const auto& [path, basicInfo] : index.ResourceBasicInfos())
+        {
+            CheckDependings(index, path, *basicInfo);
         }
     }
 }
@@ -331,7 +354,7 @@ bool AssetModule::UpdateChecker::TryParseRemoteIndexOrFail()
         }
         try
         {
-            CheckRemoteIndex(m_Owner.m_RemoteIndex);
+            CheckRemoteIndex(m_Owner.m_RemoteIndex, m_RemoteGroupIds);
         }
         catch (...)
         {
@@ -380,15 +403,29 @@ void AssetModule::UpdateChecker::DoThreePartyComparison()
             m_ResourcesToDelete.insert(path);
         }
     }
+    // Each group's files to fetch are gathered, then sorted and added to its map in key order:
+    // far cheaper than one tree insertion each.
+    struct GroupWork
+    {
+        ResourceGroupUpdateSummary* summary;
+        std::vector<std::pair<std::string, int64_t>> toFetch;
+    };
+    std::map<int32_t, GroupWork> work;
     for (const auto& group : m_Owner.m_ReadWriteIndex.ResourceGroupInfos())
     {
-        summaries.emplace(group->GroupId(), std::make_shared<ResourceGroupUpdateSummary>());
+        auto [it, added] =
+            summaries.emplace(group->GroupId(), std::make_shared<ResourceGroupUpdateSummary>());
+        work.emplace(group->GroupId(), GroupWork{it->second.get(), {}});
     }
     const ResourceBasicInfoMap& basicInfos = m_Owner.m_RemoteIndex.ResourceBasicInfos();
+    // The parse looked every resource's group up already, in this same order.
+    const bool groupsKnown = m_RemoteGroupIds.size() == remote.size();
+    size_t position = 0;
     for (const auto& [path, info] : remote)
     {
-        ResourceGroupUpdateSummary& summary = *summaries.at(basicInfos.at(path)->GroupId);
-        summary.m_TotalSize += info->Size;
+        int32_t groupId = groupsKnown ? m_RemoteGroupIds[position++] : basicInfos.at(path)->GroupId;
+        GroupWork& group = work.at(groupId);
+        group.summary->m_TotalSize += info->Size;
         auto installerIt = installer.find(path);
         if (installerIt != installer.end() && SameContent(*installerIt->second, *info))
         {
@@ -399,8 +436,18 @@ void AssetModule::UpdateChecker::DoThreePartyComparison()
         {
             continue;
         }
-        summary.m_ResourcePathToSizeMap[path] = info->Size;
-        summary.m_RemainingSize += info->Size;
+        group.toFetch.emplace_back(path, info->Size);
+        group.summary->m_RemainingSize += info->Size;
+    }
+    for (auto& [groupId, group] : work)
+    {
+        std::sort(group.toFetch.begin(), group.toFetch.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        ResourceGroupUpdateSummary::Map& toFetch = group.summary->m_ResourcePathToSizeMap;
+        for (auto& [path, size] : group.toFetch)
+        {
+            toFetch.emplace_hint(toFetch.end(), std::move(path), size);
+        }
     }
 }
 

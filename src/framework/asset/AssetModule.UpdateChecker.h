@@ -92,6 +92,8 @@ private:
     Core::OnDownloadFailure m_OnDownloadFailure;
     bool m_RootUrlsModified = false;
     PathSet m_ResourcesToDelete;
+    // Each remote resource's group id in the remote resource map's order, from the parse.
+    std::vector<int32_t> m_RemoteGroupIds;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

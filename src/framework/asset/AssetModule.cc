@@ -2,7 +2,9 @@
 // (atomic writes, index copies, the clean-up of what the asset system owns).
 #include "kestrel/framework/asset/AssetModule.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +19,7 @@
 #include "kestrel/framework/asset/IDownloadModule.h"
 #include "kestrel/framework/core/Exceptions.h"
 #include "kestrel/framework/core/FileStream.h"
+#include "kestrel/framework/core/MemoryStream.h"
 #include "kestrel/framework/core/SafePath.h"
 #include "kestrel/framework/core/SetOnce.h"
 #include "kestrel/framework/core/TypeName.h"
@@ -29,6 +32,37 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Whether the regular file at path has exactly bytes as its content; false when it cannot be read.
+bool FileHoldsExactly(const std::string& path, std::span<const uint8_t> bytes)
+{
+    std::error_code ec;
+    if (bytes.empty() || !fs::is_regular_file(path, ec) || fs::file_size(path, ec) != bytes.size() || ec)
+    {
+        return false;
+    }
+    try
+    {
+        FileStream stream(path, FileMode::Open, FileAccess::Read);
+        std::vector<uint8_t> chunk(std::min<size_t>(bytes.size(), size_t{1} << 20));
+        size_t offset = 0;
+        while (offset < bytes.size())
+        {
+            int want = static_cast<int>(std::min(chunk.size(), bytes.size() - offset));
+            int got = stream.Read(chunk.data(), want);
+            if (got <= 0 || std::memcmp(chunk.data(), bytes.data() + offset, static_cast<size_t>(got)) != 0)
+            {
+                return false;
+            }
+            offset += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
 
 // The four path-like strings refuse an empty value before the set-once rule.
 void SetText(SetOnce<std::string>& field, const std::string& value)
@@ -417,12 +451,25 @@ const std::string& AssetModule::CachedRemoteIndexPath() const
 
 void AssetModule::SaveReadWriteIndex()
 {
-    WriteFileAtomically(ReadWriteIndexPath(),
-                        [this](Stream& stream)
-                        {
-                            BinaryWriter writer(stream);
-                            m_ReadWriteIndex.InternalToBinary(writer);
-                        });
+    const std::string& path = ReadWriteIndexPath();
+    std::error_code ec;
+    uintmax_t lastSize = fs::file_size(path, ec);
+    std::vector<uint8_t> room;
+    // Room for about the last save: one allocation instead of a growing array's copies.
+    room.reserve(ec ? 0 : static_cast<size_t>(std::min<uintmax_t>(lastSize, uintmax_t{1} << 30) + 4096));
+    MemoryStream buffer(std::move(room));
+    {
+        BinaryWriter writer(buffer);
+        m_ReadWriteIndex.InternalToBinary(writer);
+    }
+    std::span<const uint8_t> bytes = buffer.View();
+    // A launch with nothing new saves the index it read: the file already holds these bytes
+    // (written whole and synced by an earlier save), so the write and its syncs are skipped.
+    if (FileHoldsExactly(path, bytes))
+    {
+        return;
+    }
+    WriteFileAtomically(path, [bytes](Stream& stream) { stream.Write(bytes); });
 }
 
 bool AssetModule::TrySaveReadWriteIndexOrFail(const FailFunc& failFunc)

@@ -163,7 +163,8 @@ public:
     Loader* GetLoader() const { return m_Loader.get(); }
 
     // Writes the read-write index (no compression) with the durable AtomicFileWriter, so a crash
-    // leaves the old index or the new one; makes the folder when missing.
+    // leaves the old index or the new one; makes the folder when missing. Nothing is written when
+    // the file already holds exactly the index's bytes.
     void SaveReadWriteIndex();
     // The sync of the index writes (Utility::IO::SyncToDisk); tests replace it to watch or fail it.
     void SetSyncToDisk(AtomicFileWriter::SyncFunc value) { m_SyncToDisk = std::move(value); }

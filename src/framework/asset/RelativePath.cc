@@ -2,6 +2,8 @@
 #include "kestrel/framework/asset/RelativePath.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kestrel/framework/asset/BinaryReader.h"
 #include "kestrel/framework/asset/BinaryWriter.h"
@@ -27,13 +29,21 @@ void RelativePath::ReadCheckedSet(BinaryReader& reader, PathSet& paths)
     int32_t count = reader.ReadInt32();
     paths.clear();
     // A path takes at least two bytes: its length and one byte.
-    if (size_t capacity = reader.CapacityFor(count, 2); capacity > 0)
+    size_t capacity = reader.CapacityFor(count, 2);
+    if (capacity > 0)
     {
         paths.reserve(capacity);
     }
+    // Inserted last to first, as the index's maps are, so the set's order survives a write and a read.
+    std::vector<std::string> read;
+    read.reserve(capacity);
     for (int32_t i = 0; i < count; ++i)
     {
-        paths.insert(ReadChecked(reader));
+        read.push_back(ReadChecked(reader));
+    }
+    for (auto path = read.rbegin(); path != read.rend(); ++path)
+    {
+        paths.insert(std::move(*path));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,11 +323,54 @@ TEST(AssetModuleFilesTest, SaveReplacesTheIndexThroughATempFile)
     EXPECT_EQ(fs::path(synced[1]), folder);
 }
 
+// A save whose bytes the file already holds (a launch with nothing new) writes and syncs nothing;
+// any other file, even one of the same length, is replaced.
+TEST(AssetModuleFilesTest, ASaveOfTheBytesTheFileHoldsWritesNothing)
+{
+    const Bytes current = IndexBytes(AssetIndexForReadWrite());
+    Bytes flipped = current;
+    flipped.back() ^= 0x01;
+    Bytes longer = current;
+    longer.push_back(0);
+    struct Case
+    {
+        const char* name;
+        std::optional<Bytes> onDisk;
+        size_t syncs;
+    };
+    const Case cases[] = {
+        {"the same bytes", current, 0}, {"one byte differs", flipped, 2},
+        {"one byte longer", longer, 2}, {"one byte shorter", Bytes(current.begin(), current.end() - 1), 2},
+        {"no file", std::nullopt, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        AssetModule& m = rig.NewModule();
+        const std::string path = rig.InReadWrite("index.dat");
+        fs::create_directories(fs::path(path).parent_path());
+        if (c.onDisk)
+        {
+            WriteFile(path, *c.onDisk);
+        }
+        std::vector<std::string> synced;
+        m.SetSyncToDisk([&](const std::string& p) { synced.push_back(p); });
+        m.SaveReadWriteIndex();
+        EXPECT_EQ(synced.size(), c.syncs);
+        EXPECT_EQ(ReadFile(path), current);
+    }
+}
+
 TEST(AssetModuleFilesTest, AFailedSaveLeavesTheOldIndexAndReportsThroughFailFunc)
 {
     Rig rig;
     AssetModule& m = rig.NewModule();
-    Bytes old = IndexBytes(AssetIndexForReadWrite());
+    AssetIndexForReadWrite listed;
+    auto info = std::make_shared<ResourceInfo>();
+    info->Path = "base";
+    listed.ResourceInfos()["base"] = info;
+    Bytes old = IndexBytes(listed);  // the module's index is empty: the save has something to write
     WriteFile(rig.InReadWrite("index.dat"), old);
     m.SetSyncToDisk([](const std::string&) { throw IOException("disk gone"); });
 

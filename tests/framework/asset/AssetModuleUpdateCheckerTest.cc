@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "AssetModuleTestSupport.h"
@@ -155,6 +156,65 @@ TEST(AssetModuleUpdateCheckerTest, TheUnpackedRemoteIndexIsSyncedBeforeAndAfterI
     EXPECT_EQ(syncs, (std::vector<std::string>{"copy temp whole, copy missing", "folder, copy in place",
                                                "index.dat temp", "folder, copy in place"}));
     EXPECT_EQ(ReadFile(copy), IndexBytes(remote));
+}
+
+// A launch that finds nothing new writes no index file: the read-write index it would save holds
+// the bytes it was read from. The summaries are the first launch's; a changed remote index is saved.
+TEST(AssetModuleUpdateCheckerTest, ALaunchWithNothingNewWritesNoIndexFile)
+{
+    Rig rig;
+    AssetIndexForInstaller installer = IndexWith<AssetIndexForInstaller>({{"base", 0, 10, "h-base"}});
+    std::vector<TestResource> resources = {{"base", 0, 10, "h-base"}, {"atlas", 0, 5, "h-atlas"}};
+    for (int i = 0; i < 200; ++i)
+    {
+        resources.push_back({"cars/car_" + std::to_string(i),
+                             1 + i % 3,
+                             100 + i,
+                             "h" + std::to_string(i),
+                             {"atlas", "cars/car_" + std::to_string((i + 1) % 200)}});
+    }
+    AssetIndexForRemote remote;
+    for (const TestResource& resource : resources)
+    {
+        AddResource(remote, resource);
+    }
+    auto summariesOf = [](const AssetModule& m)
+    {
+        std::map<int32_t, std::pair<int64_t, ResourceGroupUpdateSummary::Map>> seen;
+        for (const auto& [id, summary] : m.ResourceGroupUpdateSummaries)
+        {
+            seen[id] = {summary->TotalSize(), summary->ResourcePathToSizeMap()};
+        }
+        return seen;
+    };
+    std::vector<std::string> syncs;
+    auto watch = [&](AssetModule& m)
+    { m.SetSyncToDisk([&](const std::string& path) { syncs.push_back(path); }); };
+
+    AssetIndexRemoteFileInfo info = Launch(rig, installer, remote, watch);
+    ASSERT_EQ(rig.CheckUpdate(info), "");
+    const auto firstSummaries = summariesOf(*rig.module);
+    ASSERT_EQ(firstSummaries.at(1).second.size(), 67u);
+    EXPECT_FALSE(syncs.empty());
+    const Bytes saved = ReadFile(rig.InReadWrite("index.dat"));
+
+    for (int launch = 2; launch <= 3; ++launch)
+    {
+        SCOPED_TRACE(launch);
+        syncs.clear();
+        info = Launch(rig, installer, remote, watch);
+        ASSERT_EQ(rig.CheckUpdate(info), "");
+        EXPECT_TRUE(syncs.empty()) << syncs.front();
+        EXPECT_EQ(ReadFile(rig.InReadWrite("index.dat")), saved);
+        EXPECT_EQ(summariesOf(*rig.module), firstSummaries);
+    }
+
+    AddResource(remote, {"cars/new", 2, 7, "h-new"});
+    syncs.clear();
+    info = Launch(rig, installer, remote, watch);
+    ASSERT_EQ(rig.CheckUpdate(info), "");
+    EXPECT_EQ(SavedReadWriteIndex(rig).ResourceBasicInfos().count("cars/new"), 1u);
+    EXPECT_EQ(summariesOf(*rig.module).at(2).second.count("cars/new"), 1u);
 }
 
 TEST(AssetModuleUpdateCheckerTest, EveryRootGetsItsAttemptsInOrderThenTheLastErrorIsReported)
