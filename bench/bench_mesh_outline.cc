@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "Bench.h"
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/Player.h"
 #include "kestrel/engine/ui/VertexHelper.h"
 #include "kestrel/ui/ImageOutline.h"
+#include "support/counting/CountingAllocator.h"
 
 namespace
 {
@@ -96,11 +96,11 @@ KESTREL_BENCHMARK(
                 for (int c = 0; c < kCallsPerRun; ++c)
                 {
                     FillGlyphs(vh);
-                    const uint64_t before = KestrelBench::AllocationCount();
+                    KestrelTest::CountingAllocator::ArmAllThreads();
                     const auto t0 = std::chrono::steady_clock::now();
                     outline->ModifyMesh(vh);
                     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                    allocated += KestrelBench::AllocationCount() - before;
+                    allocated += static_cast<uint64_t>(KestrelTest::CountingAllocator::DisarmAllThreads());
                     KestrelBench::DoNotOptimize(vh.vertices().data());
                 }
                 return seconds;

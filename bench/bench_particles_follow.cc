@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "Bench.h"
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/object/Player.h"
@@ -14,6 +13,7 @@
 #include "kestrel/platform/BezierPoint.h"
 #include "kestrel/platform/BezierSpline.h"
 #include "kestrel/ui/ParticlesFollower.h"
+#include "support/counting/CountingAllocator.h"
 
 namespace
 {
@@ -85,12 +85,12 @@ uint64_t SteadyAllocations(bool follow)
     Engine::Player player;
     MakeStream(MakeSpline(), follow);
     player.Tick(0.016f);
-    const uint64_t before = KestrelBench::AllocationCount();
+    KestrelTest::CountingAllocator::ArmAllThreads();
     for (int i = 0; i < kFrames; ++i)
     {
         player.Tick(0.016f);
     }
-    return KestrelBench::AllocationCount() - before;
+    return static_cast<uint64_t>(KestrelTest::CountingAllocator::DisarmAllThreads());
 }
 
 KestrelBench::Result Follow()

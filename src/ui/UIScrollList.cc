@@ -8,7 +8,7 @@ std::shared_ptr<ScrollEventForLua> UIScrollList::onValueChangedForLua()
 {
     if (!m_OnValueChangedForLua)
     {
-        m_OnValueChangedForLua = std::make_shared<ScrollEventForLua>(onValueChanged());
+        m_OnValueChangedForLua = std::make_shared<ScrollEventForLua>(onValueChanged(), *this);
     }
     return m_OnValueChangedForLua;
 }

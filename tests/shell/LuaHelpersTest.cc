@@ -11,6 +11,7 @@
 #include "kestrel/engine/rendering/Animator.h"
 #include "kestrel/engine/rendering/Texture2D.h"
 #include "kestrel/engine/ui/Canvas.h"
+#include "kestrel/engine/ui/ScrollRect.h"
 #include "kestrel/platform/Messenger.h"
 #include "kestrel/script/LuaEnv.h"
 #include "kestrel/script/LuaException.h"
@@ -276,8 +277,9 @@ TEST_F(LuaHelpersTest, AnimatorClipsThroughHotInterface)
 
 TEST_F(LuaHelpersTest, ScrollEventsReachTheLatestHandlerOncePerSubscription)
 {
-    Engine::UIEvent<Engine::Vector2> changed;
-    auto scroll = std::make_shared<KTOV_Lumen::Slot::ScrollEventForLua>(changed);
+    auto* view = Engine::GameObject::Create("View")->AddComponent<Engine::ScrollRect>();
+    Engine::UIEvent<Engine::Vector2>& changed = view->onValueChanged();
+    auto scroll = std::make_shared<KTOV_Lumen::Slot::ScrollEventForLua>(changed, *view);
     env.SetGlobal("scroll", scroll);
     env.DoString(
         "got = {} scroll:AddListener(function(x, y) got[#got + 1] = 'a' .. x end) "

@@ -122,4 +122,19 @@ TEST_F(ScrollersLuaTest, LuaRunsTheCarouselBarAndListSettings)
               "I1 true1000 open1000 start1 done1 scroll0.5 I2 B");
 }
 
+TEST_F(ScrollersLuaTest, ListScrollEventKeptByLuaOutlivesTheList)
+{
+    GameObject* canvas = MakeCanvas();
+    auto* list = MakeRect("List", canvas, 0, 0, 1, 1)->AddComponent<KTOV_Lumen::Slot::UIScrollList>();
+    env.SetGlobal("list", list);
+    env.DoString(
+        "heard = {} event = list.onValueChangedForLua "
+        "event:AddListener(function(x, y) heard[#heard + 1] = x end)");
+    Engine::Object::Destroy(list->gameObject());
+    Frames(1);
+    // The list and its scroll view's event are freed; the event Lua kept takes a handler quietly.
+    env.DoString("event:AddListener(function(x, y) heard[#heard + 1] = y end) collectgarbage()");
+    EXPECT_EQ(Eval("return #heard .. tostring(list:IsNull())"), "0true");
+}
+
 }  // namespace UiTesting

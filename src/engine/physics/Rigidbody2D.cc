@@ -1,23 +1,15 @@
 // Rigidbody2D: the mass rule and the velocity changes of forces.
 #include "kestrel/engine/physics/Rigidbody2D.h"
 
-#include <cmath>
-#include <string>
-
-#include "kestrel/engine/object/EngineException.h"
 #include "kestrel/engine/object/Time.h"
+#include "kestrel/engine/physics/BodyMass.h"
 
 namespace Engine
 {
 
 void Rigidbody2D::SetMass(float value)
 {
-    if (!(value > 0) || !std::isfinite(value))
-    {
-        throw EngineException("A 2D rigidbody's mass must be a positive number, not " +
-                              std::to_string(value) + ".");
-    }
-    m_Mass = value;
+    m_Mass = CheckedBodyMass(value, "2D rigidbody");
 }
 
 void Rigidbody2D::Sleep()

@@ -1,6 +1,7 @@
 // Counts heap allocations through a replaced global operator new: on the calling thread while a
 // function runs, or on every thread while armed. Link the kestrel_counting_allocator object library: it
-// replaces the allocator of the whole test binary, so it is kept out of kestrel_test_support.
+// replaces the allocator of the whole test or benchmark binary, so it is kept out of
+// kestrel_test_support.
 #pragma once
 
 #include <utility>
