@@ -86,6 +86,28 @@ void CheckGroupsAndDependencies(const AssetIndexBase& index)
     }
 }
 
+// to = from, the records shared. A read-write index saved from the same remote index lists the
+// same paths in the same order (an index read back keeps its order): then only the records are
+// taken over, and the map keeps its nodes and keys.
+template <class Map>
+void ShareRecords(Map& to, const Map& from)
+{
+    if (to.size() == from.size() && to.bucket_count() == from.bucket_count())
+    {
+        auto t = to.begin();
+        auto f = from.begin();
+        for (; f != from.end() && t->first == f->first; ++t, ++f)
+        {
+            t->second = f->second;
+        }
+        if (f == from.end())
+        {
+            return;
+        }
+    }
+    to = from;
+}
+
 // groupOf gets each resource's group id in the order of the index's resource map.
 void CheckRemoteIndex(const AssetIndexForRemote& index, std::vector<int32_t>& groupOf)
 {
@@ -374,9 +396,9 @@ void AssetModule::UpdateChecker::CopyInfos()
 {
     AssetIndexForReadWrite& readWrite = m_Owner.m_ReadWriteIndex;
     const AssetIndexForRemote& remote = m_Owner.m_RemoteIndex;
-    readWrite.AssetInfos() = remote.AssetInfos();
+    ShareRecords(readWrite.AssetInfos(), remote.AssetInfos());
     readWrite.ResourceGroupInfos() = remote.ResourceGroupInfos();
-    readWrite.ResourceBasicInfos() = remote.ResourceBasicInfos();
+    ShareRecords(readWrite.ResourceBasicInfos(), remote.ResourceBasicInfos());
 }
 
 void AssetModule::UpdateChecker::DoThreePartyComparison()

@@ -19,7 +19,6 @@
 #include "kestrel/framework/asset/IDownloadModule.h"
 #include "kestrel/framework/core/Exceptions.h"
 #include "kestrel/framework/core/FileStream.h"
-#include "kestrel/framework/core/MemoryStream.h"
 #include "kestrel/framework/core/SafePath.h"
 #include "kestrel/framework/core/SetOnce.h"
 #include "kestrel/framework/core/TypeName.h"
@@ -454,22 +453,20 @@ void AssetModule::SaveReadWriteIndex()
     const std::string& path = ReadWriteIndexPath();
     std::error_code ec;
     uintmax_t lastSize = fs::file_size(path, ec);
-    std::vector<uint8_t> room;
+    std::vector<uint8_t> bytes;
     // Room for about the last save: one allocation instead of a growing array's copies.
-    room.reserve(ec ? 0 : static_cast<size_t>(std::min<uintmax_t>(lastSize, uintmax_t{1} << 30) + 4096));
-    MemoryStream buffer(std::move(room));
+    bytes.reserve(ec ? 0 : static_cast<size_t>(std::min<uintmax_t>(lastSize, uintmax_t{1} << 30) + 4096));
     {
-        BinaryWriter writer(buffer);
+        BinaryWriter writer(bytes);
         m_ReadWriteIndex.InternalToBinary(writer);
     }
-    std::span<const uint8_t> bytes = buffer.View();
     // A launch with nothing new saves the index it read: the file already holds these bytes
     // (written whole and synced by an earlier save), so the write and its syncs are skipped.
     if (FileHoldsExactly(path, bytes))
     {
         return;
     }
-    WriteFileAtomically(path, [bytes](Stream& stream) { stream.Write(bytes); });
+    WriteFileAtomically(path, [&bytes](Stream& stream) { stream.Write(bytes); });
 }
 
 bool AssetModule::TrySaveReadWriteIndexOrFail(const FailFunc& failFunc)

@@ -1,4 +1,4 @@
-// BinaryWriter: each value is assembled in a small array and handed to the stream in one write.
+// BinaryWriter: each value is assembled in a small array and handed on in one write.
 #include "kestrel/framework/asset/BinaryWriter.h"
 
 #include <limits>
@@ -11,19 +11,6 @@ namespace VEX::Kestrel::Core::Asset
 
 namespace
 {
-
-template <class T>
-void WriteLittleEndian(Stream& output, T value)
-{
-    using U = std::make_unsigned_t<T>;
-    U bits = static_cast<U>(value);
-    uint8_t bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i)
-    {
-        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-    output.Write(bytes, static_cast<int>(sizeof(T)));
-}
 
 int EncodeVarint(uint32_t value, uint8_t* out)
 {
@@ -39,32 +26,58 @@ int EncodeVarint(uint32_t value, uint8_t* out)
 
 }  // namespace
 
-BinaryWriter::BinaryWriter(Stream& output) : m_Output(output) {}
+BinaryWriter::BinaryWriter(Stream& output) : m_Output(&output) {}
+
+BinaryWriter::BinaryWriter(std::vector<uint8_t>& output) : m_Bytes(&output) {}
+
+void BinaryWriter::Put(const uint8_t* bytes, size_t count)
+{
+    if (m_Bytes)
+    {
+        m_Bytes->insert(m_Bytes->end(), bytes, bytes + count);
+        return;
+    }
+    // Callers never pass more than a string's checked length.
+    m_Output->Write(bytes, static_cast<int>(count));
+}
+
+template <class T>
+void BinaryWriter::WriteLittleEndian(T value)
+{
+    using U = std::make_unsigned_t<T>;
+    U bits = static_cast<U>(value);
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+    {
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    Put(bytes, sizeof(T));
+}
 
 void BinaryWriter::WriteByte(uint8_t value)
 {
-    m_Output.WriteByte(value);
+    Put(&value, 1);
 }
 
 void BinaryWriter::WriteInt32(int32_t value)
 {
-    WriteLittleEndian(m_Output, value);
+    WriteLittleEndian(value);
 }
 
 void BinaryWriter::WriteUInt32(uint32_t value)
 {
-    WriteLittleEndian(m_Output, value);
+    WriteLittleEndian(value);
 }
 
 void BinaryWriter::WriteInt64(int64_t value)
 {
-    WriteLittleEndian(m_Output, value);
+    WriteLittleEndian(value);
 }
 
 void BinaryWriter::Write7BitEncodedInt(int32_t value)
 {
     uint8_t bytes[5];
-    m_Output.Write(bytes, EncodeVarint(static_cast<uint32_t>(value), bytes));
+    Put(bytes, static_cast<size_t>(EncodeVarint(static_cast<uint32_t>(value), bytes)));
 }
 
 void BinaryWriter::WriteString(std::string_view text)
@@ -82,11 +95,11 @@ void BinaryWriter::WriteString(std::string_view text)
         {
             buffer[n++] = static_cast<uint8_t>(c);
         }
-        m_Output.Write(buffer, n);
+        Put(buffer, static_cast<size_t>(n));
         return;
     }
-    m_Output.Write(buffer, n);
-    m_Output.Write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    Put(buffer, static_cast<size_t>(n));
+    Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace VEX::Kestrel::Core::Asset

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace VEX::Kestrel::Core
 {
@@ -12,12 +13,14 @@ class Stream;
 namespace VEX::Kestrel::Core::Asset
 {
 
-// Writes at the stream's position, unbuffered; the caller owns the stream and closes it.
+// Writes at the stream's position, unbuffered; the caller owns the stream and closes it. Over a
+// byte array it appends to the array instead (the fast way to build a whole file in memory).
 // A string is its byte count as a base-128 varint (low group first, at most 5 bytes) and its bytes.
 class BinaryWriter
 {
 public:
     explicit BinaryWriter(Stream& output);
+    explicit BinaryWriter(std::vector<uint8_t>& output);
 
     void WriteByte(uint8_t value);
     void WriteInt32(int32_t value);
@@ -27,10 +30,13 @@ public:
     void WriteString(std::string_view text);
     void Write7BitEncodedInt(int32_t value);
 
-    Stream& BaseStream() { return m_Output; }
-
 private:
-    Stream& m_Output;
+    template <class T>
+    void WriteLittleEndian(T value);
+    void Put(const uint8_t* bytes, size_t count);
+
+    Stream* m_Output = nullptr;
+    std::vector<uint8_t>* m_Bytes = nullptr;
 };
 
 }  // namespace VEX::Kestrel::Core::Asset

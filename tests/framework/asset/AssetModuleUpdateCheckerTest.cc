@@ -207,6 +207,18 @@ TEST(AssetModuleUpdateCheckerTest, ALaunchWithNothingNewWritesNoIndexFile)
         EXPECT_TRUE(syncs.empty()) << syncs.front();
         EXPECT_EQ(ReadFile(rig.InReadWrite("index.dat")), saved);
         EXPECT_EQ(summariesOf(*rig.module), firstSummaries);
+        // The read-write index carries the remote's records, as after any check.
+        const AssetModule& m = *rig.module;
+        ASSERT_EQ(m.ReadWriteIndex().ResourceBasicInfos().size(),
+                  m.RemoteIndex().ResourceBasicInfos().size());
+        for (const auto& [path, basic] : m.RemoteIndex().ResourceBasicInfos())
+        {
+            EXPECT_EQ(m.ReadWriteIndex().ResourceBasicInfos().at(path).get(), basic.get()) << path;
+        }
+        for (const auto& [path, asset] : m.RemoteIndex().AssetInfos())
+        {
+            EXPECT_EQ(m.ReadWriteIndex().AssetInfos().at(path).get(), asset.get()) << path;
+        }
     }
 
     AddResource(remote, {"cars/new", 2, 7, "h-new"});
