@@ -138,7 +138,7 @@ TEST_F(GameLaunchTest, AResourceCutOnTheFirstRootIsServedByTheSecond)
     SceneOptions options;
     options.rootUrls = {server->Url(""), secondServer->Url("")};
     Boot(options);
-    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }, 6000));
+    ASSERT_TRUE(RunUntil([&] { return GameStarted(); }));
 
     EXPECT_GE(RequestCount(*server, ResourceRoute(content[0])), 1);
     EXPECT_EQ(RequestCount(*secondServer, ResourceRoute(content[0])), 1);
@@ -225,9 +225,9 @@ TEST_F(GameLaunchTest, AVersionFileThatKeepsFailingIsAskedThreeTimesOneSecondApa
     ASSERT_EQ(askedAt.size(), 3u);
     for (size_t i = 1; i < askedAt.size(); ++i)
     {
-        // Seen by the server within a frame (0.05 s) of being sent.
-        EXPECT_GE(askedAt[i] - askedAt[i - 1], 0.95f - 1e-4f);
-        EXPECT_LT(askedAt[i] - askedAt[i - 1], 1.3f);
+        // Stamped with the frame that sent it: the 404 is seen one frame (0.05 s) later, then
+        // the retry waits one second.
+        EXPECT_NEAR(askedAt[i] - askedAt[i - 1], 1.05f, 0.025f);
     }
     const auto reasons = FunnelReasons();
     ASSERT_EQ(reasons.size(), 1u);

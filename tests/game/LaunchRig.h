@@ -456,26 +456,20 @@ public:
         }
     }
 
-    // Ticks until done() or the budget runs out. Between frames it waits on the network (the
-    // loopback transfers) or yields to the download module's worker thread; the wall-clock
-    // deadline only bounds a launch that hangs, the frames keep their explicit deltas.
+    // Ticks until done() or the budget runs out. Before each frame every request in flight is
+    // carried to its end (the loopback servers answer at once or cut), so the frames a transfer
+    // spans never depend on how fast the machine is; the wall-clock deadline only bounds a
+    // launch that hangs. With nothing in flight it yields to the download module's check worker.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 200000, float delta = 0.05f)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i)
+        for (int i = 0; i < maxFrames && SettleNetwork(deadline); ++i)
         {
             if (done())
             {
                 return true;
             }
-            if (::Engine::WebRequest::InFlightCount() > 0)
-            {
-                ::Engine::WebRequest::WaitForNetwork(5);
-            }
-            else
-            {
-                std::this_thread::yield();
-            }
+            std::this_thread::yield();
             player->Tick(delta);
         }
         if (done())
@@ -488,6 +482,21 @@ public:
             std::printf("  [%s] %s\n", ::Engine::LogTypeName(line.type), line.text.c_str());
         }
         return false;
+    }
+
+    // Waits on the network and pumps until no request is in flight; false once past the deadline.
+    static bool SettleNetwork(std::chrono::steady_clock::time_point deadline)
+    {
+        while (::Engine::WebRequest::InFlightCount() > 0)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                return false;
+            }
+            ::Engine::WebRequest::WaitForNetwork(5);
+            ::Engine::WebRequest::Pump();
+        }
+        return std::chrono::steady_clock::now() < deadline;
     }
 
     bool GameStarted() const { return ::Engine::PlayerPrefs::GetString("game_started") == "yes"; }

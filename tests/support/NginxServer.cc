@@ -168,7 +168,7 @@ bool NginxServer::TryStart(int port)
     pid_t pid = fork();
     if (pid == 0)
     {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
         {
             _exit(127);
@@ -256,7 +256,9 @@ void NginxServer::Stop()
 {
     if (m_Pid > 0)
     {
-        kill(m_Pid, SIGTERM);
+        // Not SIGTERM: one that lands after the start-up notice but before nginx first waits for
+        // events only sets its flag, and nginx then waits forever. Nothing of it is kept anyway.
+        kill(m_Pid, SIGKILL);
         int status = 0;
         while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR)
         {
