@@ -1,4 +1,4 @@
-// FaultServer: an in-test HTTP server (cpp-httplib) on a free loopback port that misbehaves on request.
+// FaultServer: an in-test HTTP/1.1 server on a free loopback port that misbehaves on request.
 #pragma once
 
 #include <cstdint>
