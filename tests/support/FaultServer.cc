@@ -65,39 +65,14 @@ bool SendAll(int fd, std::string_view bytes)
 
 const char* Reason(int status)
 {
-    switch (status)
-    {
-        case 100:
-            return "Continue";
-        case 103:
-            return "Early Hints";
-        case 200:
-            return "OK";
-        case 206:
-            return "Partial Content";
-        case 301:
-            return "Moved Permanently";
-        case 302:
-            return "Found";
-        case 307:
-            return "Temporary Redirect";
-        case 308:
-            return "Permanent Redirect";
-        case 400:
-            return "Bad Request";
-        case 404:
-            return "Not Found";
-        case 416:
-            return "Range Not Satisfiable";
-        case 500:
-            return "Internal Server Error";
-        case 501:
-            return "Not Implemented";
-        case 503:
-            return "Service Unavailable";
-        default:
-            return "Status";
-    }
+    static const std::map<int, const char*> kReasons = {
+        {100, "Continue"},           {103, "Early Hints"},           {200, "OK"},
+        {206, "Partial Content"},    {301, "Moved Permanently"},     {302, "Found"},
+        {307, "Temporary Redirect"}, {308, "Permanent Redirect"},    {400, "Bad Request"},
+        {404, "Not Found"},          {416, "Range Not Satisfiable"}, {500, "Internal Server Error"},
+        {501, "Not Implemented"},    {503, "Service Unavailable"}};
+    auto it = kReasons.find(status);
+    return it != kReasons.end() ? it->second : "Status";
 }
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -257,7 +232,6 @@ void FaultServer::Impl::Serve(int fd)
     }
     std::lock_guard<std::mutex> lock(mutex);
     open.erase(fd);
-    ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
 }
 
@@ -346,18 +320,15 @@ bool FaultServer::Impl::Read(int fd, SeenRequest& request)
 void FaultServer::Impl::Answer(int fd, const SeenRequest& request)
 {
     std::shared_ptr<const FaultRoute> route;
+    std::optional<Redirection> redirect;
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.push_back(request);
-        for (const Redirection& r : redirects)
+        auto r = std::find_if(redirects.begin(), redirects.end(),
+                              [&](const Redirection& r) { return request.path.starts_with(r.from); });
+        if (r != redirects.end())
         {
-            if (request.path.starts_with(r.from))
-            {
-                std::string location =
-                    "http://127.0.0.1:" + std::to_string(port) + r.to + request.path.substr(r.from.size());
-                SendAll(fd, Head(r.status, {{"Location", location}, {"Content-Length", "0"}}));
-                return;
-            }
+            redirect = *r;
         }
         auto it = routes.find(request.path);
         if (it != routes.end())
@@ -365,7 +336,13 @@ void FaultServer::Impl::Answer(int fd, const SeenRequest& request)
             route = it->second;
         }
     }
-    if (!route)
+    if (redirect)
+    {
+        std::string location = "http://127.0.0.1:" + std::to_string(port) + redirect->to +
+                               request.path.substr(redirect->from.size());
+        SendAll(fd, Head(redirect->status, {{"Location", location}, {"Content-Length", "0"}}));
+    }
+    else if (!route)
     {
         SendAll(fd, Head(404, {{"Content-Type", "text/plain"}, {"Content-Length", "9"}}) + "not found");
     }
@@ -413,7 +390,8 @@ void FaultServer::Impl::AnswerRoute(int fd, const SeenRequest& request, const Fa
         std::min(end, route.body.size()) > first ? std::min(end, route.body.size()) - first : 0;
     size_t limit = std::min(route.cutAfter.value_or(SIZE_MAX), route.stallAfter.value_or(SIZE_MAX));
     size_t count = std::min(available, limit);
-    if (!SendAll(fd, std::string_view(reinterpret_cast<const char*>(route.body.data()) + first, count)))
+    if (count > 0 &&
+        !SendAll(fd, std::string_view(reinterpret_cast<const char*>(route.body.data()) + first, count)))
     {
         return;
     }
@@ -425,7 +403,9 @@ void FaultServer::Impl::AnswerRoute(int fd, const SeenRequest& request, const Fa
 
 void FaultServer::Impl::AnswerAfterInterim(int fd, const FaultRoute& route)
 {
-    if (!SendAll(fd, Head(*route.interim, {})))
+    std::string interim =
+        "HTTP/1.1 " + std::to_string(*route.interim) + " " + Reason(*route.interim) + "\r\n\r\n";
+    if (!SendAll(fd, interim))
     {
         return;
     }
