@@ -1,4 +1,4 @@
-// FaultServer: an in-test HTTP server (cpp-httplib) on a free loopback port that misbehaves on request.
+// FaultServer: an in-test HTTP/1.1 server on a free loopback port that misbehaves on request.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,9 @@
 namespace KestrelTest
 {
 
-// What the server does for one path. A range request "bytes=N-" is answered with 206 from N
-// unless IgnoringRange; the faults then apply to the bytes of that answer.
+// What the server does for one path. A range request "bytes=N-" (or "bytes=N-M") to a 200 route is
+// answered with 206 from N unless IgnoringRange, and with 416 when N is past the end; the faults
+// then apply to the bytes of that answer.
 struct FaultRoute
 {
     explicit FaultRoute(std::vector<uint8_t> body = {}, int status = 200)
@@ -78,7 +79,8 @@ struct SeenRequest
     std::string body;
 };
 
-// Serves its routes on 127.0.0.1 from its own thread; unknown paths are 404.
+// Serves its routes on 127.0.0.1, a thread per connection and one request per connection; unknown
+// paths are 404.
 class FaultServer
 {
 public:
