@@ -329,7 +329,7 @@ TEST(AssetModuleFilesTest, ASaveOfTheBytesTheFileHoldsWritesNothing)
 {
     const Bytes current = IndexBytes(AssetIndexForReadWrite());
     Bytes flipped = current;
-    flipped.back() ^= 0x01;
+    flipped[0] ^= 0x01;  // the header's length byte
     Bytes longer = current;
     longer.push_back(0);
     struct Case
