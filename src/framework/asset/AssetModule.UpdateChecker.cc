@@ -439,14 +439,11 @@ void AssetModule::UpdateChecker::DoThreePartyComparison()
             summaries.emplace(group->GroupId(), std::make_shared<ResourceGroupUpdateSummary>());
         work.emplace(group->GroupId(), GroupWork{it->second.get(), {}});
     }
-    const ResourceBasicInfoMap& basicInfos = m_Owner.m_RemoteIndex.ResourceBasicInfos();
     // The parse looked every resource's group up already, in this same order.
-    const bool groupsKnown = m_RemoteGroupIds.size() == remote.size();
     size_t position = 0;
     for (const auto& [path, info] : remote)
     {
-        int32_t groupId = groupsKnown ? m_RemoteGroupIds[position++] : basicInfos.at(path)->GroupId;
-        GroupWork& group = work.at(groupId);
+        GroupWork& group = work.at(m_RemoteGroupIds.at(position++));
         group.summary->m_TotalSize += info->Size;
         auto installerIt = installer.find(path);
         if (installerIt != installer.end() && SameContent(*installerIt->second, *info))

@@ -32,11 +32,11 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Whether the regular file at path has exactly bytes as its content; false when it cannot be read.
-bool FileHoldsExactly(const std::string& path, std::span<const uint8_t> bytes)
+// Whether the file at path, of the length given, has exactly bytes as its content; false when it
+// cannot be read.
+bool FileHoldsExactly(const std::string& path, uintmax_t fileSize, std::span<const uint8_t> bytes)
 {
-    std::error_code ec;
-    if (bytes.empty() || !fs::is_regular_file(path, ec) || fs::file_size(path, ec) != bytes.size() || ec)
+    if (bytes.empty() || fileSize != bytes.size())
     {
         return false;
     }
@@ -453,16 +453,20 @@ void AssetModule::SaveReadWriteIndex()
     const std::string& path = ReadWriteIndexPath();
     std::error_code ec;
     uintmax_t lastSize = fs::file_size(path, ec);
+    if (ec)
+    {
+        lastSize = 0;
+    }
     std::vector<uint8_t> bytes;
     // Room for about the last save: one allocation instead of a growing array's copies.
-    bytes.reserve(ec ? 0 : static_cast<size_t>(std::min<uintmax_t>(lastSize, uintmax_t{1} << 30) + 4096));
+    bytes.reserve(static_cast<size_t>(std::min<uintmax_t>(lastSize, uintmax_t{1} << 30) + 4096));
     {
         BinaryWriter writer(bytes);
         m_ReadWriteIndex.InternalToBinary(writer);
     }
     // A launch with nothing new saves the index it read: the file already holds these bytes
     // (written whole and synced by an earlier save), so the write and its syncs are skipped.
-    if (FileHoldsExactly(path, bytes))
+    if (FileHoldsExactly(path, lastSize, bytes))
     {
         return;
     }

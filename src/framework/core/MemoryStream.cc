@@ -137,14 +137,6 @@ int MemoryStream::ReadCore(uint8_t* buffer, int count)
 
 void MemoryStream::WriteCore(const uint8_t* buffer, int count)
 {
-    if (m_Growable && m_Position == m_Length)
-    {
-        // Appending: one copy, no zero fill first.
-        m_Owned.insert(m_Owned.end(), buffer, buffer + count);
-        m_Length += count;
-        m_Position = m_Length;
-        return;
-    }
     int64_t end = m_Position + count;
     if (end > m_Length)
     {
