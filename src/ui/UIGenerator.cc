@@ -12,6 +12,7 @@
 #include "kestrel/framework/core/AtomicFileWriter.h"
 #include "kestrel/framework/core/Exceptions.h"
 #include "kestrel/framework/core/SafePath.h"
+#include "kestrel/framework/core/Utility.Text.h"
 #include "kestrel/script/LuaEnv.h"
 #include "kestrel/script/LuaException.h"
 #include "kestrel/script/LuaTypeRegistrar.h"
@@ -85,26 +86,6 @@ GeneratorState& State()
 
 const bool kJoined = ::Engine::GlobalState::Join([] { StateSlot().reset(); });
 
-std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        if (end > start)
-        {
-            parts.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 const LuaComponmentTpl& UIGenerator::UIBaseGenTpl()
@@ -114,7 +95,8 @@ const LuaComponmentTpl& UIGenerator::UIBaseGenTpl()
 
 std::optional<std::string> UIGenerator::ViewName(const std::string& objectName)
 {
-    const std::vector<std::string> parts = SplitDroppingEmpty(objectName, '_');
+    const std::vector<std::string> parts =
+        VEX::Kestrel::Core::Utility::Text::SplitDroppingEmpty(objectName, '_');
     const std::string name = parts.size() > 2 && parts[1] == "go" ? parts[2] : objectName;
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
         !VEX::Kestrel::Core::SafePath::IsRelative(name))

@@ -27,6 +27,7 @@
 #include "kestrel/engine/ui/Text.h"
 #include "kestrel/engine/ui/Toggle.h"
 #include "kestrel/framework/core/Exceptions.h"
+#include "kestrel/framework/core/Utility.Text.h"
 #include "kestrel/platform/SkeletonGraphic.h"
 #include "kestrel/platform/TextMeshProUGUI.h"
 #include "kestrel/script/BoundCall.h"
@@ -271,59 +272,6 @@ void ViewHolder::BindLuaLists(Script::LuaEnv& env)
     };
     ForEachList([&](const char* name, auto list)
                 { add(name, &GetListThunk<decltype(list)::value>, &SetListThunk<decltype(list)::value>); });
-    add("SceneObjectsEnabledOnFullyOpen", &GetListThunk<&ViewHolder::SceneObjectsEnabledOnFullyOpen>,
-        &SetListThunk<&ViewHolder::SceneObjectsEnabledOnFullyOpen>);
-    add("ComponentsEnabledOnFullyOpen", &GetListThunk<&ViewHolder::ComponentsEnabledOnFullyOpen>,
-        &SetListThunk<&ViewHolder::ComponentsEnabledOnFullyOpen>);
-    add("Objects", &GetListThunk<&ViewHolder::Objects>, &SetListThunk<&ViewHolder::Objects>);
-    add("Buttons", &GetListThunk<&ViewHolder::Buttons>, &SetListThunk<&ViewHolder::Buttons>);
-    add("Toggles", &GetListThunk<&ViewHolder::Toggles>, &SetListThunk<&ViewHolder::Toggles>);
-    add("Texts", &GetListThunk<&ViewHolder::Texts>, &SetListThunk<&ViewHolder::Texts>);
-    add("RichTexts", &GetListThunk<&ViewHolder::RichTexts>, &SetListThunk<&ViewHolder::RichTexts>);
-    add("Images", &GetListThunk<&ViewHolder::Images>, &SetListThunk<&ViewHolder::Images>);
-    add("RawImages", &GetListThunk<&ViewHolder::RawImages>, &SetListThunk<&ViewHolder::RawImages>);
-    add("ScrollRects", &GetListThunk<&ViewHolder::ScrollRects>, &SetListThunk<&ViewHolder::ScrollRects>);
-    add("RectTransforms", &GetListThunk<&ViewHolder::RectTransforms>,
-        &SetListThunk<&ViewHolder::RectTransforms>);
-    add("ProgressBars", &GetListThunk<&ViewHolder::ProgressBars>, &SetListThunk<&ViewHolder::ProgressBars>);
-    add("SlotProgressBar", &GetListThunk<&ViewHolder::SlotProgressBar>,
-        &SetListThunk<&ViewHolder::SlotProgressBar>);
-    add("HorizontalScrolls", &GetListThunk<&ViewHolder::HorizontalScrolls>,
-        &SetListThunk<&ViewHolder::HorizontalScrolls>);
-    add("FormattedIntegers", &GetListThunk<&ViewHolder::FormattedIntegers>,
-        &SetListThunk<&ViewHolder::FormattedIntegers>);
-    add("Sliders", &GetListThunk<&ViewHolder::Sliders>, &SetListThunk<&ViewHolder::Sliders>);
-    add("FlowLightSequenceConfigCollections", &GetListThunk<&ViewHolder::FlowLightSequenceConfigCollections>,
-        &SetListThunk<&ViewHolder::FlowLightSequenceConfigCollections>);
-    add("ParticleSystems", &GetListThunk<&ViewHolder::ParticleSystems>,
-        &SetListThunk<&ViewHolder::ParticleSystems>);
-    add("ParticleSystemRenderers", &GetListThunk<&ViewHolder::ParticleSystemRenderers>,
-        &SetListThunk<&ViewHolder::ParticleSystemRenderers>);
-    add("TextShrinkers", &GetListThunk<&ViewHolder::TextShrinkers>,
-        &SetListThunk<&ViewHolder::TextShrinkers>);
-    add("CanvasGroups", &GetListThunk<&ViewHolder::CanvasGroups>, &SetListThunk<&ViewHolder::CanvasGroups>);
-    add("AnimatorInOutHandlers", &GetListThunk<&ViewHolder::AnimatorInOutHandlers>,
-        &SetListThunk<&ViewHolder::AnimatorInOutHandlers>);
-    add("ResetSceneObjects", &GetListThunk<&ViewHolder::ResetSceneObjects>,
-        &SetListThunk<&ViewHolder::ResetSceneObjects>);
-    add("ViewHolders", &GetListThunk<&ViewHolder::ViewHolders>, &SetListThunk<&ViewHolder::ViewHolders>);
-    add("SkeletonGraphics", &GetListThunk<&ViewHolder::SkeletonGraphics>,
-        &SetListThunk<&ViewHolder::SkeletonGraphics>);
-    add("SkeletonAnimations", &GetListThunk<&ViewHolder::SkeletonAnimations>,
-        &SetListThunk<&ViewHolder::SkeletonAnimations>);
-    add("ScrollSingleNums", &GetListThunk<&ViewHolder::ScrollSingleNums>,
-        &SetListThunk<&ViewHolder::ScrollSingleNums>);
-    add("InputFields", &GetListThunk<&ViewHolder::InputFields>, &SetListThunk<&ViewHolder::InputFields>);
-    add("Animators", &GetListThunk<&ViewHolder::Animators>, &SetListThunk<&ViewHolder::Animators>);
-    add("RenderTextures", &GetListThunk<&ViewHolder::RenderTextures>,
-        &SetListThunk<&ViewHolder::RenderTextures>);
-    add("UIScrollLists", &GetListThunk<&ViewHolder::UIScrollLists>,
-        &SetListThunk<&ViewHolder::UIScrollLists>);
-    add("UIDepths", &GetListThunk<&ViewHolder::UIDepths>, &SetListThunk<&ViewHolder::UIDepths>);
-    add("SpineControllers", &GetListThunk<&ViewHolder::SpineControllers>,
-        &SetListThunk<&ViewHolder::SpineControllers>);
-    add("AnimatorControllers", &GetListThunk<&ViewHolder::AnimatorControllers>,
-        &SetListThunk<&ViewHolder::AnimatorControllers>);
 }
 
 void ViewHolder::ParseUI(::Engine::Transform* uiroot)
@@ -346,22 +294,9 @@ void ViewHolder::ParseUI(::Engine::Transform* uiroot)
             continue;
         }
         // The kind is the second non-empty part; "m_" alone has none and logs as the empty kind.
-        std::string kind;
-        int part = 0;
-        size_t start = 0;
-        while (start <= name.size() && part < 2)
-        {
-            size_t end = name.find('_', start);
-            if (end == std::string::npos)
-            {
-                end = name.size();
-            }
-            if (end > start && ++part == 2)
-            {
-                kind = name.substr(start, end - start);
-            }
-            start = end + 1;
-        }
+        const std::vector<std::string> parts =
+            VEX::Kestrel::Core::Utility::Text::SplitDroppingEmpty(name, '_');
+        const std::string kind = parts.size() > 1 ? parts[1] : "";
         CreateComponmentData(kind, child);
     }
 }

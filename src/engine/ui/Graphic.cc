@@ -81,17 +81,15 @@ void Graphic::RebuildDirtyGraphics()
     queue.swap(DirtyQueue());
     for (const Ref<Graphic>& graphic : queue)
     {
-        if (graphic)
-        {
-            graphic->Rebuild();
-        }
-    }
-    // Inactive graphics stay marked; enabling them again queues them anew.
-    for (const Ref<Graphic>& graphic : queue)
-    {
-        if (graphic)
+        // Unmarked before its rebuild, so a mark made during the rebuild stays for the next call.
+        // An inactive graphic is unmarked too: enabling it again queues it anew.
+        if (graphic && graphic->m_VerticesDirty)
         {
             graphic->m_VerticesDirty = false;
+            if (graphic->isActiveAndEnabled())
+            {
+                graphic->UpdateGeometry();
+            }
         }
     }
 }

@@ -394,6 +394,26 @@ std::string_view Text::Trim(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
+std::vector<std::string> Text::SplitDroppingEmpty(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+        {
+            end = text.size();
+        }
+        if (end > start)
+        {
+            parts.emplace_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
 }  // namespace Utility
 
 }  // namespace VEX::Kestrel::Core

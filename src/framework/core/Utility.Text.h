@@ -146,6 +146,8 @@ public:
     // space separators such as U+00A0 and U+3000, U+2028, U+2029, the controls U+0009-U+000D and
     // U+0085).
     static std::string_view Trim(std::string_view text);
+    // The parts of text between separators, the empty ones left out ("_a__b_" gives "a", "b").
+    static std::vector<std::string> SplitDroppingEmpty(std::string_view text, char separator);
 };
 
 }  // namespace Utility

@@ -7,6 +7,7 @@
 
 #include "kestrel/engine/object/GameObject.h"
 #include "kestrel/engine/ui/BaseMeshEffect.h"
+#include "kestrel/engine/ui/Graphic.h"
 #include "kestrel/engine/ui/RectTransform.h"
 #include "kestrel/engine/ui/Text.h"
 #include "kestrel/engine/ui/VertexHelper.h"
@@ -92,6 +93,45 @@ TEST_F(GraphicMeshTest, DirtyTextRebuildsAtTheRenderCallThroughItsEffectsInOrder
     shifter->add = 5;
     Frames(1);
     EXPECT_EQ(Xs(text->meshVertices()), (std::vector<float>{-49, -39, -39, -49}));
+}
+
+// An effect that marks its graphic dirty again while the mesh is built (as a text effect whose
+// input changed does): the new mark is kept, and the next render call rebuilds once more.
+class Remark : public Engine::BaseMeshEffect
+{
+public:
+    int calls = 0;
+    int remarks = 0;
+
+    void ModifyMesh(VertexHelper&) override
+    {
+        ++calls;
+        if (remarks > 0)
+        {
+            --remarks;
+            GetComponent<Engine::Graphic>()->SetVerticesDirty();
+        }
+    }
+};
+
+TEST_F(GraphicMeshTest, AMarkMadeDuringARebuildIsKeptForTheNextRenderCall)
+{
+    GameObject* go = GameObject::Create("Label");
+    go->AddComponent<Engine::RectTransform>()->SetSizeDelta({100, 40});
+    auto* text = go->AddComponent<Engine::Text>();
+    auto* effect = go->AddComponent<Remark>();
+    text->SetText("a");
+    Frames(1);
+    const int first = effect->calls;
+    ASSERT_GE(first, 1);
+    effect->remarks = 1;
+    text->SetText("b");
+    Frames(1);
+    EXPECT_EQ(effect->calls, first + 1);
+    Frames(1);
+    EXPECT_EQ(effect->calls, first + 2);  // the mark made during the rebuild
+    Frames(1);
+    EXPECT_EQ(effect->calls, first + 2);  // and nothing more
 }
 
 TEST_F(GraphicMeshTest, ARebuildLeavesAnObjectWithoutARectTransformItsTransform)
